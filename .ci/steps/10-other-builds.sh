@@ -1,0 +1,6 @@
+# The portable scalar build, clang, and shared libraries, each with the
+# whole test suite.
+set -euo pipefail
+cmake --workflow --preset test-scalar
+cmake --workflow --preset test-clang
+cmake --workflow --preset test-shared

@@ -1,0 +1,77 @@
+# Helpers shared by every target of the project.
+include(GNUInstallDirs)
+
+# Warnings for the project's own code; errors where the build asks for it.
+function(detmath_warnings target)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+        if(DETMATH_WARNINGS_AS_ERRORS)
+            target_compile_options(${target} PRIVATE -Werror)
+        endif()
+    elseif(MSVC)
+        target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${DETMATH_WARNINGS_AS_ERRORS}>:/WX>)
+    endif()
+endfunction()
+
+# Floating-point code generation that keeps every documented rounding:
+# multiplies and adds are never fused and never reordered, whatever the
+# consumer put in CMAKE_<LANG>_FLAGS (target options come after those, and
+# the later flag wins).
+function(detmath_exact_math target)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE
+            -ffp-contract=off
+            -fno-fast-math
+            -fno-unsafe-math-optimizations
+            -fno-associative-math
+            -fno-reciprocal-math
+            -fno-finite-math-only
+            -fsigned-zeros
+            $<$<CXX_COMPILER_ID:Clang>:-fno-approx-func>)
+    elseif(MSVC)
+        target_compile_options(${target} PRIVATE /fp:precise /fp:contract-)
+    endif()
+endfunction()
+
+# detmath_add_library(NAME <name> SOURCES <files...>)
+#
+# Builds the sources once as an object library <name>_objects, which the
+# tests link directly (they reach internal functions), and makes the public
+# library detmath_<name> (static, or shared with BUILD_SHARED_LIBS) from
+# those objects, with the alias detmath::<name>.
+function(detmath_add_library)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "SOURCES")
+    set(objects detmath_${arg_NAME}_objects)
+    set(library detmath_${arg_NAME})
+    set(public_include "${CMAKE_CURRENT_SOURCE_DIR}/include")
+
+    add_library(${objects} OBJECT ${arg_SOURCES})
+    target_include_directories(${objects}
+        PUBLIC "${public_include}"
+        PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
+    target_link_libraries(${objects} PUBLIC detmath_common)
+    set_target_properties(${objects} PROPERTIES
+        POSITION_INDEPENDENT_CODE "${BUILD_SHARED_LIBS}"
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    if(BUILD_SHARED_LIBS)
+        target_compile_definitions(${objects} PRIVATE DETMATH_BUILDING)
+    else()
+        target_compile_definitions(${objects} PUBLIC DETMATH_STATIC)
+    endif()
+    detmath_warnings(${objects})
+
+    add_library(${library} $<TARGET_OBJECTS:${objects}>)
+    add_library(detmath::${arg_NAME} ALIAS ${library})
+    set_target_properties(${library} PROPERTIES
+        EXPORT_NAME ${arg_NAME}
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${PROJECT_VERSION_MAJOR})
+    target_include_directories(${library} PUBLIC
+        $<BUILD_INTERFACE:${public_include}>
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+    target_link_libraries(${library} PUBLIC detmath_common)
+    if(NOT BUILD_SHARED_LIBS)
+        target_compile_definitions(${library} INTERFACE DETMATH_STATIC)
+    endif()
+endfunction()

@@ -1,0 +1,33 @@
+// The operations that have an instruction-set-specific form, one table per
+// instruction set. Each kernel file defines its table; dispatch.cpp is the
+// only place that knows which tables exist and picks one.
+#pragma once
+
+#include <detmath/linalg.h>
+
+#include <span>
+
+namespace detmath {
+
+struct KernelTable {
+    const char* name;
+    // Whether the running CPU and operating system can execute this table.
+    bool (*supported)();
+    void (*add_n)(Vector* dst, const Vector* src, int count);
+    void (*add3_n)(Vector* dst, const Vector* a, const Vector* b, int count);
+    void (*sub_n)(Vector* dst, const Vector* src, int count);
+    void (*sub3_n)(Vector* dst, const Vector* a, const Vector* b, int count);
+    void (*transform)(Vector* dst, const Vector* src, const Matrix* m);
+    void (*transform_n)(Vector* vecs, int count, const Matrix* m);
+    void (*multiply)(Matrix* dst, const Matrix* a, const Matrix* b);
+    void (*multiply_by_n)(Matrix* ms, int count, const Matrix* n);
+};
+
+// Every table compiled into this build, narrowest first. The scalar table is
+// always first and always supported.
+std::span<const KernelTable* const> kernel_tables();
+
+// The widest supported table, chosen once on first use.
+const KernelTable& active_kernels();
+
+}  // namespace detmath

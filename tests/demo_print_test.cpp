@@ -1,0 +1,103 @@
+// The demonstration's text formats and its test-result line.
+#include "alloc_hooks.h"
+#include "demo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Runs a printer on a temporary stream and returns what it wrote.
+template <typename Print>
+std::string written_by(Print print) {
+    std::FILE* stream = std::tmpfile();
+    if (stream == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
+    print(stream);
+    std::string text;
+    std::rewind(stream);
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) {
+        text.push_back(static_cast<char>(c));
+    }
+    std::fclose(stream);
+    return text;
+}
+
+const Matrix sample = {{{0.619F, 0.062F, -0.783F, 0},
+                        {0.286F, 0.911F, 0.298F, 0},
+                        {1234.5F, -0.408F, -1000.25F, 0},
+                        {0, 0, 0, 1}}};
+
+TEST(VectorText, LabelAndLengthOfTheFirstThreeLanes) {
+    const Vector a = {-5, 1, 17, 0};
+    EXPECT_EQ(written_by([&](std::FILE* s) { vector_fprint(s, "a", &a); }),
+              "a=[<-5.000, 1.000, 17.000>=17.748]\n");
+}
+
+TEST(VectorText, NoLabelWritesNoEqualsSignAndNoNewline) {
+    const Vector b = {1, 2, 0.5F, 0};
+    EXPECT_EQ(written_by([&](std::FILE* s) { vector_fprint(s, nullptr, &b); }),
+              "[<1.000, 2.000, 0.500>=2.291]");
+}
+
+TEST(VectorText, WLaneIsIgnored) {
+    const Vector with_w = {3, 4, 0, 99};
+    EXPECT_EQ(written_by([&](std::FILE* s) { vector_fprint(s, "v", &with_w); }),
+              "v=[<3.000, 4.000, 0.000>=5.000]\n");
+}
+
+TEST(MatrixText, LabelOnTheSecondLineOthersIndented) {
+    EXPECT_EQ(written_by([](std::FILE* s) { matrix_fprint(s, "name", &sample); }),
+              "     [   0.619    0.062   -0.783    0.000]\n"
+              "name=[   0.286    0.911    0.298    0.000]\n"
+              "     [ 1234.500   -0.408 -1000.250    0.000]\n"
+              "     [   0.000    0.000    0.000    1.000]\n");
+}
+
+TEST(MatrixText, NoLabelNoIndentation) {
+    EXPECT_EQ(written_by([](std::FILE* s) { matrix_fprint(s, nullptr, &sample); }),
+              "[   0.619    0.062   -0.783    0.000]\n"
+              "[   0.286    0.911    0.298    0.000]\n"
+              "[ 1234.500   -0.408 -1000.250    0.000]\n"
+              "[   0.000    0.000    0.000    1.000]\n");
+}
+
+// Without memory for the prefix the matrix is still printed the same way.
+TEST(MatrixText, PrefixAllocationFailureStillPrintsTheLabel) {
+#if !defined(DETMATH_STATIC)
+    GTEST_SKIP() << "the heap calls of a shared utility library cannot be observed";
+#endif
+    const std::string expected = written_by([](std::FILE* s) { matrix_fprint(s, "m", &sample); });
+    const std::string degraded = written_by([](std::FILE* s) {
+        alloc_hooks::start(0);
+        matrix_fprint(s, "m", &sample);
+        alloc_hooks::stop();
+    });
+    EXPECT_EQ(degraded, expected);
+    EXPECT_EQ(alloc_hooks::live_blocks(), 0);
+}
+
+TEST(ReportTest, WritesOneLineToStandardError) {
+    struct Case {
+        int value;
+        int expected;
+        const char* line;
+    };
+    const Case cases[] = {
+        {3, 3, "Test 'sum': OK\n"},
+        {3, 4, "Test 'sum': FAILED!\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const int written = report_test("sum", c.value, c.expected);
+        const std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text, c.line);
+        EXPECT_EQ(written, static_cast<int>(text.size()));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// Every instruction set compiled into this build, run directly (not only
+// the one the dispatcher picks), against the oracle, bit for bit.
+#include "kernels.h"
+#include "oracle.h"
+#include "storage.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using detmath::KernelTable;
+
+// Sizes that cover empty arrays and every remainder of the wide kernels'
+// unrolled loops.
+const std::vector<int> array_sizes = {0,  1,  2,  3,  4,  5,  7,  8,  9,
+                                      15, 16, 17, 31, 33, 63, 64, 65, 130};
+
+class Kernels : public ::testing::TestWithParam<const KernelTable*> {
+  protected:
+    void SetUp() override {
+        if (!kernels().supported()) {
+            GTEST_SKIP() << kernels().name << " is not supported by this CPU";
+        }
+    }
+    static const KernelTable& kernels() { return *GetParam(); }
+};
+
+MisalignedArray<Vector> random_vectors(oracle::Inputs& inputs, int count) {
+    MisalignedArray<Vector> vectors(count);
+    for (int i = 0; i < count; ++i) {
+        vectors[i] = inputs.next_vector();
+    }
+    return vectors;
+}
+
+MisalignedArray<Matrix> random_matrices(oracle::Inputs& inputs, int count) {
+    MisalignedArray<Matrix> matrices(count);
+    for (int i = 0; i < count; ++i) {
+        matrices[i] = inputs.next_matrix();
+    }
+    return matrices;
+}
+
+template <typename T>
+void expect_same(const T* actual, const T* expected, int count) {
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(oracle::same_bits(actual[i], expected[i]))
+            << "element " << i << " of " << count << "\nactual:   " << oracle::describe(actual[i])
+            << "\nexpected: " << oracle::describe(expected[i]);
+    }
+}
+
+template <typename T>
+std::vector<T> copy_of(const MisalignedArray<T>& array) {
+    return std::vector<T>(array.data(), array.data() + array.size());
+}
+
+using TwoOperandKernel = void (*)(Vector*, const Vector*, int);
+using ThreeOperandKernel = void (*)(Vector*, const Vector*, const Vector*, int);
+
+struct TwoOperandCase {
+    const char* name;
+    TwoOperandKernel KernelTable::*kernel;
+    TwoOperandKernel model;
+};
+
+struct ThreeOperandCase {
+    const char* name;
+    ThreeOperandKernel KernelTable::*kernel;
+    ThreeOperandKernel model;
+};
+
+const TwoOperandCase two_operand_cases[] = {
+    {"add_n", &KernelTable::add_n, oracle::add_n},
+    // Catches a swapped operand order: the source minus the destination.
+    {"sub_n", &KernelTable::sub_n, oracle::sub_n},
+};
+
+const ThreeOperandCase three_operand_cases[] = {
+    {"add3_n", &KernelTable::add3_n, oracle::add3_n},
+    // Catches a swapped operand order: the third argument minus the second.
+    {"sub3_n", &KernelTable::sub3_n, oracle::sub3_n},
+};
+
+TEST_P(Kernels, TwoOperandArraysMatchOracle) {
+    oracle::Inputs inputs(1);
+    for (const TwoOperandCase& c : two_operand_cases) {
+        for (const int count : array_sizes) {
+            SCOPED_TRACE(testing::Message() << c.name << " count " << count);
+            const auto src = random_vectors(inputs, count);
+            auto dst = random_vectors(inputs, count);
+            std::vector<Vector> expected = copy_of(dst);
+            c.model(expected.data(), src.data(), count);
+            (kernels().*c.kernel)(dst.data(), src.data(), count);
+            expect_same(dst.data(), expected.data(), count);
+        }
+    }
+}
+
+TEST_P(Kernels, ThreeOperandArraysMatchOracleWithEveryAllowedAlias) {
+    enum class Alias { none, dst_is_a, dst_is_b, a_is_b };
+    oracle::Inputs inputs(2);
+    for (const ThreeOperandCase& c : three_operand_cases) {
+        for (const Alias alias : {Alias::none, Alias::dst_is_a, Alias::dst_is_b, Alias::a_is_b}) {
+            for (const int count : array_sizes) {
+                SCOPED_TRACE(testing::Message() << c.name << " alias " << static_cast<int>(alias)
+                                                << " count " << count);
+                auto a = random_vectors(inputs, count);
+                auto b = random_vectors(inputs, count);
+                auto dst = random_vectors(inputs, count);
+                std::vector<Vector> model_a = copy_of(a);
+                std::vector<Vector> model_b = copy_of(b);
+                std::vector<Vector> model_dst = copy_of(dst);
+                Vector* out = dst.data();
+                const Vector* lhs = a.data();
+                const Vector* rhs = b.data();
+                Vector* model_out = model_dst.data();
+                const Vector* model_lhs = model_a.data();
+                const Vector* model_rhs = model_b.data();
+                switch (alias) {
+                    case Alias::none:
+                        break;
+                    case Alias::dst_is_a:
+                        out = a.data();
+                        model_out = model_a.data();
+                        break;
+                    case Alias::dst_is_b:
+                        out = b.data();
+                        model_out = model_b.data();
+                        break;
+                    case Alias::a_is_b:
+                        lhs = rhs;
+                        model_lhs = model_rhs;
+                        break;
+                }
+                c.model(model_out, model_lhs, model_rhs, count);
+                (kernels().*c.kernel)(out, lhs, rhs, count);
+                expect_same(out, model_out, count);
+            }
+        }
+    }
+}
+
+TEST_P(Kernels, TransformMatchesOracleInPlaceAndApart) {
+    oracle::Inputs inputs(3);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const Matrix m = inputs.next_matrix();
+        const Vector src = inputs.next_vector();
+        Vector expected;
+        oracle::transform(&expected, &src, &m);
+
+        Vector apart;
+        kernels().transform(&apart, &src, &m);
+        ASSERT_TRUE(oracle::same_bits(apart, expected)) << oracle::describe(apart);
+
+        Vector in_place = src;
+        kernels().transform(&in_place, &in_place, &m);
+        ASSERT_TRUE(oracle::same_bits(in_place, expected)) << oracle::describe(in_place);
+    }
+}
+
+TEST_P(Kernels, TransformArrayMatchesOracle) {
+    oracle::Inputs inputs(4);
+    for (const int count : array_sizes) {
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        const Matrix m = inputs.next_matrix();
+        auto vecs = random_vectors(inputs, count);
+        std::vector<Vector> expected = copy_of(vecs);
+        oracle::transform_n(expected.data(), count, &m);
+        kernels().transform_n(vecs.data(), count, &m);
+        expect_same(vecs.data(), expected.data(), count);
+    }
+}
+
+// The matrix lies inside the array, at every offset: each element must be
+// transformed by the matrix as it was on entry, not by groups already
+// overwritten.
+TEST_P(Kernels, TransformArrayOverlappingItsMatrixUsesTheMatrixOnEntry) {
+    oracle::Inputs inputs(5);
+    constexpr int count = 40;
+    for (int offset = 0; offset + 4 <= count; ++offset) {
+        auto vecs = random_vectors(inputs, count);
+        std::vector<Vector> expected = copy_of(vecs);
+        oracle::transform_n(expected.data(), count,
+                            reinterpret_cast<const Matrix*>(expected.data() + offset));
+        kernels().transform_n(vecs.data(), count, reinterpret_cast<const Matrix*>(&vecs[offset]));
+        ASSERT_NO_FATAL_FAILURE(expect_same(vecs.data(), expected.data(), count))
+            << "offset " << offset;
+    }
+}
+
+TEST_P(Kernels, MultiplyMatchesOracleIntoBAndApart) {
+    oracle::Inputs inputs(6);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const Matrix a = inputs.next_matrix();
+        const Matrix b = inputs.next_matrix();
+        Matrix expected;
+        oracle::multiply(&expected, &a, &b);
+
+        Matrix apart;
+        kernels().multiply(&apart, &a, &b);
+        ASSERT_TRUE(oracle::same_bits(apart, expected)) << oracle::describe(apart);
+
+        Matrix into_b = b;
+        kernels().multiply(&into_b, &a, &into_b);
+        ASSERT_TRUE(oracle::same_bits(into_b, expected)) << oracle::describe(into_b);
+    }
+}
+
+TEST_P(Kernels, MultiplyArrayMatchesOracle) {
+    oracle::Inputs inputs(7);
+    for (const int count : array_sizes) {
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        const Matrix n = inputs.next_matrix();
+        auto ms = random_matrices(inputs, count);
+        std::vector<Matrix> expected = copy_of(ms);
+        oracle::multiply_by_n(expected.data(), count, &n);
+        kernels().multiply_by_n(ms.data(), count, &n);
+        expect_same(ms.data(), expected.data(), count);
+    }
+}
+
+// With n inside the array, the elements after it are multiplied by its
+// updated value: n is read afresh for every element.
+TEST_P(Kernels, MultiplyArrayReadsAMatrixInsideTheArrayAfresh) {
+    oracle::Inputs inputs(8);
+    constexpr int count = 12;
+    for (int inside = 0; inside < count; ++inside) {
+        auto ms = random_matrices(inputs, count);
+        std::vector<Matrix> expected = copy_of(ms);
+        oracle::multiply_by_n(expected.data(), count, expected.data() + inside);
+        kernels().multiply_by_n(ms.data(), count, &ms[inside]);
+        ASSERT_NO_FATAL_FAILURE(expect_same(ms.data(), expected.data(), count))
+            << "n is element " << inside;
+    }
+}
+
+TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
+    oracle::Inputs inputs(9);
+    constexpr int capacity = 8;
+    for (const int count : {0, -1, -4, INT_MIN}) {
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        const auto a = random_vectors(inputs, capacity);
+        auto dst = random_vectors(inputs, capacity);
+        auto ms = random_matrices(inputs, capacity);
+        const Matrix n = inputs.next_matrix();
+        const std::vector<Vector> dst_before = copy_of(dst);
+        const std::vector<Matrix> ms_before = copy_of(ms);
+
+        kernels().add_n(dst.data(), a.data(), count);
+        kernels().add3_n(dst.data(), a.data(), a.data(), count);
+        kernels().sub_n(dst.data(), a.data(), count);
+        kernels().sub3_n(dst.data(), a.data(), a.data(), count);
+        kernels().transform_n(dst.data(), count, &n);
+        kernels().multiply_by_n(ms.data(), count, &n);
+
+        // Bytes, not values: a NaN must keep its payload too.
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+        EXPECT_EQ(std::memcmp(dst.data(), dst_before.data(), sizeof(Vector) * capacity), 0);
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+        EXPECT_EQ(std::memcmp(ms.data(), ms_before.data(), sizeof(Matrix) * capacity), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPaths, Kernels, ::testing::ValuesIn(detmath::kernel_tables()),
+                         [](const ::testing::TestParamInfo<const KernelTable*>& param) {
+                             return std::string(param.param->name);
+                         });
+
+}  // namespace

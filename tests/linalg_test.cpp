@@ -1,0 +1,211 @@
+// The public operations, through the dispatcher, on the documented cases.
+#include <detmath/linalg.h>
+
+#include "oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+Matrix identity() {
+    Matrix m;
+    matrix_identity(&m);
+    return m;
+}
+
+// The demonstration's rotation: sin and cos of 0.5, 0.9 and 0.1 radians.
+Matrix demo_rotation() {
+    Matrix m;
+    matrix_rotation(&m, std::bit_cast<float>(0x3EF57744U), std::bit_cast<float>(0x3F48881DU),
+                    std::bit_cast<float>(0x3DCC7577U), std::bit_cast<float>(0x3F60A940U),
+                    std::bit_cast<float>(0x3F1F21D5U), std::bit_cast<float>(0x3F7EB898U));
+    return m;
+}
+
+TEST(VectorKernels, SubtractionOrderIsSourceMinusDestination) {
+    Vector dst = {1, 1, 1, 1};
+    const Vector src = {5, 5, 5, 5};
+    vector_sub_n(&dst, &src, 1);
+    EXPECT_TRUE(oracle::same_bits(dst, Vector{4, 4, 4, 4})) << oracle::describe(dst);
+
+    const Vector a = {1, 2, 3, 4};
+    const Vector b = {10, 20, 30, 40};
+    vector_sub3_n(&dst, &a, &b, 1);
+    EXPECT_TRUE(oracle::same_bits(dst, Vector{9, 18, 27, 36})) << oracle::describe(dst);
+}
+
+TEST(VectorKernels, AddIntoFirstOperand) {
+    Vector a[2] = {{1, 2, 3, 4}, {-1, 0.5F, 0, 8}};
+    const Vector b[2] = {{10, 20, 30, 40}, {1, 1, 1, 1}};
+    vector_add3_n(a, a, b, 2);
+    EXPECT_TRUE(oracle::same_bits(a[0], Vector{11, 22, 33, 44}));
+    EXPECT_TRUE(oracle::same_bits(a[1], Vector{0, 1.5F, 1, 9}));
+}
+
+TEST(Transform, IdentityKeepsFiniteLanesButTurnsNegativeZeroPositive) {
+    const Matrix m = identity();
+    const Vector v = {-0.0F, 3.5F, -0.0F, -2.0F};
+    Vector r;
+    vector_transform(&r, &v, &m);
+    EXPECT_EQ(bits(r.x), bits(0.0F));
+    EXPECT_EQ(bits(r.y), bits(3.5F));
+    EXPECT_EQ(bits(r.z), bits(0.0F));
+    EXPECT_EQ(bits(r.w), bits(-2.0F));
+}
+
+TEST(Transform, InfinityTimesZeroSpreadsNaN) {
+    const Matrix m = identity();
+    const Vector v = {inf, 1, 2, 3};
+    Vector r;
+    vector_transform(&r, &v, &m);
+    EXPECT_FLOAT_EQ(r.x, inf);
+    EXPECT_TRUE(std::isnan(r.y));  // inf * 0 in group 0 reaches every lane
+    EXPECT_TRUE(std::isnan(r.z));
+    EXPECT_TRUE(std::isnan(r.w));
+}
+
+TEST(Transform, PointGivesTranslationAndDirectionIgnoresIt) {
+    oracle::Inputs inputs(11);
+    Matrix m;
+    for (auto& group : m.m) {
+        for (float& element : group) {
+            element = static_cast<float>(inputs.next_float() > 0 ? 1.5 : -0.25);
+        }
+    }
+    m.m[3][0] = 7;
+    m.m[3][1] = -8;
+    m.m[3][2] = 9;
+    m.m[3][3] = 1;
+    const Vector point = {0, 0, 0, 1};
+    Vector r;
+    vector_transform(&r, &point, &m);
+    EXPECT_TRUE(oracle::same_bits(r, Vector{7, -8, 9, 1})) << oracle::describe(r);
+
+    const Vector direction = {1, 2, 3, 0};
+    Matrix no_translation = m;
+    no_translation.m[3][0] = no_translation.m[3][1] = no_translation.m[3][2] = 0;
+    Vector with;
+    Vector without;
+    vector_transform(&with, &direction, &m);
+    vector_transform(&without, &direction, &no_translation);
+    EXPECT_TRUE(oracle::same_bits(with, without));
+}
+
+TEST(MatrixOps, IdentityIsOneOnTheDiagonal) {
+    const Matrix m = identity();
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(bits(m.m[i][j]), bits(i == j ? 1.0F : 0.0F)) << i << "," << j;
+        }
+    }
+}
+
+TEST(MatrixOps, TransposeTwiceGivesBackTheMatrix) {
+    oracle::Inputs inputs(12);
+    const Matrix m = inputs.next_matrix();
+    Matrix t;
+    Matrix back;
+    matrix_transpose(&t, &m);
+    matrix_transpose(&back, &t);
+    EXPECT_EQ(bits(t.m[1][2]), bits(m.m[2][1]));
+    EXPECT_EQ(bits(t.m[3][0]), bits(m.m[0][3]));
+    EXPECT_TRUE(oracle::same_bits(back, m));
+}
+
+TEST(MatrixOps, IdentityIsNeutralInProducts) {
+    oracle::Inputs inputs(13);
+    const Matrix i = identity();
+    for (int trial = 0; trial < 200; ++trial) {
+        Matrix a = inputs.next_matrix();
+        // Finite elements only (inf * 0 from the identity's zeros is NaN),
+        // and no -0 (-0 + +0 is +0).
+        for (auto& group : a.m) {
+            for (float& element : group) {
+                if (!std::isfinite(element) || element == 0.0F) {
+                    element = element == 0.0F ? 0.0F : 2.0F;
+                }
+            }
+        }
+        Matrix r;
+        matrix_multiply(&r, &i, &a);
+        EXPECT_TRUE(oracle::same_bits(r, a)) << oracle::describe(r);
+        matrix_multiply(&r, &a, &i);
+        EXPECT_TRUE(oracle::same_bits(r, a)) << oracle::describe(r);
+    }
+}
+
+TEST(MatrixOps, InPlaceProductsMatchOracleIncludingSquaring) {
+    oracle::Inputs inputs(14);
+    for (int trial = 0; trial < 500; ++trial) {
+        Matrix m = inputs.next_matrix();
+        const Matrix n = inputs.next_matrix();
+        Matrix expected = m;
+        oracle::multiply_by(&expected, &n);
+        matrix_multiply_by(&m, &n);
+        ASSERT_TRUE(oracle::same_bits(m, expected)) << oracle::describe(m);
+
+        Matrix square = n;
+        Matrix expected_square = n;
+        oracle::multiply_by(&expected_square, &expected_square);
+        matrix_multiply_by(&square, &square);
+        ASSERT_TRUE(oracle::same_bits(square, expected_square)) << oracle::describe(square);
+    }
+}
+
+TEST(Rotation, MatchesOracleForAnySixNumbers) {
+    oracle::Inputs inputs(15);
+    for (int trial = 0; trial < 2000; ++trial) {
+        float args[6];
+        for (float& arg : args) {
+            arg = inputs.next_float();
+        }
+        Matrix m = inputs.next_matrix();  // previous contents must not matter
+        Matrix expected;
+        matrix_rotation(&m, args[0], args[1], args[2], args[3], args[4], args[5]);
+        oracle::rotation(&expected, args[0], args[1], args[2], args[3], args[4], args[5]);
+        ASSERT_TRUE(oracle::same_bits(m, expected)) << oracle::describe(m);
+    }
+}
+
+TEST(Rotation, ZeroAnglesGiveIdentityWithNegativeZeroSine) {
+    Matrix m;
+    matrix_rotation(&m, 0, 0, 0, 1, 1, 1);
+    Matrix expected = identity();
+    expected.m[0][2] = -0.0F;
+    EXPECT_TRUE(oracle::same_bits(m, expected)) << oracle::describe(m);
+    EXPECT_EQ(bits(m.m[0][2]), 0x80000000U);
+}
+
+TEST(Rotation, DemonstrationValuesRotateWithoutChangingLength) {
+    const Matrix m = demo_rotation();
+    const float expected[4][4] = {{0.619F, 0.062F, -0.783F, 0},
+                                  {0.286F, 0.911F, 0.298F, 0},
+                                  {0.732F, -0.408F, 0.546F, 0},
+                                  {0, 0, 0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_NEAR(m.m[i][j], expected[i][j], 0.0005) << i << "," << j;
+        }
+    }
+    const Vector a = {-5, 1, 17, 0};
+    Vector r;
+    vector_transform(&r, &a, &m);
+    EXPECT_NEAR(r.x, 9.635, 0.0005);
+    EXPECT_NEAR(r.y, -6.342, 0.0005);
+    EXPECT_NEAR(r.z, 13.488, 0.0005);
+    EXPECT_EQ(bits(r.w), bits(0.0F));
+    Vector model;
+    oracle::transform(&model, &a, &m);
+    EXPECT_TRUE(oracle::same_bits(r, model));
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Heap wrappers and string helpers, with the heap calls they make observed.
+#include <detmath/mem.h>
+
+#include "alloc_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+using alloc_hooks::Call;
+using alloc_hooks::Kind;
+
+std::vector<std::size_t> allocation_sizes(const std::vector<Call>& calls) {
+    std::vector<std::size_t> sizes;
+    for (const Call& call : calls) {
+        if (call.kind != Kind::free) {
+            sizes.push_back(call.size);
+        }
+    }
+    return sizes;
+}
+
+TEST(MemWrappers, MapOntoTheHeap) {
+    void* block = mem_alloc(16);
+    ASSERT_NE(block, nullptr);
+    block = mem_realloc(block, 4096);
+    ASSERT_NE(block, nullptr);
+    mem_free(block);
+
+    const auto* zeroed = static_cast<const unsigned char*>(mem_alloc_zeroed(32));
+    ASSERT_NE(zeroed, nullptr);
+    const auto* array = static_cast<const unsigned char*>(mem_calloc(8, 4));
+    ASSERT_NE(array, nullptr);
+    for (int i = 0; i < 32; ++i) {
+        EXPECT_EQ(zeroed[i], 0);
+        EXPECT_EQ(array[i], 0);
+    }
+    mem_free(const_cast<unsigned char*>(zeroed));
+    mem_free(const_cast<unsigned char*>(array));
+    mem_free(nullptr);
+}
+
+TEST(MemWrappers, NegativeSizesAndOverflowingCountsFail) {
+    EXPECT_EQ(mem_alloc(-1), nullptr);
+    EXPECT_EQ(mem_alloc_zeroed(-1), nullptr);
+    EXPECT_EQ(mem_calloc(-1, 4), nullptr);
+    EXPECT_EQ(mem_calloc(4, INT_MIN), nullptr);
+    void* block = mem_alloc(8);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(mem_realloc(block, -5), nullptr);  // the block stays valid
+    mem_free(block);
+}
+
+TEST(StrDup, CopiesOrGivesNull) {
+    EXPECT_EQ(str_dup(nullptr), nullptr);
+
+    alloc_hooks::start();
+    char* empty = str_dup("");
+    const auto sizes = allocation_sizes(alloc_hooks::stop());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty[0], '\0');
+    EXPECT_EQ(sizes, std::vector<std::size_t>{1});
+    mem_free(empty);
+
+    const char text[] = "geometry";
+    char* copy = str_dup(text);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, text);
+    EXPECT_STREQ(copy, text);
+    mem_free(copy);
+}
+
+TEST(StrPrintfAlloc, FormatsShortTexts) {
+    char* prefix = str_printf_alloc("%s=", "m");
+    ASSERT_NE(prefix, nullptr);
+    EXPECT_STREQ(prefix, "m=");
+    mem_free(prefix);
+
+    char* numbers = str_printf_alloc("%d/%05.1f/%x", -42, 3.5, 255U);
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_STREQ(numbers, "-42/003.5/ff");
+    mem_free(numbers);
+}
+
+// The heap calls of the growth loop: one 64-byte block for texts that fit
+// with their terminator, a second pass in a block of exactly the needed size
+// otherwise.
+TEST(StrPrintfAlloc, GrowsTheBlockToTheNeededSize) {
+    struct Case {
+        std::size_t length;
+        std::vector<std::size_t> sizes;
+    };
+    const Case cases[] = {
+        {0, {64}},
+        {63, {64}},
+        {64, {64, 65}},  // exactly fills the block, no room for the terminator
+        {65, {64, 66}},
+        {1000, {64, 1001}},
+        {std::size_t{5} << 20U, {64, (std::size_t{5} << 20U) + 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "length " << c.length);
+        const std::string text(c.length, 'x');
+        alloc_hooks::start();
+        char* result = str_printf_alloc("%s", text.c_str());
+        const auto calls = alloc_hooks::stop();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result, text);
+        EXPECT_EQ(allocation_sizes(calls), c.sizes);
+        mem_free(result);
+    }
+}
+
+TEST(StrPrintfAlloc, EmptyFormatGivesEmptyString) {
+    char* result = str_printf_alloc("%s", "");
+    ASSERT_NE(result, nullptr);
+    EXPECT_STREQ(result, "");
+    mem_free(result);
+}
+
+// A negative count from a C99 formatter is an output error: the block is
+// released and null returned at once instead of growing without end.
+TEST(StrPrintfAlloc, FormatterErrorGivesNullWithoutGrowing) {
+    const wchar_t unencodable[] = {static_cast<wchar_t>(0xD800), 0};  // a lone surrogate
+    alloc_hooks::start();
+    char* result = str_printf_alloc("%ls", unencodable);
+    const auto calls = alloc_hooks::stop();
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(allocation_sizes(calls), std::vector<std::size_t>{64});
+    EXPECT_EQ(alloc_hooks::live_blocks(), 0);
+}
+
+// Every allocation of each helper fails in turn: the result is null and
+// nothing leaks.
+TEST(StrHelpers, EachAllocationFailingGivesNullWithoutLeaks) {
+    const std::string long_text(500, 'y');
+    struct Case {
+        const char* name;
+        int allocations;
+        char* (*call)(const std::string&);
+    };
+    const Case cases[] = {
+        {"str_dup", 1, [](const std::string& s) { return str_dup(s.c_str()); }},
+        {"short str_printf_alloc", 1, [](const std::string&) { return str_printf_alloc("%d", 7); }},
+        {"long str_printf_alloc", 2,
+         [](const std::string& s) { return str_printf_alloc("<%s>", s.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        for (int fail_at = 0; fail_at < c.allocations; ++fail_at) {
+            SCOPED_TRACE(testing::Message() << c.name << " failing allocation " << fail_at);
+            alloc_hooks::start(fail_at);
+            char* result = c.call(long_text);
+            alloc_hooks::stop();
+            EXPECT_EQ(result, nullptr);
+            EXPECT_EQ(alloc_hooks::live_blocks(), 0);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "oracle.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace oracle {
+
+float mul(float lhs, float rhs) {
+    return static_cast<float>(static_cast<double>(lhs) * static_cast<double>(rhs));
+}
+
+float add(float lhs, float rhs) {
+    return static_cast<float>(static_cast<double>(lhs) + static_cast<double>(rhs));
+}
+
+float sub(float lhs, float rhs) {
+    return static_cast<float>(static_cast<double>(lhs) - static_cast<double>(rhs));
+}
+
+namespace {
+
+using Lanes = float[4];
+
+void to_lanes(const Vector& v, Lanes& out) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+    out[3] = v.w;
+}
+
+Vector from_lanes(const Lanes& in) { return Vector{in[0], in[1], in[2], in[3]}; }
+
+template <typename Op>
+Vector lanewise(const Vector& lhs, const Vector& rhs, Op op) {
+    return Vector{op(lhs.x, rhs.x), op(lhs.y, rhs.y), op(lhs.z, rhs.z), op(lhs.w, rhs.w)};
+}
+
+}  // namespace
+
+void add_n(Vector* dst, const Vector* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i] = lanewise(src[i], dst[i], add);
+    }
+}
+
+void add3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i] = lanewise(b[i], a[i], add);
+    }
+}
+
+void sub_n(Vector* dst, const Vector* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i] = lanewise(src[i], dst[i], sub);
+    }
+}
+
+void sub3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i] = lanewise(b[i], a[i], sub);
+    }
+}
+
+void transform(Vector* dst, const Vector* src, const Matrix* m) {
+    Lanes s;
+    to_lanes(*src, s);
+    Lanes r;
+    for (int j = 0; j < 4; ++j) {
+        float acc = 0.0F;
+        acc = add(acc, mul(s[0], m->m[0][j]));
+        acc = add(acc, mul(s[1], m->m[1][j]));
+        acc = add(acc, mul(s[2], m->m[2][j]));
+        acc = add(acc, mul(s[3], m->m[3][j]));
+        r[j] = acc;
+    }
+    *dst = from_lanes(r);
+}
+
+void transform_n(Vector* vecs, int count, const Matrix* m) {
+    const Matrix on_entry = *m;
+    for (int i = 0; i < count; ++i) {
+        transform(&vecs[i], &vecs[i], &on_entry);
+    }
+}
+
+void identity(Matrix* m) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            m->m[i][j] = i == j ? 1.0F : 0.0F;
+        }
+    }
+}
+
+void transpose(Matrix* dst, const Matrix* src) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            dst->m[i][j] = src->m[j][i];
+        }
+    }
+}
+
+void multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
+    for (int i = 0; i < 4; ++i) {
+        const float b0 = b->m[i][0];
+        const float b1 = b->m[i][1];
+        const float b2 = b->m[i][2];
+        const float b3 = b->m[i][3];
+        Lanes g;
+        for (int j = 0; j < 4; ++j) {
+            float acc = mul(a->m[0][j], b0);
+            acc = add(acc, mul(a->m[1][j], b1));
+            acc = add(acc, mul(a->m[2][j], b2));
+            acc = add(acc, mul(a->m[3][j], b3));
+            g[j] = acc;
+        }
+        for (int j = 0; j < 4; ++j) {
+            dst->m[i][j] = g[j];
+        }
+    }
+}
+
+void multiply_by(Matrix* m, const Matrix* n) {
+    Matrix product;
+    multiply(&product, m, n);
+    *m = product;
+}
+
+void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
+    for (int i = 0; i < count; ++i) {
+        multiply_by(&ms[i], n);
+    }
+}
+
+void rotation(Matrix* m, float sx, float sy, float sz, float cx, float cy, float cz) {
+    identity(m);
+    m->m[0][0] = mul(cy, cz);
+    m->m[0][1] = mul(cy, sz);
+    m->m[0][2] = -sy;
+    m->m[1][0] = sub(mul(mul(sx, sy), cz), mul(cx, sz));
+    m->m[1][1] = add(mul(mul(sx, sy), sz), mul(cx, cz));
+    m->m[1][2] = mul(sx, cy);
+    m->m[2][0] = add(mul(mul(cx, sy), cz), mul(sx, sz));
+    m->m[2][1] = sub(mul(mul(cx, sy), sz), mul(sx, cz));
+    m->m[2][2] = mul(cx, cy);
+}
+
+bool same_bits(float lhs, float rhs) {
+    if (std::isnan(lhs) || std::isnan(rhs)) {
+        return std::isnan(lhs) && std::isnan(rhs);
+    }
+    return std::bit_cast<std::uint32_t>(lhs) == std::bit_cast<std::uint32_t>(rhs);
+}
+
+bool same_bits(const Vector& lhs, const Vector& rhs) {
+    return same_bits(lhs.x, rhs.x) && same_bits(lhs.y, rhs.y) && same_bits(lhs.z, rhs.z) &&
+           same_bits(lhs.w, rhs.w);
+}
+
+bool same_bits(const Matrix& lhs, const Matrix& rhs) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            if (!same_bits(lhs.m[i][j], rhs.m[i][j])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+std::string describe_lanes(const float* lanes) {
+    std::string text = "(";
+    for (int j = 0; j < 4; ++j) {
+        char item[48];
+        std::snprintf(item, sizeof item, "%s%a [%08x]", j > 0 ? ", " : "",
+                      static_cast<double>(lanes[j]), std::bit_cast<std::uint32_t>(lanes[j]));
+        text += item;
+    }
+    return text + ")";
+}
+
+}  // namespace
+
+std::string describe(const Vector& v) {
+    Lanes lanes;
+    to_lanes(v, lanes);
+    return describe_lanes(lanes);
+}
+
+std::string describe(const Matrix& m) {
+    std::string text;
+    for (const auto& group : m.m) {
+        text += describe_lanes(group) + "\n";
+    }
+    return text;
+}
+
+std::uint64_t Inputs::next_bits() {
+    // splitmix64: small, fast and the same everywhere.
+    state_ += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = state_;
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31U);
+}
+
+float Inputs::next_float() {
+    constexpr float specials[] = {
+        0.0F,
+        -0.0F,
+        std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(),
+        std::numeric_limits<float>::denorm_min(),
+        -std::numeric_limits<float>::denorm_min(),
+        std::numeric_limits<float>::min(),
+        std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max(),
+        1.0F,
+        -1.0F,
+    };
+    const std::uint64_t bits = next_bits();
+    const auto low = static_cast<std::uint32_t>(bits);
+    switch ((bits >> 32U) % 16U) {
+        case 0:  // a special value
+            return specials[low % (sizeof specials / sizeof specials[0])];
+        case 1:  // any bit pattern: subnormals, huge and tiny magnitudes, NaNs
+            return std::bit_cast<float>(low);
+        case 2:  // a subnormal
+            return std::bit_cast<float>(low & 0x807FFFFFU);
+        default: {  // an ordinary magnitude in [-1024, 1024)
+            const auto unit = static_cast<float>(low >> 8U) * 0x1p-24F;
+            return (unit * 2.0F - 1.0F) * 1024.0F;
+        }
+    }
+}
+
+Vector Inputs::next_vector() {
+    return Vector{next_float(), next_float(), next_float(), next_float()};
+}
+
+Matrix Inputs::next_matrix() {
+    Matrix m;
+    for (auto& group : m.m) {
+        for (float& element : group) {
+            element = next_float();
+        }
+    }
+    return m;
+}
+
+}  // namespace oracle

@@ -1,0 +1,33 @@
+// Arrays of vectors and matrices placed four bytes past a 64-byte boundary,
+// so that every kernel is tested on storage that is not 16-byte aligned.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+template <typename T>
+class MisalignedArray {
+  public:
+    explicit MisalignedArray(int count)
+        : bytes_(new std::byte[sizeof(T) * static_cast<std::size_t>(count) + 128]),
+          data_(std::launder(reinterpret_cast<T*>(first_slot(bytes_.get())))),
+          count_(count) {}
+
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T& operator[](int i) { return data_[i]; }
+    const T& operator[](int i) const { return data_[i]; }
+    int size() const { return count_; }
+
+  private:
+    static std::byte* first_slot(std::byte* base) {
+        const auto address = reinterpret_cast<std::uintptr_t>(base);
+        return base + (64 - address % 64) % 64 + 4;
+    }
+
+    std::unique_ptr<std::byte[]> bytes_;
+    T* data_;
+    int count_;
+};
