@@ -273,8 +273,7 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
 // flush-to-zero (as start-up code linked in by -ffast-math arranges), which
 // the oracle would not notice since it is flushed the same way.
 TEST_P(Kernels, SubnormalOperandsAndResultsAreKept) {
-    const auto from_bits = [](std::uint32_t x, std::uint32_t y, std::uint32_t z,
-                              std::uint32_t w) {
+    const auto from_bits = [](std::uint32_t x, std::uint32_t y, std::uint32_t z, std::uint32_t w) {
         return Vector{std::bit_cast<float>(x), std::bit_cast<float>(y), std::bit_cast<float>(z),
                       std::bit_cast<float>(w)};
     };
