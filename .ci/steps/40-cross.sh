@@ -24,4 +24,10 @@ for arch in aarch64 s390x; do
         exit 1
     fi
 done
+
+# The lint step sees only the native build's files; the NEON kernels are
+# checked here with the AArch64 compile commands. (Clang warns that it does
+# not model floating-point exceptions on this target; that is not a finding.)
+clang-tidy-14 -quiet -p build/aarch64 --extra-arg=-Wno-unsupported-floating-point-opt \
+    "$PWD/linalg/src/neon.cpp"
 echo "cross builds passed"
