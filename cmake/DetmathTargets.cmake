@@ -31,6 +31,19 @@ function(detmath_exact_math target)
     elseif(MSVC)
         target_compile_options(${target} PRIVATE /fp:precise /fp:contract-)
     endif()
+    detmath_keep_fp_mode(${target})
+endfunction()
+
+# Linking with -ffast-math or -funsafe-math-optimizations (in
+# CMAKE_<LANG>_FLAGS, which the compiler driver also sees when it links) adds
+# start-up code that switches the whole process to flushing subnormals to
+# zero, in executables and shared libraries alike. The negations later on
+# the link line make GCC's and Clang's drivers leave that code out. (-Ofast
+# cannot be undone this way.)
+function(detmath_keep_fp_mode target)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_link_options(${target} PRIVATE -fno-fast-math -fno-unsafe-math-optimizations)
+    endif()
 endfunction()
 
 # detmath_add_library(NAME <name> SOURCES <files...>)
@@ -71,6 +84,9 @@ function(detmath_add_library)
         $<BUILD_INTERFACE:${public_include}>
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_link_libraries(${library} PUBLIC detmath_common)
+    # A shared library must not change the floating-point mode of the
+    # process that loads it.
+    detmath_keep_fp_mode(${library})
     if(NOT BUILD_SHARED_LIBS)
         target_compile_definitions(${library} INTERFACE DETMATH_STATIC)
     endif()

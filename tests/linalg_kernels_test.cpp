@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -264,6 +266,37 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
         // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
         EXPECT_EQ(std::memcmp(ms.data(), ms_before.data(), sizeof(Matrix) * capacity), 0);
     }
+}
+
+// Subnormal operands and results keep their exact values. This fails when
+// the kernels flush them to zero, or when the test process itself runs with
+// flush-to-zero (as start-up code linked in by -ffast-math arranges), which
+// the oracle would not notice since it is flushed the same way.
+TEST_P(Kernels, SubnormalOperandsAndResultsAreKept) {
+    const auto from_bits = [](std::uint32_t x, std::uint32_t y, std::uint32_t z, std::uint32_t w) {
+        return Vector{std::bit_cast<float>(x), std::bit_cast<float>(y), std::bit_cast<float>(z),
+                      std::bit_cast<float>(w)};
+    };
+    // Lanes: two smallest subnormals, two half-smallest normals, zero plus
+    // a negative subnormal, smallest normal minus its half.
+    const Vector a = from_bits(0x00000001U, 0x00400000U, 0x80000001U, 0x00800000U);
+    const Vector b = from_bits(0x00000001U, 0x00400000U, 0x00000000U, 0x80400000U);
+    Vector sum;
+    kernels().add3_n(&sum, &a, &b, 1);
+    const Vector expected_sum = from_bits(0x00000002U, 0x00800000U, 0x80000001U, 0x00400000U);
+    EXPECT_TRUE(oracle::same_bits(sum, expected_sum)) << oracle::describe(sum);
+
+    // Products that round into the subnormal range: 0.5 times the smallest
+    // normal and times twice the smallest subnormal.
+    Matrix m{};
+    m.m[0][0] = std::bit_cast<float>(0x00800000U);
+    m.m[0][1] = std::bit_cast<float>(0x00000002U);
+    m.m[0][2] = std::bit_cast<float>(0x80800000U);
+    const Vector half_x{0.5F, 0.0F, 0.0F, 0.0F};
+    Vector product;
+    kernels().transform(&product, &half_x, &m);
+    const Vector expected_product = from_bits(0x00400000U, 0x00000001U, 0x80400000U, 0x00000000U);
+    EXPECT_TRUE(oracle::same_bits(product, expected_product)) << oracle::describe(product);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPaths, Kernels, ::testing::ValuesIn(detmath::kernel_tables()),

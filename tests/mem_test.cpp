@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -128,6 +129,10 @@ TEST(StrPrintfAlloc, EmptyFormatGivesEmptyString) {
 // released and null returned at once instead of growing without end.
 TEST(StrPrintfAlloc, FormatterErrorGivesNullWithoutGrowing) {
     const wchar_t unencodable[] = {static_cast<wchar_t>(0xD800), 0};  // a lone surrogate
+    char probe[8];
+    if (std::snprintf(probe, sizeof probe, "%ls", unencodable) >= 0) {
+        GTEST_SKIP() << "this C library's formatter does not fail on a lone surrogate";
+    }
     alloc_hooks::start();
     char* result = str_printf_alloc("%ls", unencodable);
     const auto calls = alloc_hooks::stop();

@@ -4,13 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 namespace {
 
 template <typename Function>
 Function find_exported(const char* name) {
+#if defined(_WIN32)
+    // The executable's own export table. FARPROC goes through the generic
+    // function pointer type, which converts to any other without a warning.
+    auto* symbol = reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA(nullptr), name));
+#else
     void* symbol = dlsym(RTLD_DEFAULT, name);
+#endif
     return reinterpret_cast<Function>(symbol);
 }
 

@@ -10,6 +10,9 @@ extern const KernelTable kernels_scalar;
 #if defined(DETMATH_HAVE_SSE2)
 extern const KernelTable kernels_sse2;
 #endif
+#if defined(DETMATH_HAVE_NEON)
+extern const KernelTable kernels_neon;
+#endif
 
 namespace {
 
@@ -17,6 +20,9 @@ constexpr std::array compiled_tables = {
     &kernels_scalar,
 #if defined(DETMATH_HAVE_SSE2)
     &kernels_sse2,
+#endif
+#if defined(DETMATH_HAVE_NEON)
+    &kernels_neon,
 #endif
 };
 

@@ -1,0 +1,57 @@
+# Installation: the public headers, the libraries, a CMake package
+# (find_package(detmath) gives detmath::linalg, detmath::util and
+# detmath::common) and one pkg-config file per library.
+include(CMakePackageConfigHelpers)
+
+set(DETMATH_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/detmath"
+    CACHE STRING "Where the CMake package files go, relative to the prefix")
+
+# Every header of each public include directory, whatever headers are added
+# there later.
+foreach(dir include linalg/include util/include)
+    install(DIRECTORY "${PROJECT_SOURCE_DIR}/${dir}/"
+        DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
+        FILES_MATCHING PATTERN "*.h")
+endforeach()
+
+install(TARGETS detmath_common detmath_linalg detmath_util
+    EXPORT detmathTargets
+    ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+    LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
+    RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(EXPORT detmathTargets
+    NAMESPACE detmath::
+    DESTINATION "${DETMATH_INSTALL_CMAKEDIR}")
+
+configure_package_config_file("${CMAKE_CURRENT_LIST_DIR}/detmathConfig.cmake.in"
+    "${PROJECT_BINARY_DIR}/detmathConfig.cmake"
+    INSTALL_DESTINATION "${DETMATH_INSTALL_CMAKEDIR}")
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/detmathConfigVersion.cmake"
+    COMPATIBILITY SameMajorVersion)
+install(FILES "${PROJECT_BINARY_DIR}/detmathConfig.cmake"
+              "${PROJECT_BINARY_DIR}/detmathConfigVersion.cmake"
+    DESTINATION "${DETMATH_INSTALL_CMAKEDIR}")
+
+# pkg-config. A static library needs DETMATH_STATIC (see export.h) and, when
+# linked into a C program, the C++ runtime the compiler links on its own for
+# C++ programs.
+if(BUILD_SHARED_LIBS)
+    set(DETMATH_PC_CFLAGS "")
+    set(DETMATH_PC_LIBS_PRIVATE "")
+else()
+    set(DETMATH_PC_CFLAGS " -DDETMATH_STATIC")
+    set(runtime ${CMAKE_CXX_IMPLICIT_LINK_LIBRARIES})
+    list(REMOVE_ITEM runtime ${CMAKE_C_IMPLICIT_LINK_LIBRARIES})
+    list(TRANSFORM runtime PREPEND "-l")
+    list(JOIN runtime " " DETMATH_PC_LIBS_PRIVATE)
+endif()
+file(RELATIVE_PATH DETMATH_PC_PREFIX_FROM_PCFILEDIR
+    "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+string(REGEX REPLACE "/$" "" DETMATH_PC_PREFIX_FROM_PCFILEDIR "${DETMATH_PC_PREFIX_FROM_PCFILEDIR}")
+foreach(name linalg util)
+    set(DETMATH_PC_NAME ${name})
+    configure_file("${CMAKE_CURRENT_LIST_DIR}/detmath.pc.in"
+        "${PROJECT_BINARY_DIR}/detmath-${name}.pc" @ONLY)
+    install(FILES "${PROJECT_BINARY_DIR}/detmath-${name}.pc"
+        DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+endforeach()
