@@ -1,6 +1,7 @@
 #include "alloc_hooks.h"
 
 #include <array>
+#include <cstdint>
 
 // NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 extern "C" {
@@ -79,7 +80,9 @@ void* __wrap_calloc(std::size_t count, std::size_t size) {
     if (!recorder.active) {
         return __real_calloc(count, size);
     }
-    if (alloc_hooks::record(Kind::calloc, count * size)) {
+    // The bytes asked for, saturated: the product may not fit in a size_t.
+    const std::size_t bytes = size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size;
+    if (alloc_hooks::record(Kind::calloc, bytes)) {
         return nullptr;
     }
     void* block = __real_calloc(count, size);
@@ -97,6 +100,8 @@ void* __wrap_realloc(void* block, std::size_t size) {
     void* grown = __real_realloc(block, size);
     if (block == nullptr && grown != nullptr) {
         ++recorder.live;
+    } else if (block != nullptr && size == 0 && grown == nullptr) {
+        --recorder.live;  // the C library released the block
     }
     return grown;
 }

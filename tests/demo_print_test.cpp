@@ -66,19 +66,39 @@ TEST(MatrixText, NoLabelNoIndentation) {
               "[   0.000    0.000    0.000    1.000]\n");
 }
 
-// Without memory for the prefix the matrix is still printed the same way.
+// Each allocation of the prefix fails in turn (a long label takes two
+// passes): the matrix is still printed the same way, label included, and
+// nothing is left allocated.
 TEST(MatrixText, PrefixAllocationFailureStillPrintsTheLabel) {
 #if !defined(DETMATH_STATIC)
     GTEST_SKIP() << "the heap calls of a shared utility library cannot be observed";
 #endif
-    const std::string expected = written_by([](std::FILE* s) { matrix_fprint(s, "m", &sample); });
-    const std::string degraded = written_by([](std::FILE* s) {
-        alloc_hooks::start(0);
-        matrix_fprint(s, "m", &sample);
-        alloc_hooks::stop();
-    });
-    EXPECT_EQ(degraded, expected);
-    EXPECT_EQ(alloc_hooks::live_blocks(), 0);
+    struct Case {
+        std::string label;
+        int allocations;
+    };
+    const Case cases[] = {{"m", 1}, {std::string(70, 'L'), 2}};
+    for (const Case& c : cases) {
+        const std::string expected =
+            written_by([&](std::FILE* s) { matrix_fprint(s, c.label.c_str(), &sample); });
+        ASSERT_EQ(expected.substr(expected.find('\n') + 1, c.label.size() + 2), c.label + "=[");
+        for (int fail_at = 0; fail_at <= c.allocations; ++fail_at) {
+            SCOPED_TRACE(testing::Message()
+                         << "label of " << c.label.size() << ", failing allocation " << fail_at);
+            std::size_t allocations = 0;
+            const std::string degraded = written_by([&](std::FILE* s) {
+                alloc_hooks::start(fail_at);
+                matrix_fprint(s, c.label.c_str(), &sample);
+                allocations = alloc_hooks::stop().size();
+            });
+            EXPECT_EQ(degraded, expected);
+            EXPECT_EQ(alloc_hooks::live_blocks(), 0);
+            if (fail_at == c.allocations) {
+                // Counts the releases too: the prefix's one block is freed.
+                EXPECT_EQ(allocations, static_cast<std::size_t>(c.allocations) + 1);
+            }
+        }
+    }
 }
 
 TEST(ReportTest, WritesOneLineToStandardError) {

@@ -59,7 +59,9 @@ TEST(MemWrappers, NegativeSizesAndOverflowingCountsFail) {
 }
 
 TEST(StrDup, CopiesOrGivesNull) {
+    alloc_hooks::start();
     EXPECT_EQ(str_dup(nullptr), nullptr);
+    EXPECT_TRUE(alloc_hooks::stop().empty());  // null needs no memory
 
     alloc_hooks::start();
     char* empty = str_dup("");
@@ -141,29 +143,62 @@ TEST(StrPrintfAlloc, FormatterErrorGivesNullWithoutGrowing) {
     EXPECT_EQ(alloc_hooks::live_blocks(), 0);
 }
 
-// Every allocation of each helper fails in turn: the result is null and
-// nothing leaks.
+// Every allocation of each helper fails in turn, then none: each failure
+// gives null and leaves no block behind (a failed second pass releases the
+// first block); with no failure the text is right, the result is the only
+// block left, and the helper made exactly the allocations counted here, so
+// that the loop has failed every one of them.
 TEST(StrHelpers, EachAllocationFailingGivesNullWithoutLeaks) {
-    const std::string long_text(500, 'y');
+    using Helper = char* (*)(const std::string&);
+    const Helper dup = [](const std::string& s) { return str_dup(s.c_str()); };
+    const Helper bracketed = [](const std::string& s) {
+        return str_printf_alloc("<%s>", s.c_str());
+    };
+    const Helper number = [](const std::string&) { return str_printf_alloc("%d", 7); };
     struct Case {
         const char* name;
+        Helper call;
+        std::string argument;
+        std::string expected;
         int allocations;
-        char* (*call)(const std::string&);
+    };
+    const auto in_brackets = [](std::size_t length) {
+        std::string text(length, 'y');
+        text.front() = '<';
+        text.back() = '>';
+        return text;
     };
     const Case cases[] = {
-        {"str_dup", 1, [](const std::string& s) { return str_dup(s.c_str()); }},
-        {"short str_printf_alloc", 1, [](const std::string&) { return str_printf_alloc("%d", 7); }},
-        {"long str_printf_alloc", 2,
-         [](const std::string& s) { return str_printf_alloc("<%s>", s.c_str()); }},
+        {"str_dup of an empty text", dup, "", "", 1},
+        {"str_dup", dup, "geometry", "geometry", 1},
+        {"str_printf_alloc, short", number, "", "7", 1},
+        {"str_printf_alloc, 63 characters in one pass", bracketed, std::string(61, 'y'),
+         in_brackets(63), 1},
+        {"str_printf_alloc, 64 characters in two passes", bracketed, std::string(62, 'y'),
+         in_brackets(64), 2},
+        {"str_printf_alloc, 65 characters in two passes", bracketed, std::string(63, 'y'),
+         in_brackets(65), 2},
+        {"str_printf_alloc, 500 characters", bracketed, std::string(498, 'y'), in_brackets(500), 2},
+        {"str_printf_alloc, 3 MiB", bracketed, std::string((std::size_t{3} << 20U) - 2, 'y'),
+         in_brackets(std::size_t{3} << 20U), 2},
     };
     for (const Case& c : cases) {
-        for (int fail_at = 0; fail_at < c.allocations; ++fail_at) {
-            SCOPED_TRACE(testing::Message() << c.name << " failing allocation " << fail_at);
+        for (int fail_at = 0; fail_at <= c.allocations; ++fail_at) {
+            SCOPED_TRACE(testing::Message() << c.name << ", failing allocation " << fail_at);
             alloc_hooks::start(fail_at);
-            char* result = c.call(long_text);
-            alloc_hooks::stop();
-            EXPECT_EQ(result, nullptr);
-            EXPECT_EQ(alloc_hooks::live_blocks(), 0);
+            char* result = c.call(c.argument);
+            const auto calls = alloc_hooks::stop();
+            const long live = alloc_hooks::live_blocks();
+            if (fail_at < c.allocations) {
+                EXPECT_EQ(result, nullptr);
+                EXPECT_EQ(live, 0);
+            } else {
+                ASSERT_NE(result, nullptr);
+                EXPECT_EQ(result, c.expected);
+                EXPECT_EQ(live, 1);
+                EXPECT_EQ(allocation_sizes(calls).size(), static_cast<std::size_t>(c.allocations));
+            }
+            mem_free(result);
         }
     }
 }

@@ -1,0 +1,309 @@
+// Every vector and matrix operation on arbitrary bit patterns (NaNs,
+// infinities, subnormals, signed zeros) against the tests' oracle, bit for
+// bit, with every aliasing the interface allows: through the public entry
+// points, and through each compiled instruction set directly. Every operand
+// and every element past the count must come back as it was; with a count of
+// zero or less, every array must be byte for byte unchanged.
+//
+// Input: one byte for the count (0x80 stands for INT_MIN), then the bit
+// patterns of the floats, four bytes each, little-endian, repeated as often
+// as needed to fill every operand.
+#include <detmath/linalg.h>
+
+#include "kernels.h"
+#include "oracle.h"
+
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using detmath::KernelTable;
+
+// Covers two passes and a remainder of a loop four elements wide.
+constexpr int capacity = 9;
+
+using Vectors = Vector[capacity];
+
+struct State {
+    Vectors a;
+    Vectors b;
+    Vectors d;
+    Matrix ms[capacity];
+    Matrix n;
+    float scalars[6];
+};
+
+class Floats {
+  public:
+    Floats(const std::uint8_t* data, std::size_t size) {
+        for (std::size_t at = 0; at + 4 <= size; at += 4) {
+            const std::uint32_t bits = std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8U |
+                                       std::uint32_t{data[at + 2]} << 16U |
+                                       std::uint32_t{data[at + 3]} << 24U;
+            bits_.push_back(bits);
+        }
+    }
+
+    float next() {
+        if (bits_.empty()) {
+            return 0.0F;
+        }
+        const std::uint32_t bits = bits_[next_ % bits_.size()];
+        ++next_;
+        return std::bit_cast<float>(bits);
+    }
+
+    void fill(Vector& v) { v = Vector{next(), next(), next(), next()}; }
+
+    void fill(Matrix& m) {
+        for (auto& group : m.m) {
+            for (float& element : group) {
+                element = next();
+            }
+        }
+    }
+
+  private:
+    std::vector<std::uint32_t> bits_;
+    std::size_t next_ = 0;
+};
+
+int decode_count(std::uint8_t byte) {
+    const auto value = static_cast<std::int8_t>(byte);
+    if (value == INT8_MIN) {
+        return INT_MIN;
+    }
+    return value > capacity ? value % (capacity + 1) : value;
+}
+
+bool same_state(const State& lhs, const State& rhs) {
+    for (int i = 0; i < capacity; ++i) {
+        if (!oracle::same_bits(lhs.a[i], rhs.a[i]) || !oracle::same_bits(lhs.b[i], rhs.b[i]) ||
+            !oracle::same_bits(lhs.d[i], rhs.d[i]) || !oracle::same_bits(lhs.ms[i], rhs.ms[i])) {
+            return false;
+        }
+    }
+    for (int k = 0; k < 6; ++k) {
+        if (!oracle::same_bits(lhs.scalars[k], rhs.scalars[k])) {
+            return false;
+        }
+    }
+    return oracle::same_bits(lhs.n, rhs.n);
+}
+
+std::string describe(const State& state) {
+    std::string text;
+    for (int i = 0; i < capacity; ++i) {
+        text += "a[" + std::to_string(i) + "] " + oracle::describe(state.a[i]) + "\n";
+        text += "b[" + std::to_string(i) + "] " + oracle::describe(state.b[i]) + "\n";
+        text += "d[" + std::to_string(i) + "] " + oracle::describe(state.d[i]) + "\n";
+        text += "ms[" + std::to_string(i) + "]\n" + oracle::describe(state.ms[i]);
+    }
+    return text + "n\n" + oracle::describe(state.n);
+}
+
+struct Run {
+    const State& start;
+    int count;
+    const char* path;
+
+    // Applies the operation under test and the oracle each to its own copy
+    // of the starting state and compares everything afterwards.
+    template <typename Operation, typename Model>
+    void expect(const char* what, Operation operation, Model model) const {
+        State actual = start;
+        State expected = start;
+        operation(actual);
+        model(expected);
+        if (!same_state(actual, expected)) {
+            report(what, "differs from the oracle", actual, expected);
+        }
+    }
+
+    // For operations with a count: with a count of zero or less nothing may
+    // change, not even a NaN's payload.
+    template <typename Operation, typename Model>
+    void expect_counted(const char* what, Operation operation, Model model) const {
+        expect(what, operation, model);
+        if (count <= 0) {
+            State actual = start;
+            operation(actual);
+            if (std::memcmp(&actual, &start, sizeof(State)) != 0) {
+                report(what, "changed memory with a count of zero or less", actual, start);
+            }
+        }
+    }
+
+    [[noreturn]] void report(const char* what, const char* fault, const State& actual,
+                             const State& expected) const {
+        std::fprintf(stderr, "%s through %s with count %d: %s\nactual:\n%s\nexpected:\n%s\n", what,
+                     path, count, fault, describe(actual).c_str(), describe(expected).c_str());
+        std::abort();
+    }
+};
+
+using Operands3 = Vectors State::*;
+
+struct ThreeOperandAlias {
+    const char* name;
+    Operands3 dst;
+    Operands3 a;
+    Operands3 b;
+};
+
+// The destination may be either operand, and the operands may be one array.
+constexpr ThreeOperandAlias three_operand_aliases[] = {
+    {"apart", &State::d, &State::a, &State::b},
+    {"dst is a", &State::a, &State::a, &State::b},
+    {"dst is b", &State::b, &State::a, &State::b},
+    {"a is b", &State::d, &State::b, &State::b},
+    {"dst, a and b one array", &State::a, &State::a, &State::a},
+};
+
+// The operations that each instruction set implements.
+void check_kernels(const KernelTable& kernels, const Run& run) {
+    const int count = run.count;
+    run.expect_counted(
+        "add_n", [&](State& s) { kernels.add_n(s.d, s.a, count); },
+        [&](State& s) { oracle::add_n(s.d, s.a, count); });
+    run.expect_counted(
+        "sub_n", [&](State& s) { kernels.sub_n(s.d, s.a, count); },
+        [&](State& s) { oracle::sub_n(s.d, s.a, count); });
+    for (const ThreeOperandAlias& alias : three_operand_aliases) {
+        const auto select = [&](State& s, Operands3 member) { return &(s.*member)[0]; };
+        const std::string add = std::string("add3_n, ") + alias.name;
+        run.expect_counted(
+            add.c_str(),
+            [&](State& s) {
+                kernels.add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
+            },
+            [&](State& s) {
+                oracle::add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
+            });
+        const std::string sub = std::string("sub3_n, ") + alias.name;
+        run.expect_counted(
+            sub.c_str(),
+            [&](State& s) {
+                kernels.sub3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
+            },
+            [&](State& s) {
+                oracle::sub3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
+            });
+    }
+
+    for (int i = 0; i < capacity; ++i) {
+        run.expect(
+            "transform", [&](State& s) { kernels.transform(&s.d[i], &s.a[i], &s.ms[i]); },
+            [&](State& s) { oracle::transform(&s.d[i], &s.a[i], &s.ms[i]); });
+        run.expect(
+            "transform in place", [&](State& s) { kernels.transform(&s.a[i], &s.a[i], &s.ms[i]); },
+            [&](State& s) { oracle::transform(&s.a[i], &s.a[i], &s.ms[i]); });
+    }
+
+    run.expect_counted(
+        "transform_n", [&](State& s) { kernels.transform_n(s.d, count, &s.n); },
+        [&](State& s) { oracle::transform_n(s.d, count, &s.n); });
+    // The matrix inside the array, at every offset: the matrix as it was on
+    // entry transforms every element.
+    for (int offset = 0; offset + 4 <= capacity; ++offset) {
+        const auto inside = [offset](State& s) {
+            return reinterpret_cast<const Matrix*>(&s.d[offset]);
+        };
+        run.expect_counted(
+            "transform_n over its own matrix",
+            [&](State& s) { kernels.transform_n(s.d, count, inside(s)); },
+            [&](State& s) { oracle::transform_n(s.d, count, inside(s)); });
+    }
+
+    run.expect(
+        "multiply", [&](State& s) { kernels.multiply(&s.ms[0], &s.ms[1], &s.n); },
+        [&](State& s) { oracle::multiply(&s.ms[0], &s.ms[1], &s.n); });
+    run.expect(
+        "multiply into b", [&](State& s) { kernels.multiply(&s.n, &s.ms[1], &s.n); },
+        [&](State& s) { oracle::multiply(&s.n, &s.ms[1], &s.n); });
+    run.expect(
+        "multiply with a equal to b", [&](State& s) { kernels.multiply(&s.ms[0], &s.n, &s.n); },
+        [&](State& s) { oracle::multiply(&s.ms[0], &s.n, &s.n); });
+
+    run.expect_counted(
+        "multiply_by_n", [&](State& s) { kernels.multiply_by_n(s.ms, count, &s.n); },
+        [&](State& s) { oracle::multiply_by_n(s.ms, count, &s.n); });
+    // n inside the array: read afresh for every element.
+    for (int inside = 0; inside < capacity; ++inside) {
+        run.expect_counted(
+            "multiply_by_n by an element of the array",
+            [&](State& s) { kernels.multiply_by_n(s.ms, count, &s.ms[inside]); },
+            [&](State& s) { oracle::multiply_by_n(s.ms, count, &s.ms[inside]); });
+    }
+}
+
+// The operations that only exist as public entry points.
+void check_public_only(const Run& run) {
+    run.expect(
+        "matrix_identity", [](State& s) { matrix_identity(&s.ms[0]); },
+        [](State& s) { oracle::identity(&s.ms[0]); });
+    run.expect(
+        "matrix_transpose", [](State& s) { matrix_transpose(&s.ms[0], &s.ms[1]); },
+        [](State& s) { oracle::transpose(&s.ms[0], &s.ms[1]); });
+    run.expect(
+        "matrix_multiply_by", [](State& s) { matrix_multiply_by(&s.ms[0], &s.n); },
+        [](State& s) { oracle::multiply_by(&s.ms[0], &s.n); });
+    run.expect(
+        "matrix_multiply_by itself", [](State& s) { matrix_multiply_by(&s.ms[0], &s.ms[0]); },
+        [](State& s) { oracle::multiply_by(&s.ms[0], &s.ms[0]); });
+    run.expect(
+        "matrix_rotation",
+        [](State& s) {
+            const float* k = s.scalars;
+            matrix_rotation(&s.ms[0], k[0], k[1], k[2], k[3], k[4], k[5]);
+        },
+        [](State& s) {
+            const float* k = s.scalars;
+            oracle::rotation(&s.ms[0], k[0], k[1], k[2], k[3], k[4], k[5]);
+        });
+}
+
+// The public entry points in the shape of an instruction-set table.
+const KernelTable public_api = {
+    "the public interface", [] { return true; },  vector_add_n,     vector_add3_n,
+    vector_sub_n,           vector_sub3_n,        vector_transform, vector_transform_n,
+    matrix_multiply,        matrix_multiply_by_n,
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    State start;
+    Floats floats(data + 1, size - 1);
+    for (int i = 0; i < capacity; ++i) {
+        floats.fill(start.a[i]);
+        floats.fill(start.b[i]);
+        floats.fill(start.d[i]);
+        floats.fill(start.ms[i]);
+    }
+    floats.fill(start.n);
+    for (float& scalar : start.scalars) {
+        scalar = floats.next();
+    }
+
+    const int count = decode_count(data[0]);
+    check_kernels(public_api, Run{start, count, public_api.name});
+    check_public_only(Run{start, count, public_api.name});
+    for (const KernelTable* kernels : detmath::kernel_tables()) {
+        if (kernels->supported()) {
+            check_kernels(*kernels, Run{start, count, kernels->name});
+        }
+    }
+    return 0;
+}
