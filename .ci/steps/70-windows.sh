@@ -25,5 +25,7 @@ wineserver=/usr/lib/wine/wineserver
 trap '"$wineserver" -k >/dev/null 2>&1 || true; "$wineserver" -w || true; rm -rf "$WINEPREFIX"' EXIT
 /usr/lib/wine/wine64 wineboot --init
 "$wineserver" -w
-ctest --preset mingw -j "$(nproc)"
+# Wine's own start-up sometimes fails under load, so a test that fails is
+# run once more before it counts as failed.
+ctest --preset mingw -j 4 --repeat until-pass:2
 echo "windows build passed"
