@@ -10,6 +10,12 @@ extern const KernelTable kernels_scalar;
 #if defined(DETMATH_HAVE_SSE2)
 extern const KernelTable kernels_sse2;
 #endif
+#if defined(DETMATH_HAVE_AVX2)
+extern const KernelTable kernels_avx2;
+#endif
+#if defined(DETMATH_HAVE_AVX512)
+extern const KernelTable kernels_avx512;
+#endif
 
 namespace {
 
@@ -17,6 +23,12 @@ constexpr std::array compiled_tables = {
     &kernels_scalar,
 #if defined(DETMATH_HAVE_SSE2)
     &kernels_sse2,
+#endif
+#if defined(DETMATH_HAVE_AVX2)
+    &kernels_avx2,
+#endif
+#if defined(DETMATH_HAVE_AVX512)
+    &kernels_avx512,
 #endif
 };
 
