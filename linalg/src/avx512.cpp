@@ -1,13 +1,17 @@
-// AVX-512F kernels: four Vectors or the four groups of one matrix per
-// 512-bit register, all loads and stores unaligned, separate multiply and
-// add. Each 128-bit block of a register is computed exactly as the SSE2
-// kernels compute one register.
+// AVX-512F kernels: four Vectors per 512-bit register, all loads and stores
+// unaligned, separate multiply and add. Each 128-bit block of a register is
+// computed exactly as the SSE2 kernels compute one register.
+//
+// The matrix products stay on 256-bit registers (two groups per register):
+// measured on a core that executes 512-bit operations as two 256-bit
+// halves, one whole product per 512-bit register, with its four group
+// broadcasts, ran at 0.47 G products/s against 0.78 G/s for the 256-bit form.
 #include "cpu_x86.h"
 #include "kernels.h"
+#include "x86_avx.h"
 
 #include <immintrin.h>
 
-#include <cstddef>
 #include <cstdint>
 
 namespace detmath {
@@ -124,17 +128,6 @@ void sub3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
     elementwise_streaming<Sub>(dst, b, a, count);
 }
 
-void transform(Vector* dst, const Vector* src, const Matrix* m) {
-    // Broadcasts from memory need no shuffle; everything is read before dst
-    // is written, so dst may be src.
-    __m128 r = _mm_setzero_ps();
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_broadcast_ss(&src->x), _mm_loadu_ps(m->m[0])));
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_broadcast_ss(&src->y), _mm_loadu_ps(m->m[1])));
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_broadcast_ss(&src->z), _mm_loadu_ps(m->m[2])));
-    r = _mm_add_ps(r, _mm_mul_ps(_mm_broadcast_ss(&src->w), _mm_loadu_ps(m->m[3])));
-    _mm_storeu_ps(&dst->x, r);
-}
-
 struct Groups {
     __m512 g0, g1, g2, g3;
 };
@@ -168,63 +161,11 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
     }
 }
 
-// Lane k of every group of b, across that group's block.
-struct ProductLanes {
-    __m512 k0, k1, k2, k3;
-};
-
-ProductLanes product_lanes(const Matrix* b) {
-    const __m512 groups = _mm512_loadu_ps(b->m[0]);
-    return {broadcast_lane<0>(groups), broadcast_lane<1>(groups), broadcast_lane<2>(groups),
-            broadcast_lane<3>(groups)};
-}
-
-// All four groups of a*b at once: block i is
-// ((a[0]*b[i][0] + a[1]*b[i][1]) + a[2]*b[i][2]) + a[3]*b[i][3].
-__m512 product(const Matrix* a, const ProductLanes& b) {
-    __m512 g = _mm512_mul_ps(broadcast_group(a, 0), b.k0);
-    g = _mm512_add_ps(g, _mm512_mul_ps(broadcast_group(a, 1), b.k1));
-    g = _mm512_add_ps(g, _mm512_mul_ps(broadcast_group(a, 2), b.k2));
-    g = _mm512_add_ps(g, _mm512_mul_ps(broadcast_group(a, 3), b.k3));
-    return g;
-}
-
-void multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
-    // b is read whole before dst is written, so dst may be b.
-    _mm512_storeu_ps(dst->m[0], product(a, product_lanes(b)));
-}
-
-bool overlaps(const Matrix* ms, int count, const Matrix* n) {
-    const auto first = reinterpret_cast<std::uintptr_t>(ms);
-    const auto last = first + static_cast<std::size_t>(count) * sizeof(Matrix);
-    const auto n_first = reinterpret_cast<std::uintptr_t>(n);
-    return n_first < last && first < n_first + sizeof(Matrix);
-}
-
-void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
-    if (count <= 0) {
-        return;
-    }
-    // Each product is computed whole before it is stored, as through a
-    // temporary. When n lies in the array it is read afresh for every
-    // element; otherwise it cannot change and is read once.
-    if (overlaps(ms, count, n)) {
-        for (int i = 0; i < count; ++i) {
-            _mm512_storeu_ps(ms[i].m[0], product(&ms[i], product_lanes(n)));
-        }
-        return;
-    }
-    const ProductLanes lanes = product_lanes(n);
-    for (int i = 0; i < count; ++i) {
-        _mm512_storeu_ps(ms[i].m[0], product(&ms[i], lanes));
-    }
-}
-
 }  // namespace
 
 extern const KernelTable kernels_avx512 = {
-    "avx512", cpu_has_avx512f, add_n,       add3_n,   sub_n,
-    sub3_n,   transform,       transform_n, multiply, multiply_by_n,
+    "avx512", cpu_has_avx512f, add_n,       add3_n,        sub_n,
+    sub3_n,   avx::transform,  transform_n, avx::multiply, avx::multiply_by_n,
 };
 
 }  // namespace detmath
