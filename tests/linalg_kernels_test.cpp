@@ -172,7 +172,8 @@ TEST_P(Kernels, ThreeOperandArraysAroundTheStreamingThresholdMatchOracle) {
             const std::vector<Vector> model_b(b_source.data(), b_source.data() + count);
             std::vector<Vector> model_dst(static_cast<std::size_t>(count));
             c.model(model_dst.data(), model_a.data(), model_b.data(), count);
-            for (const std::size_t offset : {0, 16, 48, 4}) {
+            for (const std::size_t offset :
+                 {std::size_t{0}, std::size_t{16}, std::size_t{48}, std::size_t{4}}) {
                 for (const bool dst_is_a : {false, true}) {
                     SCOPED_TRACE(testing::Message() << c.name << " count " << count << " offset "
                                                     << offset << " dst is a " << dst_is_a);
