@@ -403,10 +403,14 @@ void bench_read_modify_write(benchmark::State& state, std::size_t bytes) {
 }
 
 void bench_memcpy(benchmark::State& state, std::size_t bytes) {
-    const std::vector<std::byte> src(bytes, std::byte{1});
-    std::vector<std::byte> dst(bytes);
+    // The copy starts 2 KiB past a 4 KiB multiple of the source, so that no
+    // load waits on an earlier store that only looks the same to the core.
+    constexpr std::size_t stagger = 2048;
+    std::vector<std::byte> buffer(2 * bytes + 2 * 4096, std::byte{1});
+    const std::byte* src = buffer.data();
+    std::byte* dst = buffer.data() + (bytes + 4095) / 4096 * 4096 + stagger;
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), bytes);
+        std::memcpy(dst, src, bytes);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(2 * bytes));

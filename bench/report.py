@@ -47,6 +47,9 @@ def measure(preset, args):
     run(["taskset", "-c", str(args.core), str(ROOT / "build" / preset / "bench" / "linalg_bench"),
          f"--benchmark_repetitions={args.repetitions}",
          "--benchmark_report_aggregates_only=true",
+         # Repetitions in random order across all benchmarks, so that a
+         # burst of load elsewhere on the machine falls on every library.
+         "--benchmark_enable_random_interleaving=true",
          f"--benchmark_min_time={args.min_time}",
          "--benchmark_format=console", "--benchmark_out_format=json",
          f"--benchmark_out={out}"])
