@@ -370,10 +370,15 @@ __attribute__((target("avx512f"))) void flip_avx512(std::uint32_t* words, std::s
     const __m512i flip = _mm512_set1_epi32(1);
     std::size_t i = 0;
     for (; i + 64 <= count; i += 64) {
-        for (std::size_t r = 0; r < 64; r += 16) {
-            void* at = words + i + r;
-            _mm512_storeu_si512(at, _mm512_xor_si512(_mm512_loadu_si512(at), flip));
-        }
+        // Four lines loaded before any is stored, the fastest order here.
+        const __m512i line0 = _mm512_loadu_si512(words + i);
+        const __m512i line1 = _mm512_loadu_si512(words + i + 16);
+        const __m512i line2 = _mm512_loadu_si512(words + i + 32);
+        const __m512i line3 = _mm512_loadu_si512(words + i + 48);
+        _mm512_storeu_si512(words + i, _mm512_xor_si512(line0, flip));
+        _mm512_storeu_si512(words + i + 16, _mm512_xor_si512(line1, flip));
+        _mm512_storeu_si512(words + i + 32, _mm512_xor_si512(line2, flip));
+        _mm512_storeu_si512(words + i + 48, _mm512_xor_si512(line3, flip));
     }
     for (; i < count; ++i) {
         words[i] ^= 1U;
@@ -388,7 +393,12 @@ void flip_portable(std::uint32_t* words, std::size_t count) {
 }
 
 void bench_read_modify_write(benchmark::State& state, std::size_t bytes) {
-    std::vector<std::uint32_t> words(bytes / sizeof(std::uint32_t), 0x3F800000U);
+    // On a 64-byte boundary, so that no 512-bit access spans two cache lines.
+    constexpr std::size_t line_words = 64 / sizeof(std::uint32_t);
+    const std::size_t count = bytes / sizeof(std::uint32_t);
+    std::vector<std::uint32_t> buffer(count + line_words, 0x3F800000U);
+    const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
+    std::uint32_t* words = buffer.data() + (64 - address % 64) % 64 / sizeof(std::uint32_t);
     void (*flip)(std::uint32_t*, std::size_t) = flip_portable;
 #if defined(__x86_64__)
     if (__builtin_cpu_supports("avx512f")) {
@@ -396,7 +406,7 @@ void bench_read_modify_write(benchmark::State& state, std::size_t bytes) {
     }
 #endif
     for (auto _ : state) {
-        flip(words.data(), words.size());
+        flip(words, count);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(2 * bytes));

@@ -202,7 +202,7 @@ def plot(o2, native, path):
         ax.plot(sizes, [r / 1e9 if r else None for r in roof], ":", color="black", linewidth=2,
                 label=f"bandwidth ceiling ({CEILING[op]}, same bytes)")
         ax.set_xscale("log", base=2)
-        ax.set_yscale("log")
+        ax.set_ylim(bottom=0)
         ax.set_xticks(sizes)
         ax.set_xticklabels([str(s) for s in sizes])
         unit = "matrices" if op == "multiply_by_n" else "vectors"

@@ -58,9 +58,15 @@ template <typename Op>
 void elementwise(Vector* dst, const Vector* first, const Vector* second, int count) {
     int i = 0;
     for (; i + vectors_per_step <= count; i += vectors_per_step) {
+        // All loads of a step before its stores: the core need not check
+        // each load against the stores just before it.
+        __m256 results[registers_per_step];
         for (int r = 0; r < registers_per_step; ++r) {
             const int at = i + r * vectors_per_register;
-            store_vectors(&dst[at], Op::apply(load_vectors(&first[at]), load_vectors(&second[at])));
+            results[r] = Op::apply(load_vectors(&first[at]), load_vectors(&second[at]));
+        }
+        for (int r = 0; r < registers_per_step; ++r) {
+            store_vectors(&dst[i + r * vectors_per_register], results[r]);
         }
     }
     elementwise_rest<Op>(dst, first, second, i, count);
@@ -81,10 +87,15 @@ void elementwise_streaming(Vector* dst, const Vector* first, const Vector* secon
     elementwise_rest<Op>(dst, first, second, 0, head);
     int i = head;
     for (; i + vectors_per_step <= count; i += vectors_per_step) {
+        // All loads of a step before its stores: the core need not check
+        // each load against the stores just before it.
+        __m256 results[registers_per_step];
         for (int r = 0; r < registers_per_step; ++r) {
             const int at = i + r * vectors_per_register;
-            _mm256_stream_ps(&dst[at].x,
-                             Op::apply(load_vectors(&first[at]), load_vectors(&second[at])));
+            results[r] = Op::apply(load_vectors(&first[at]), load_vectors(&second[at]));
+        }
+        for (int r = 0; r < registers_per_step; ++r) {
+            _mm256_stream_ps(&dst[i + r * vectors_per_register].x, results[r]);
         }
     }
     elementwise_rest<Op>(dst, first, second, i, count);
@@ -133,9 +144,15 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
                            broadcast_group(m, 3)};
     int i = 0;
     for (; i + vectors_per_step <= count; i += vectors_per_step) {
+        // All loads of a step before its stores: the core need not check
+        // each load against the stores just before it.
+        __m256 results[registers_per_step];
         for (int r = 0; r < registers_per_step; ++r) {
             const int at = i + r * vectors_per_register;
-            store_vectors(&vecs[at], transform_vectors(load_vectors(&vecs[at]), groups));
+            results[r] = transform_vectors(load_vectors(&vecs[at]), groups);
+        }
+        for (int r = 0; r < registers_per_step; ++r) {
+            store_vectors(&vecs[i + r * vectors_per_register], results[r]);
         }
     }
     for (; i + vectors_per_register <= count; i += vectors_per_register) {
