@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,9 +19,18 @@ namespace {
 using detmath::KernelTable;
 
 // Sizes that cover empty arrays and every remainder of the wide kernels'
-// unrolled loops.
-const std::vector<int> array_sizes = {0,  1,  2,  3,  4,  5,  7,  8,  9,
-                                      15, 16, 17, 31, 33, 63, 64, 65, 130};
+// unrolled loops: up to 16 vectors a step (four registers of four), then
+// whole registers, then a part of one.
+const std::vector<int> array_sizes = [] {
+    std::vector<int> sizes;
+    for (int count = 0; count <= 36; ++count) {
+        sizes.push_back(count);
+    }
+    for (const int count : {47, 48, 49, 63, 64, 65, 130, 157}) {
+        sizes.push_back(count);
+    }
+    return sizes;
+}();
 
 class Kernels : public ::testing::TestWithParam<const KernelTable*> {
   protected:
@@ -142,6 +153,39 @@ TEST_P(Kernels, ThreeOperandArraysMatchOracleWithEveryAllowedAlias) {
                 c.model(model_out, model_lhs, model_rhs, count);
                 (kernels().*c.kernel)(out, lhs, rhs, count);
                 expect_same(out, model_out, count);
+            }
+        }
+    }
+}
+
+// Long three-operand arrays are written with non-temporal stores from the
+// destination's first 64-byte boundary on, when its vectors are whole
+// 16-byte blocks. Counts on both sides of the threshold, at every alignment
+// the kernels tell apart, with the destination apart and as an operand.
+TEST_P(Kernels, ThreeOperandArraysAroundTheStreamingThresholdMatchOracle) {
+    oracle::Inputs inputs(10);
+    const int threshold = detmath::streaming_min_count;
+    const int longest = threshold + 37;
+    const auto a_source = random_vectors(inputs, longest);
+    const auto b_source = random_vectors(inputs, longest);
+    for (const ThreeOperandCase& c : three_operand_cases) {
+        for (const int count : {threshold - 1, threshold, longest}) {
+            std::vector<Vector> model_a(a_source.data(), a_source.data() + count);
+            const std::vector<Vector> model_b(b_source.data(), b_source.data() + count);
+            std::vector<Vector> model_dst(static_cast<std::size_t>(count));
+            c.model(model_dst.data(), model_a.data(), model_b.data(), count);
+            for (const std::size_t offset :
+                 {std::size_t{0}, std::size_t{16}, std::size_t{48}, std::size_t{4}}) {
+                for (const bool dst_is_a : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << c.name << " count " << count << " offset "
+                                                    << offset << " dst is a " << dst_is_a);
+                    MisalignedArray<Vector> a(count, offset);
+                    MisalignedArray<Vector> dst(count, offset);
+                    std::copy_n(a_source.data(), count, a.data());
+                    Vector* out = dst_is_a ? a.data() : dst.data();
+                    (kernels().*c.kernel)(out, a.data(), b_source.data(), count);
+                    ASSERT_NO_FATAL_FAILURE(expect_same(out, model_dst.data(), count));
+                }
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -255,5 +256,77 @@ TEST(Rotation, DemonstrationValuesRotateWithoutChangingLength) {
     oracle::transform(&model, &a, &m);
     EXPECT_TRUE(oracle::same_bits(r, model));
 }
+
+// The first call of an operation goes through a resolver that installs the
+// chosen kernels and forwards its arguments. ctest runs each of these in a
+// process of its own, so each resolver is the first call somewhere.
+enum class Entry { add_n, add3_n, sub_n, sub3_n, transform, transform_n, multiply, multiply_by_n };
+
+class FirstCall : public ::testing::TestWithParam<Entry> {};
+
+TEST_P(FirstCall, MatchesOracle) {
+    oracle::Inputs inputs(16);
+    constexpr int count = 5;
+    Vector a[count];
+    Vector b[count];
+    Vector dst[count];
+    Matrix ms[count];
+    for (int i = 0; i < count; ++i) {
+        a[i] = inputs.next_vector();
+        b[i] = inputs.next_vector();
+        dst[i] = inputs.next_vector();
+        ms[i] = inputs.next_matrix();
+    }
+    const Matrix m = inputs.next_matrix();
+    Vector expected[count];
+    std::copy(dst, dst + count, expected);
+    Matrix expected_ms[count];
+    std::copy(ms, ms + count, expected_ms);
+    switch (GetParam()) {
+        case Entry::add_n:
+            vector_add_n(dst, a, count);
+            oracle::add_n(expected, a, count);
+            break;
+        case Entry::add3_n:
+            vector_add3_n(dst, a, b, count);
+            oracle::add3_n(expected, a, b, count);
+            break;
+        case Entry::sub_n:
+            vector_sub_n(dst, a, count);
+            oracle::sub_n(expected, a, count);
+            break;
+        case Entry::sub3_n:
+            vector_sub3_n(dst, a, b, count);
+            oracle::sub3_n(expected, a, b, count);
+            break;
+        case Entry::transform:
+            vector_transform(dst, a, &m);
+            oracle::transform(expected, a, &m);
+            break;
+        case Entry::transform_n:
+            vector_transform_n(dst, count, &m);
+            oracle::transform_n(expected, count, &m);
+            break;
+        case Entry::multiply:
+            matrix_multiply(ms, &m, &ms[1]);
+            oracle::multiply(expected_ms, &m, &expected_ms[1]);
+            break;
+        case Entry::multiply_by_n:
+            matrix_multiply_by_n(ms, count, &m);
+            oracle::multiply_by_n(expected_ms, count, &m);
+            break;
+    }
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(oracle::same_bits(dst[i], expected[i]))
+            << i << ": " << oracle::describe(dst[i]);
+        EXPECT_TRUE(oracle::same_bits(ms[i], expected_ms[i]))
+            << i << ": " << oracle::describe(ms[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEntryPoint, FirstCall,
+                         ::testing::Values(Entry::add_n, Entry::add3_n, Entry::sub_n, Entry::sub3_n,
+                                           Entry::transform, Entry::transform_n, Entry::multiply,
+                                           Entry::multiply_by_n));
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Arrays of vectors and matrices placed four bytes past a 64-byte boundary,
-// so that every kernel is tested on storage that is not 16-byte aligned.
+// Arrays of vectors and matrices placed a given number of bytes (0 to 60,
+// four by default) past a 64-byte boundary, so that every kernel is tested
+// on storage that is not 16-byte aligned, and the kernels whose path
+// depends on alignment at every alignment they tell apart.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +12,9 @@
 template <typename T>
 class MisalignedArray {
   public:
-    explicit MisalignedArray(int count)
+    explicit MisalignedArray(int count, std::size_t offset = 4)
         : bytes_(new std::byte[sizeof(T) * static_cast<std::size_t>(count) + 128]),
-          data_(std::launder(reinterpret_cast<T*>(first_slot(bytes_.get())))),
+          data_(std::launder(reinterpret_cast<T*>(first_slot(bytes_.get(), offset)))),
           count_(count) {}
 
     T* data() { return data_; }
@@ -22,9 +24,9 @@ class MisalignedArray {
     int size() const { return count_; }
 
   private:
-    static std::byte* first_slot(std::byte* base) {
+    static std::byte* first_slot(std::byte* base, std::size_t offset) {
         const auto address = reinterpret_cast<std::uintptr_t>(base);
-        return base + (64 - address % 64) % 64 + 4;
+        return base + (64 - address % 64) % 64 + offset;
     }
 
     std::unique_ptr<std::byte[]> bytes_;

@@ -13,6 +13,12 @@ extern const KernelTable kernels_sse2;
 #if defined(DETMATH_HAVE_NEON)
 extern const KernelTable kernels_neon;
 #endif
+#if defined(DETMATH_HAVE_AVX2)
+extern const KernelTable kernels_avx2;
+#endif
+#if defined(DETMATH_HAVE_AVX512)
+extern const KernelTable kernels_avx512;
+#endif
 
 namespace {
 
@@ -23,6 +29,12 @@ constexpr std::array compiled_tables = {
 #endif
 #if defined(DETMATH_HAVE_NEON)
     &kernels_neon,
+#endif
+#if defined(DETMATH_HAVE_AVX2)
+    &kernels_avx2,
+#endif
+#if defined(DETMATH_HAVE_AVX512)
+    &kernels_avx512,
 #endif
 };
 

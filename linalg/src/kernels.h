@@ -9,6 +9,12 @@
 
 namespace detmath {
 
+// From this many elements on, the three-operand add and subtract kernels of
+// the wide instruction sets write the destination with non-temporal stores:
+// three arrays of this size no longer fit in the caches, and writing around
+// them saves reading each destination line before it is overwritten.
+inline constexpr int streaming_min_count = 1 << 20;
+
 struct KernelTable {
     const char* name;
     // Whether the running CPU and operating system can execute this table.

@@ -5,7 +5,63 @@
 
 #include "kernels.h"
 
-using detmath::active_kernels;
+#include <atomic>
+
+namespace {
+
+using detmath::KernelTable;
+
+// The table every entry point calls through. Until the first call it holds
+// resolvers that install the dispatcher's choice here and forward to it;
+// from then on a call costs one load and an indirect jump, with no check.
+void first_add_n(Vector* dst, const Vector* src, int count);
+void first_add3_n(Vector* dst, const Vector* a, const Vector* b, int count);
+void first_sub_n(Vector* dst, const Vector* src, int count);
+void first_sub3_n(Vector* dst, const Vector* a, const Vector* b, int count);
+void first_transform(Vector* dst, const Vector* src, const Matrix* m);
+void first_transform_n(Vector* vecs, int count, const Matrix* m);
+void first_multiply(Matrix* dst, const Matrix* a, const Matrix* b);
+void first_multiply_by_n(Matrix* ms, int count, const Matrix* n);
+bool first_supported() { return true; }
+
+constexpr KernelTable first_call = {
+    "first call", first_supported, first_add_n,       first_add3_n,   first_sub_n,
+    first_sub3_n, first_transform, first_transform_n, first_multiply, first_multiply_by_n,
+};
+
+constinit std::atomic<const KernelTable*> current_table{&first_call};
+
+const KernelTable& active_kernels() { return *current_table.load(std::memory_order_acquire); }
+
+// Every thread that gets here installs the same table.
+const KernelTable& install() {
+    const KernelTable& chosen = detmath::active_kernels();
+    current_table.store(&chosen, std::memory_order_release);
+    return chosen;
+}
+
+void first_add_n(Vector* dst, const Vector* src, int count) { install().add_n(dst, src, count); }
+void first_add3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    install().add3_n(dst, a, b, count);
+}
+void first_sub_n(Vector* dst, const Vector* src, int count) { install().sub_n(dst, src, count); }
+void first_sub3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    install().sub3_n(dst, a, b, count);
+}
+void first_transform(Vector* dst, const Vector* src, const Matrix* m) {
+    install().transform(dst, src, m);
+}
+void first_transform_n(Vector* vecs, int count, const Matrix* m) {
+    install().transform_n(vecs, count, m);
+}
+void first_multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
+    install().multiply(dst, a, b);
+}
+void first_multiply_by_n(Matrix* ms, int count, const Matrix* n) {
+    install().multiply_by_n(ms, count, n);
+}
+
+}  // namespace
 
 extern "C" {
 

@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Builds and runs the benchmark twice (its code and the peers built with -O2,
+then with -O3 -march=native; the library keeps its own flags both times),
+pinned to one core, and writes a Markdown table and a PNG plot of the
+medians to bench/results/.
+
+    python3 bench/report.py [--core N] [--repetitions N] [--min-time S]
+
+Needs cmake, ninja, Google Benchmark, python3-matplotlib and, to compare
+against them, GLM, Eigen and cglm (Debian: libbenchmark-dev libglm-dev
+libeigen3-dev libcglm-dev python3-matplotlib)."""
+
+import argparse
+import json
+import os
+import platform
+import subprocess
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+RESULTS = ROOT / "bench" / "results"
+BUILDS = [("bench", "-O2"), ("bench-native", "-O3 -march=native")]
+PEERS = ["glm", "eigen", "cglm"]
+ARRAY_OPS = ["transform_n", "multiply_by_n", "add_n", "add3_n", "sub_n", "sub3_n"]
+SINGLE_OPS = ["transform", "multiply"]
+# Bytes each operation moves per item, as the benchmark counts them: every
+# array read once and every array written once.
+BYTES_PER_ITEM = {"transform_n": 32, "multiply_by_n": 128, "add_n": 48, "add3_n": 48,
+                  "sub_n": 48, "sub3_n": 48}
+# The ceiling each operation is drawn against: in-place operations against
+# the in-place pass, the others against memcpy.
+CEILING = {"transform_n": "rmw", "multiply_by_n": "rmw", "add_n": "rmw", "add3_n": "memcpy",
+           "sub_n": "rmw", "sub3_n": "memcpy"}
+
+
+def run(command):
+    print("+", " ".join(command), flush=True)
+    subprocess.run(command, cwd=ROOT, check=True)
+
+
+def measure(preset, args):
+    if not args.skip_build:
+        run(["cmake", "--preset", preset])
+        run(["cmake", "--build", "--preset", preset])
+    out = RESULTS / f"{preset}.json"
+    run(["taskset", "-c", str(args.core), str(ROOT / "build" / preset / "bench" / "linalg_bench"),
+         f"--benchmark_repetitions={args.repetitions}",
+         "--benchmark_report_aggregates_only=true",
+         # Repetitions in random order across all benchmarks, so that a
+         # burst of load elsewhere on the machine falls on every library.
+         "--benchmark_enable_random_interleaving=true",
+         f"--benchmark_min_time={args.min_time}",
+         "--benchmark_format=console", "--benchmark_out_format=json",
+         f"--benchmark_out={out}"])
+    return load(out)
+
+
+def load(path):
+    """{(name, size): (items per second, bytes per second)} from the medians."""
+    medians = {}
+    for bench in json.loads(path.read_text())["benchmarks"]:
+        if bench.get("aggregate_name") != "median":
+            continue
+        parts = bench["run_name"].split("/")
+        key = ("/".join(parts[:-1]), int(parts[-1]))
+        medians[key] = (bench.get("items_per_second", 0.0), bench.get("bytes_per_second", 0.0))
+    return medians
+
+
+def sizes_of(medians):
+    return sorted({size for (name, size) in medians if name.startswith("transform_n/")})
+
+
+def items(medians, op, lib, size):
+    value = medians.get((f"{op}/{lib}", size))
+    return value[0] if value else None
+
+
+def fastest_peer(medians, op, size):
+    found = [(items(medians, op, peer, size), peer) for peer in PEERS]
+    found = [f for f in found if f[0]]
+    return max(found) if found else (None, None)
+
+
+def ceiling_items(medians, op, size):
+    """The ceiling's bytes per second as items of op per second."""
+    value = medians.get((f"ceiling_{CEILING[op]}", size))
+    return value[1] / BYTES_PER_ITEM[op] if value else None
+
+
+def g(value):
+    return f"{value / 1e9:.3f}" if value else "-"
+
+
+def ratio(ours, theirs):
+    return f"{ours / theirs:.2f}×" if ours and theirs else "-"
+
+
+def array_table(medians):
+    lines = ["| operation | size | detmath | " + " | ".join(PEERS) +
+             " | ours ÷ fastest peer | ceiling | ours ÷ ceiling |",
+             "|---|---:|---:|" + "---:|" * len(PEERS) + "---:|---:|---:|"]
+    for op in ARRAY_OPS:
+        for size in sizes_of(medians):
+            ours = items(medians, op, "detmath", size)
+            peers = [g(items(medians, op, peer, size)) for peer in PEERS]
+            best, _ = fastest_peer(medians, op, size)
+            ceiling = ceiling_items(medians, op, size)
+            lines.append(f"| `{op}` | {size} | {g(ours)} | " + " | ".join(peers) +
+                         f" | {ratio(ours, best)} | {g(ceiling)} ({CEILING[op]}) |"
+                         f" {ratio(ours, ceiling)} |")
+    return lines
+
+
+def single_table(medians):
+    lines = ["| call | detmath | cglm (out of line) | ours ÷ cglm |", "|---|---:|---:|---:|"]
+    for op in SINGLE_OPS:
+        ours = items(medians, op, "detmath", 256)
+        theirs = items(medians, op, "cglm", 256)
+        lines.append(f"| `{op}` | {g(ours)} | {g(theirs)} | {ratio(ours, theirs)} |")
+    return lines
+
+
+def bandwidth_table(medians):
+    lines = ["| size (vectors) | in-place read-modify-write GB/s | memcpy GB/s |",
+             "|---:|---:|---:|"]
+    for size in sizes_of(medians):
+        rmw = medians.get(("ceiling_rmw", size), (0, 0))[1]
+        copy = medians.get(("ceiling_memcpy", size), (0, 0))[1]
+        lines.append(f"| {size} | {rmw / 1e9:.1f} | {copy / 1e9:.1f} |")
+    return lines
+
+
+def check(label, value, goal):
+    met = value is not None and value >= goal
+    shown = f"{value:.2f}×" if value is not None else "not measured"
+    return f"| {label} | {shown} | {goal}× | {'met' if met else '**not met**'} |"
+
+
+def targets(o2, native):
+    def vs_peer(medians, op, size):
+        ours = items(medians, op, "detmath", size)
+        best, _ = fastest_peer(medians, op, size)
+        return ours / best if ours and best else None
+
+    def vs_ceiling(medians, op, size, ceiling):
+        ours = medians.get((f"{op}/detmath", size))
+        roof = medians.get((f"ceiling_{ceiling}", size))
+        return ours[1] / roof[1] if ours and roof and roof[1] else None
+
+    def vs_cglm(medians, op):
+        ours = items(medians, op, "detmath", 256)
+        theirs = items(medians, op, "cglm", 256)
+        return ours / theirs if ours and theirs else None
+
+    big = max(sizes_of(o2))
+    lines = ["| target | measured | goal | |", "|---|---:|---:|---|"]
+    for size in (256, 4096, 65536):
+        lines.append(check(f"`vector_transform_n` ÷ fastest peer, {size}, -O2",
+                           vs_peer(o2, "transform_n", size), 1.8))
+    for size in (256, 4096, 65536):
+        lines.append(check(f"`vector_transform_n` ÷ fastest peer, {size}, -O3 -march=native",
+                           vs_peer(native, "transform_n", size), 1.3))
+    lines.append(check(f"`vector_transform_n` ÷ in-place read-modify-write, {big}",
+                       vs_ceiling(o2, "transform_n", big, "rmw"), 0.9))
+    for size in (256, 65536):
+        lines.append(check(f"`matrix_multiply_by_n` ÷ fastest peer, {size}, -O2",
+                           vs_peer(o2, "multiply_by_n", size), 2.0))
+    for op in ("add_n", "add3_n"):
+        for size in (256, 4096):
+            lines.append(check(f"`vector_{op}` ÷ fastest peer, {size}, -O2",
+                               vs_peer(o2, op, size), 1.3))
+    lines.append(check(f"`vector_add3_n` bytes/s ÷ memcpy bytes/s, {big}",
+                       vs_ceiling(o2, "add3_n", big, "memcpy"), 1.0))
+    lines.append(check("`vector_transform` ÷ cglm `glmc_mat4_mulv`", vs_cglm(o2, "transform"), 1.0))
+    lines.append(check("`matrix_multiply` ÷ cglm `glmc_mat4_mul`", vs_cglm(o2, "multiply"), 1.0))
+    return lines
+
+
+def plot(o2, native, path):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    ops = ["transform_n", "multiply_by_n", "add_n", "add3_n"]
+    colours = {"detmath": "tab:red", "glm": "tab:blue", "eigen": "tab:green", "cglm": "tab:orange"}
+    fig, axes = plt.subplots(2, 2, figsize=(12, 8.5))
+    for ax, op in zip(axes.flat, ops):
+        sizes = sizes_of(o2)
+        for lib in ["detmath"] + PEERS:
+            for medians, style, flags in ((o2, "-", "-O2"), (native, "--", "-O3 -march=native")):
+                if lib == "detmath" and medians is native:
+                    continue  # the library's own flags are the same in both builds
+                ys = [items(medians, op, lib, s) for s in sizes]
+                if not any(ys):
+                    continue
+                label = "detmath" if lib == "detmath" else f"{lib} {flags}"
+                ax.plot(sizes, [y / 1e9 if y else None for y in ys], style, marker="o",
+                        color=colours[lib], label=label)
+        roof = [ceiling_items(o2, op, s) for s in sizes]
+        ax.plot(sizes, [r / 1e9 if r else None for r in roof], ":", color="black", linewidth=2,
+                label=f"bandwidth ceiling ({CEILING[op]}, same bytes)")
+        ax.set_xscale("log", base=2)
+        ax.set_ylim(bottom=0)
+        ax.set_xticks(sizes)
+        ax.set_xticklabels([str(s) for s in sizes])
+        unit = "matrices" if op == "multiply_by_n" else "vectors"
+        ax.set_title(op)
+        ax.set_xlabel(f"array size ({unit})")
+        ax.set_ylabel(f"G {unit} / s")
+        ax.grid(True, which="both", alpha=0.3)
+        ax.legend(fontsize=7)
+    fig.suptitle("Throughput on one core (medians); higher is better")
+    fig.tight_layout()
+    fig.savefig(path, dpi=110)
+
+
+def machine(core):
+    model = "unknown"
+    try:
+        for line in subprocess.run(["lscpu"], capture_output=True, text=True).stdout.splitlines():
+            if line.startswith("Model name:"):
+                model = line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    compiler = subprocess.run(["c++", "--version"], capture_output=True,
+                              text=True).stdout.splitlines()[0]
+    return f"{model}, {platform.machine()}, one core (CPU {core}, taskset); {compiler}"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--core", type=int, default=2)
+    parser.add_argument("--repetitions", type=int, default=9)
+    parser.add_argument("--min-time", default="0.1")
+    parser.add_argument("--skip-build", action="store_true")
+    parser.add_argument("--from-json", action="store_true",
+                        help="rewrite the table and plot from the JSON of an earlier run")
+    args = parser.parse_args()
+
+    RESULTS.mkdir(parents=True, exist_ok=True)
+    if args.from_json:
+        o2, native = (load(RESULTS / f"{preset}.json") for preset, _ in BUILDS)
+    else:
+        o2, native = (measure(preset, args) for preset, _ in BUILDS)
+
+    text = [f"Machine: {machine(args.core)}.", "",
+            f"Medians of {args.repetitions} repetitions; G items (vectors or matrices) per "
+            "second. Peers are compiled into the benchmark with the build's flags; detmath "
+            "keeps its own.", "", "### Targets", ""]
+    text += targets(o2, native)
+    for (preset, flags), medians in zip(BUILDS, (o2, native)):
+        text += ["", f"### Array operations, benchmark built with `{flags}`", ""]
+        text += array_table(medians)
+        text += ["", f"### Single calls (256 calls a pass), `{flags}`", ""]
+        text += single_table(medians)
+    text += ["", "### Bandwidth ceiling (bytes read plus bytes written), `-O2` run", ""]
+    text += bandwidth_table(o2)
+    (RESULTS / "results.md").write_text("\n".join(text) + "\n")
+    plot(o2, native, RESULTS / "throughput.png")
+    print(f"wrote {RESULTS / 'results.md'} and {RESULTS / 'throughput.png'}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
