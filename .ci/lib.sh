@@ -9,9 +9,13 @@ apt_install() {
         dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
     done
     [ "${#missing[@]}" -eq 0 ] && return 0
-    if [ ! -e /tmp/.detmath-apt-updated ]; then
+    # Once per CI run (.ci/run sets DETMATH_CI_STATE); once per shell for a
+    # step run by hand.
+    local marker="${DETMATH_CI_STATE:-/tmp/detmath-ci-$$}/apt-updated"
+    if [ ! -e "$marker" ]; then
         apt-get update -qq
-        touch /tmp/.detmath-apt-updated
+        mkdir -p "$(dirname "$marker")"
+        touch "$marker"
     fi
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
