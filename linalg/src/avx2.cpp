@@ -20,6 +20,8 @@ constexpr std::uintptr_t stream_alignment = 32;
 
 __m256 load_vectors(const Vector* v) { return _mm256_loadu_ps(&v->x); }
 void store_vectors(Vector* v, __m256 lanes) { _mm256_storeu_ps(&v->x, lanes); }
+// Around the caches; needs a destination aligned to the register size.
+void stream_vectors(Vector* v, __m256 lanes) { _mm256_stream_ps(&v->x, lanes); }
 __m128 load_vector(const Vector* v) { return _mm_loadu_ps(&v->x); }
 void store_vector(Vector* v, __m128 lanes) { _mm_storeu_ps(&v->x, lanes); }
 
@@ -54,9 +56,10 @@ void elementwise_rest(Vector* dst, const Vector* first, const Vector* second, in
     }
 }
 
-template <typename Op>
-void elementwise(Vector* dst, const Vector* first, const Vector* second, int count) {
-    int i = 0;
+// Whole steps of dst[i] = first[i] op second[i] from i on, each store done
+// by Store; returns where the steps ended.
+template <typename Op, void (*Store)(Vector*, __m256)>
+int elementwise_steps(Vector* dst, const Vector* first, const Vector* second, int i, int count) {
     for (; i + vectors_per_step <= count; i += vectors_per_step) {
         // All loads of a step before its stores: the core need not check
         // each load against the stores just before it.
@@ -66,10 +69,16 @@ void elementwise(Vector* dst, const Vector* first, const Vector* second, int cou
             results[r] = Op::apply(load_vectors(&first[at]), load_vectors(&second[at]));
         }
         for (int r = 0; r < registers_per_step; ++r) {
-            store_vectors(&dst[i + r * vectors_per_register], results[r]);
+            Store(&dst[i + r * vectors_per_register], results[r]);
         }
     }
-    elementwise_rest<Op>(dst, first, second, i, count);
+    return i;
+}
+
+template <typename Op>
+void elementwise(Vector* dst, const Vector* first, const Vector* second, int count) {
+    elementwise_rest<Op>(dst, first, second,
+                         elementwise_steps<Op, store_vectors>(dst, first, second, 0, count), count);
 }
 
 // The same arithmetic as elementwise(); a destination whose vectors are
@@ -85,20 +94,9 @@ void elementwise_streaming(Vector* dst, const Vector* first, const Vector* secon
     const int head = static_cast<int>((stream_alignment - address % stream_alignment) %
                                       stream_alignment / sizeof(Vector));
     elementwise_rest<Op>(dst, first, second, 0, head);
-    int i = head;
-    for (; i + vectors_per_step <= count; i += vectors_per_step) {
-        // All loads of a step before its stores: the core need not check
-        // each load against the stores just before it.
-        __m256 results[registers_per_step];
-        for (int r = 0; r < registers_per_step; ++r) {
-            const int at = i + r * vectors_per_register;
-            results[r] = Op::apply(load_vectors(&first[at]), load_vectors(&second[at]));
-        }
-        for (int r = 0; r < registers_per_step; ++r) {
-            _mm256_stream_ps(&dst[i + r * vectors_per_register].x, results[r]);
-        }
-    }
-    elementwise_rest<Op>(dst, first, second, i, count);
+    elementwise_rest<Op>(dst, first, second,
+                         elementwise_steps<Op, stream_vectors>(dst, first, second, head, count),
+                         count);
     // Non-temporal stores are weakly ordered; the caller must see them before
     // any later store.
     _mm_sfence();

@@ -24,6 +24,8 @@ constexpr std::uintptr_t stream_alignment = 64;
 
 __m512 load_vectors(const Vector* v) { return _mm512_loadu_ps(&v->x); }
 void store_vectors(Vector* v, __m512 lanes) { _mm512_storeu_ps(&v->x, lanes); }
+// Around the caches; needs a destination aligned to the register size.
+void stream_vectors(Vector* v, __m512 lanes) { _mm512_stream_ps(&v->x, lanes); }
 
 // The floats of the first `count` (0 to 3) vectors of a register.
 __mmask16 vectors_mask(int count) {
@@ -58,9 +60,10 @@ struct Sub {
     static __m512 apply(__m512 lhs, __m512 rhs) { return _mm512_sub_ps(lhs, rhs); }
 };
 
-// dst[i] = first[i] op second[i]. Every element reads only its own index of
-// each operand, so dst may be either operand.
-template <typename Op>
+// Whole steps of dst[i] = first[i] op second[i] from i on, each store done
+// by Store; returns where the steps ended. Every element reads only its own
+// index of each operand, so dst may be either operand.
+template <typename Op, void (*Store)(Vector*, __m512)>
 int elementwise_steps(Vector* dst, const Vector* first, const Vector* second, int i, int count) {
     for (; i + vectors_per_step <= count; i += vectors_per_step) {
         // All loads of a step before its stores: the core need not check
@@ -71,7 +74,7 @@ int elementwise_steps(Vector* dst, const Vector* first, const Vector* second, in
             results[r] = Op::apply(load_vectors(&first[at]), load_vectors(&second[at]));
         }
         for (int r = 0; r < registers_per_step; ++r) {
-            store_vectors(&dst[i + r * vectors_per_register], results[r]);
+            Store(&dst[i + r * vectors_per_register], results[r]);
         }
     }
     return i;
@@ -91,8 +94,8 @@ void elementwise_rest(Vector* dst, const Vector* first, const Vector* second, in
 
 template <typename Op>
 void elementwise(Vector* dst, const Vector* first, const Vector* second, int count) {
-    elementwise_rest<Op>(dst, first, second, elementwise_steps<Op>(dst, first, second, 0, count),
-                         count);
+    elementwise_rest<Op>(dst, first, second,
+                         elementwise_steps<Op, store_vectors>(dst, first, second, 0, count), count);
 }
 
 // The same arithmetic as elementwise(); a destination whose vectors are
@@ -108,20 +111,9 @@ void elementwise_streaming(Vector* dst, const Vector* first, const Vector* secon
     const int head = static_cast<int>((stream_alignment - address % stream_alignment) %
                                       stream_alignment / sizeof(Vector));
     elementwise_rest<Op>(dst, first, second, 0, head);
-    int i = head;
-    for (; i + vectors_per_step <= count; i += vectors_per_step) {
-        // All loads of a step before its stores: the core need not check
-        // each load against the stores just before it.
-        __m512 results[registers_per_step];
-        for (int r = 0; r < registers_per_step; ++r) {
-            const int at = i + r * vectors_per_register;
-            results[r] = Op::apply(load_vectors(&first[at]), load_vectors(&second[at]));
-        }
-        for (int r = 0; r < registers_per_step; ++r) {
-            _mm512_stream_ps(&dst[i + r * vectors_per_register].x, results[r]);
-        }
-    }
-    elementwise_rest<Op>(dst, first, second, i, count);
+    elementwise_rest<Op>(dst, first, second,
+                         elementwise_steps<Op, stream_vectors>(dst, first, second, head, count),
+                         count);
     // Non-temporal stores are weakly ordered; the caller must see them before
     // any later store.
     _mm_sfence();
