@@ -67,6 +67,9 @@ function(detmath_add_library)
         POSITION_INDEPENDENT_CODE "${BUILD_SHARED_LIBS}"
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+    # The libraries define the functions that the headers' inline forms
+    # stand in for.
+    target_compile_definitions(${objects} PRIVATE DETMATH_NO_INLINE)
     if(BUILD_SHARED_LIBS)
         target_compile_definitions(${objects} PRIVATE DETMATH_BUILDING)
     else()

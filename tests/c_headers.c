@@ -13,8 +13,13 @@ int main(void) {
     unsigned int number = 0;
     bool parsed;
     FILE* banner;
+    /* The inline form where there is one; the library's function through
+     * its address and in parentheses. */
+    void (*transform)(Vector*, const Vector*, const Matrix*) = vector_transform;
     matrix_identity(&m);
     vector_transform(&v, &v, &m);
+    (vector_transform)(&v, &v, &m);
+    transform(&v, &v, &m);
     text = str_printf_alloc("%g", (double)v.z);
     mem_free(text);
 

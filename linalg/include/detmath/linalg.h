@@ -18,7 +18,20 @@
  *   matrix_multiply_by_n ms[i] = ms[i] * n
  *   matrix_rotation     m = Rz * Ry * Rx from three sines and three cosines
  *
- * Counts are signed; a count of zero or less touches nothing. */
+ * Counts are signed; a count of zero or less touches nothing.
+ *
+ * Inline forms: with GCC or Clang on x86-64 and on AArch64, vector_transform
+ * is also a function-like macro that computes in the caller, with the same
+ * bits as the library's function, whatever the caller's compiler flags
+ * (-ffast-math, -ffp-contract=fast and -march=native included). When a result
+ * has a NaN or infinite lane, or the calling thread's floating-point mode is
+ * not the default (round to nearest, subnormals kept), the inline form calls
+ * the library's function, which gives the canonical NaN and the
+ * default-mode bits. (vector_transform)(...) and &vector_transform always
+ * reach the library's function; defining DETMATH_NO_INLINE before the first
+ * include turns the inline forms off. They compute subnormal and inexact
+ * probe sums, so a program that unmasks the underflow or inexact exception
+ * must define DETMATH_NO_INLINE. */
 #ifndef DETMATH_LINALG_H
 #define DETMATH_LINALG_H
 
@@ -85,5 +98,56 @@ DETMATH_API void matrix_rotation(Matrix* m, float sx, float sy, float sz, float 
 #ifdef __cplusplus
 }
 #endif
+
+#include <detmath/inline.h>
+
+#if defined(DETMATH_INLINE_ENABLED)
+
+/* The lanes of M * s: (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3],
+ * each product and each sum rounded on its own. */
+static inline detmath_f32x4 detmath_transform_lanes(detmath_f32x4 s, const Matrix* m) {
+    detmath_f32x4 r = {0.0F, 0.0F, 0.0F, 0.0F};
+    detmath_f32x4 product;
+    DETMATH_BARRIER(r);
+    product = detmath_load4(m->m[0]) * DETMATH_LANE(s, 0);
+    DETMATH_BARRIER(product);
+    r = r + product;
+    DETMATH_BARRIER(r);
+    product = detmath_load4(m->m[1]) * DETMATH_LANE(s, 1);
+    DETMATH_BARRIER(product);
+    r = r + product;
+    DETMATH_BARRIER(r);
+    product = detmath_load4(m->m[2]) * DETMATH_LANE(s, 2);
+    DETMATH_BARRIER(product);
+    r = r + product;
+    DETMATH_BARRIER(r);
+    product = detmath_load4(m->m[3]) * DETMATH_LANE(s, 3);
+    DETMATH_BARRIER(product);
+    r = r + product;
+    DETMATH_BARRIER(r);
+    return r;
+}
+
+/* The library's vector_transform on copies: the caller's vectors keep their
+ * addresses to themselves, and so can stay in registers. */
+static __attribute__((noinline, cold, unused)) Vector detmath_transform_call(Vector src,
+                                                                              Matrix m) {
+    Vector out;
+    (vector_transform)(&out, &src, &m);
+    return out;
+}
+
+static inline void detmath_vector_transform(Vector* dst, const Vector* src, const Matrix* m) {
+    const detmath_f32x4 r = detmath_transform_lanes(detmath_load4(&src->x), m);
+    if (__builtin_expect(detmath_needs_library(r), 0)) {
+        *dst = detmath_transform_call(*src, *m);
+        return;
+    }
+    detmath_store4(&dst->x, r);
+}
+
+#define vector_transform(dst, src, m) detmath_vector_transform((dst), (src), (m))
+
+#endif /* DETMATH_INLINE_ENABLED */
 
 #endif
