@@ -1,7 +1,10 @@
 // Throughput of the array operations at several sizes, beside the same work
 // done with GLM, Eigen and cglm (each compiled in when it was found), and
 // the memory-bandwidth ceiling for the same bytes: an in-place
-// read-modify-write pass and memcpy.
+// read-modify-write pass and memcpy. Then one call per item, as a program's
+// own loop makes them: the header's inline forms, the library's functions
+// linked statically and from the shared library, and GLM's and cglm's
+// inline code, over 4096 items and as a chain of dependent calls.
 //
 // Every benchmark reports items (vectors or matrices) and bytes moved per
 // second; bytes count each array read and each array written once.
@@ -34,6 +37,9 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#endif
+#if defined(DETMATH_BENCH_SHARED_LIBRARY)
+#include <dlfcn.h>
 #endif
 
 namespace {
@@ -105,6 +111,62 @@ struct Detmath {
     static void multiply_by_n(Mat* ms, int n, const Mat& b) { matrix_multiply_by_n(ms, n, &b); }
 };
 
+// The single-item forms four ways: the header's (inline where the build has
+// inline forms), the library's function by name, through the shared library,
+// and the inline arithmetic without the checks that hand NaN results and
+// other floating-point modes to the library (to show what those cost).
+struct DetmathInline : Detmath {
+    static void transform(Vec* dst, const Vec* src, const Mat& m) { vector_transform(dst, src, &m); }
+    static void multiply(Mat* dst, const Mat& a, const Mat& b) { matrix_multiply(dst, &a, &b); }
+};
+
+struct DetmathStatic : Detmath {
+    static void transform(Vec* dst, const Vec* src, const Mat& m) {
+        (vector_transform)(dst, src, &m);
+    }
+    static void multiply(Mat* dst, const Mat& a, const Mat& b) { (matrix_multiply)(dst, &a, &b); }
+};
+
+#if defined(DETMATH_BENCH_SHARED_LIBRARY)
+// Loaded once by load_shared_library(); called through a pointer, as a call
+// through the procedure linkage table or one compiled with -fno-plt is.
+struct SharedEntries {
+    decltype(&vector_transform) transform = nullptr;
+    decltype(&matrix_multiply) multiply = nullptr;
+};
+SharedEntries shared_entries;
+
+bool load_shared_library() {
+    void* library = dlopen(DETMATH_BENCH_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        std::fprintf(stderr, "no shared library: %s\n", dlerror());
+        return false;
+    }
+    shared_entries.transform =
+        reinterpret_cast<decltype(&vector_transform)>(dlsym(library, "vector_transform"));
+    shared_entries.multiply =
+        reinterpret_cast<decltype(&matrix_multiply)>(dlsym(library, "matrix_multiply"));
+    return shared_entries.transform != nullptr && shared_entries.multiply != nullptr;
+}
+
+struct DetmathShared : Detmath {
+    static void transform(Vec* dst, const Vec* src, const Mat& m) {
+        shared_entries.transform(dst, src, &m);
+    }
+    static void multiply(Mat* dst, const Mat& a, const Mat& b) {
+        shared_entries.multiply(dst, &a, &b);
+    }
+};
+#endif
+
+#if defined(DETMATH_INLINE_ENABLED)
+struct DetmathUnchecked : Detmath {
+    static void transform(Vec* dst, const Vec* src, const Mat& m) {
+        detmath_store4(&dst->x, detmath_transform_lanes(detmath_load4(&src->x), &m));
+    }
+};
+#endif
+
 #if defined(DETMATH_BENCH_GLM)
 struct Glm {
     using Vec = glm::vec4;
@@ -141,6 +203,8 @@ struct Glm {
             ms[i] = ms[i] * b;
         }
     }
+    static void transform(Vec* dst, const Vec* src, const Mat& m) { *dst = m * *src; }
+    static void multiply(Mat* dst, const Mat& a, const Mat& b) { *dst = a * b; }
 };
 #endif
 
@@ -231,6 +295,12 @@ struct Cglm {
             glm_mat4_mul(ms[i].m, in(b), ms[i].m);
         }
     }
+    static void transform(Vec* dst, const Vec* src, const Mat& m) {
+        glm_mat4_mulv(in(m), in(*src), dst->v);
+    }
+    static void multiply(Mat* dst, const Mat& a, const Mat& b) {
+        glm_mat4_mul(in(a), in(b), dst->m);
+    }
 };
 #endif
 
@@ -303,6 +373,99 @@ void bench_three_operand(benchmark::State& state, int count) {
     finish(state, count, 3 * vector_bytes);
 }
 
+// --- One call per item ----------------------------------------------------
+
+// A program's own loop over count vectors, in place.
+template <typename Lib>
+void bench_transform_each(benchmark::State& state, int count) {
+    auto vecs = inputs<Lib, typename Lib::Vec>(count, 4);
+    const auto m = rotation<Lib>();
+    for (auto _ : state) {
+        for (auto& v : vecs) {
+            Lib::transform(&v, &v, m);
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 2 * vector_bytes);
+}
+
+// count calls, each on the result of the one before: the latency of a call.
+// The rotation keeps the vector's length.
+template <typename Lib>
+void bench_transform_chain(benchmark::State& state, int count) {
+    const auto start = inputs<Lib, typename Lib::Vec>(1, 4).front();
+    const auto m = rotation<Lib>();
+    for (auto _ : state) {
+        auto v = start;
+        for (int i = 0; i < count; ++i) {
+            Lib::transform(&v, &v, m);
+        }
+        benchmark::DoNotOptimize(v);
+    }
+    finish(state, count, 2 * vector_bytes);
+}
+
+template <typename Lib>
+void bench_multiply_each(benchmark::State& state, int count) {
+    const auto a = inputs<Lib, typename Lib::Mat>(count, 16);
+    std::vector<typename Lib::Mat> dst(static_cast<std::size_t>(count));
+    const auto b = rotation<Lib>();
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            Lib::multiply(&dst[static_cast<std::size_t>(i)], a[static_cast<std::size_t>(i)], b);
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 3 * matrix_bytes);
+}
+
+// m = r * m, count times: the product of rotations stays a rotation.
+template <typename Lib>
+void bench_multiply_chain(benchmark::State& state, int count) {
+    const auto r = rotation<Lib>();
+    for (auto _ : state) {
+        auto m = r;
+        for (int i = 0; i < count; ++i) {
+            auto next = m;
+            Lib::multiply(&next, r, m);
+            m = next;
+        }
+        benchmark::DoNotOptimize(m);
+    }
+    finish(state, count, 3 * matrix_bytes);
+}
+
+// The array form on groups of `group` vectors against as many single calls,
+// over 4096 vectors.
+constexpr int small_count_total = 4096;
+
+void bench_transform_groups_array(benchmark::State& state, int group) {
+    auto vecs = inputs<Detmath, Vector>(small_count_total, 4);
+    const auto m = rotation<Detmath>();
+    for (auto _ : state) {
+        for (int i = 0; i + group <= small_count_total; i += group) {
+            vector_transform_n(&vecs[static_cast<std::size_t>(i)], group, &m);
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state, small_count_total, 2 * vector_bytes);
+}
+
+void bench_transform_groups_single(benchmark::State& state, int group) {
+    auto vecs = inputs<Detmath, Vector>(small_count_total, 4);
+    const auto m = rotation<Detmath>();
+    for (auto _ : state) {
+        for (int i = 0; i + group <= small_count_total; i += group) {
+            for (int k = 0; k < group; ++k) {
+                Vector* v = &vecs[static_cast<std::size_t>(i + k)];
+                vector_transform(v, v, &m);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state, small_count_total, 2 * vector_bytes);
+}
+
 // --- Single calls: ours against cglm's out-of-line functions -------------
 
 constexpr int single_calls = 256;
@@ -313,7 +476,7 @@ void bench_transform_single_detmath(benchmark::State& state) {
     const auto m = rotation<Detmath>();
     for (auto _ : state) {
         for (int i = 0; i < single_calls; ++i) {
-            vector_transform(&dst[i], &src[i], &m);
+            (vector_transform)(&dst[i], &src[i], &m);
         }
         benchmark::ClobberMemory();
     }
@@ -326,7 +489,7 @@ void bench_multiply_single_detmath(benchmark::State& state) {
     const auto b = rotation<Detmath>();
     for (auto _ : state) {
         for (int i = 0; i < single_calls; ++i) {
-            matrix_multiply(&dst[i], &a[i], &b);
+            (matrix_multiply)(&dst[i], &a[i], &b);
         }
         benchmark::ClobberMemory();
     }
@@ -496,6 +659,50 @@ std::vector<int> sizes_from(std::string_view list) {
     return sizes;
 }
 
+constexpr int single_count = 4096;
+
+void register_single(const char* name, const char* library, Body body) {
+    const std::string full =
+        std::string(name) + "/" + library + "/" + std::to_string(single_count);
+    benchmark::RegisterBenchmark(full.c_str(), body, single_count);
+}
+
+template <typename Lib, bool Multiply = true>
+void register_single_library(const char* library) {
+    register_single("transform_each", library, bench_transform_each<Lib>);
+    register_single("transform_chain", library, bench_transform_chain<Lib>);
+    if constexpr (Multiply) {
+        register_single("multiply_each", library, bench_multiply_each<Lib>);
+        register_single("multiply_chain", library, bench_multiply_chain<Lib>);
+    }
+}
+
+void register_single_calls() {
+    register_single_library<DetmathInline>("detmath-inline");
+    register_single_library<DetmathStatic>("detmath-static");
+#if defined(DETMATH_BENCH_SHARED_LIBRARY)
+    if (load_shared_library()) {
+        register_single_library<DetmathShared>("detmath-shared");
+    }
+#endif
+#if defined(DETMATH_INLINE_ENABLED)
+    register_single_library<DetmathUnchecked, false>("detmath-unchecked");
+#endif
+#if defined(DETMATH_BENCH_GLM)
+    register_single_library<Glm>("glm");
+#endif
+#if defined(DETMATH_BENCH_CGLM)
+    register_single_library<Cglm>("cglm");
+#endif
+    for (const int group : {1, 2, 4, 8}) {
+        const std::string size = std::to_string(group);
+        benchmark::RegisterBenchmark(("transform_groups/detmath-array/" + size).c_str(),
+                                     bench_transform_groups_array, group);
+        benchmark::RegisterBenchmark(("transform_groups/detmath-single/" + size).c_str(),
+                                     bench_transform_groups_single, group);
+    }
+}
+
 void register_all(const std::vector<int>& sizes) {
     for (const Operation& op : operations) {
         const std::pair<const char*, Body> libraries[] = {
@@ -520,6 +727,7 @@ void register_all(const std::vector<int>& sizes) {
         benchmark::RegisterBenchmark(("ceiling_memcpy/" + std::to_string(size)).c_str(),
                                      bench_memcpy, bytes);
     }
+    register_single_calls();
     benchmark::RegisterBenchmark("transform/detmath/256", bench_transform_single_detmath);
     benchmark::RegisterBenchmark("multiply/detmath/256", bench_multiply_single_detmath);
 #if defined(DETMATH_BENCH_CGLM)

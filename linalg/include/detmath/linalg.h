@@ -128,20 +128,23 @@ static inline detmath_f32x4 detmath_transform_lanes(detmath_f32x4 s, const Matri
     return r;
 }
 
-/* The library's vector_transform on copies: the caller's vectors keep their
- * addresses to themselves, and so can stay in registers. */
-static __attribute__((noinline, cold, unused)) Vector detmath_transform_call(Vector src,
-                                                                              Matrix m) {
+/* The library's vector_transform on copies, the source as already loaded:
+ * the caller's vectors keep their addresses to themselves, and so can stay
+ * in registers. */
+static __attribute__((noinline, cold, unused)) detmath_f32x4
+detmath_transform_call(detmath_f32x4 s, Matrix m) {
+    Vector src;
     Vector out;
+    detmath_store4(&src.x, s);
     (vector_transform)(&out, &src, &m);
-    return out;
+    return detmath_load4(&out.x);
 }
 
 static inline void detmath_vector_transform(Vector* dst, const Vector* src, const Matrix* m) {
-    const detmath_f32x4 r = detmath_transform_lanes(detmath_load4(&src->x), m);
+    const detmath_f32x4 s = detmath_load4(&src->x);
+    detmath_f32x4 r = detmath_transform_lanes(s, m);
     if (__builtin_expect(detmath_needs_library(r), 0)) {
-        *dst = detmath_transform_call(*src, *m);
-        return;
+        r = detmath_transform_call(s, *m);
     }
     detmath_store4(&dst->x, r);
 }
