@@ -117,7 +117,6 @@ struct Detmath {
 // other floating-point modes to the library (to show what those cost).
 struct DetmathInline : Detmath {
     static void transform(Vec* dst, const Vec* src, const Mat& m) { vector_transform(dst, src, &m); }
-    static void multiply(Mat* dst, const Mat& a, const Mat& b) { matrix_multiply(dst, &a, &b); }
 };
 
 struct DetmathStatic : Detmath {
@@ -678,7 +677,9 @@ void register_single_library(const char* library) {
 }
 
 void register_single_calls() {
-    register_single_library<DetmathInline>("detmath-inline");
+    // matrix_multiply has no inline form (see the README): its calls are
+    // the static library's.
+    register_single_library<DetmathInline, false>("detmath-inline");
     register_single_library<DetmathStatic>("detmath-static");
 #if defined(DETMATH_BENCH_SHARED_LIBRARY)
     if (load_shared_library()) {

@@ -24,6 +24,14 @@ BUILDS = [("bench", "-O2"), ("bench-native", "-O3 -march=native")]
 PEERS = ["glm", "eigen", "cglm"]
 ARRAY_OPS = ["transform_n", "multiply_by_n", "add_n", "add3_n", "sub_n", "sub3_n"]
 SINGLE_OPS = ["transform", "multiply"]
+# One call per item, 4096 items: each call on its own item, and a chain of
+# calls each on the one before's result.
+EACH_OPS = ["transform_each", "transform_chain", "multiply_each", "multiply_chain"]
+EACH_COUNT = 4096
+EACH_LIBS = ["detmath-inline", "detmath-unchecked", "detmath-static", "detmath-shared", "glm",
+             "cglm"]
+INLINE_PEERS = ["glm", "cglm"]
+GROUPS = [1, 2, 4, 8]
 # Bytes each operation moves per item, as the benchmark counts them: every
 # array read once and every array written once.
 BYTES_PER_ITEM = {"transform_n": 32, "multiply_by_n": 128, "add_n": 48, "add3_n": 48,
@@ -122,6 +130,43 @@ def single_table(medians):
     return lines
 
 
+def ns(value):
+    return f"{1e9 / value:.2f}" if value else "-"
+
+
+def fastest_inline_peer(medians, op):
+    found = [(items(medians, op, peer, EACH_COUNT), peer) for peer in INLINE_PEERS]
+    found = [f for f in found if f[0]]
+    return max(found) if found else (None, None)
+
+
+def ours_each(medians, op):
+    """The header's form: inline where there is one, else the static call."""
+    return (items(medians, op, "detmath-inline", EACH_COUNT) or
+            items(medians, op, "detmath-static", EACH_COUNT))
+
+
+def each_table(medians):
+    lines = ["| calls | " + " | ".join(EACH_LIBS) + " | header's form ÷ fastest peer |",
+             "|---|" + "---:|" * len(EACH_LIBS) + "---:|"]
+    for op in EACH_OPS:
+        values = [ns(items(medians, op, lib, EACH_COUNT)) for lib in EACH_LIBS]
+        best, peer = fastest_inline_peer(medians, op)
+        lines.append(f"| `{op}` | " + " | ".join(values) +
+                     f" | {ratio(ours_each(medians, op), best)} ({peer}) |")
+    return lines
+
+
+def groups_table(medians):
+    lines = ["| vectors per group | `vector_transform_n` per group | one `vector_transform` each |"
+             " array ÷ single calls |", "|---:|---:|---:|---:|"]
+    for group in GROUPS:
+        array = items(medians, "transform_groups", "detmath-array", group)
+        single = items(medians, "transform_groups", "detmath-single", group)
+        lines.append(f"| {group} | {ns(array)} | {ns(single)} | {ratio(array, single)} |")
+    return lines
+
+
 def bandwidth_table(medians):
     lines = ["| size (vectors) | in-place read-modify-write GB/s | memcpy GB/s |",
              "|---:|---:|---:|"]
@@ -175,6 +220,26 @@ def targets(o2, native):
                        vs_ceiling(o2, "add3_n", big, "memcpy"), 1.0))
     lines.append(check("`vector_transform` ÷ cglm `glmc_mat4_mulv`", vs_cglm(o2, "transform"), 1.0))
     lines.append(check("`matrix_multiply` ÷ cglm `glmc_mat4_mul`", vs_cglm(o2, "multiply"), 1.0))
+
+    def each_vs(medians, op, peer_medians, peer):
+        ours = ours_each(medians, op)
+        theirs = (fastest_inline_peer(peer_medians, op)[0] if peer is None else
+                  items(peer_medians, op, peer, EACH_COUNT))
+        return ours / theirs if ours and theirs else None
+
+    lines.append(check("one `vector_transform` per item ÷ fastest inline peer, 4096, -O2",
+                       each_vs(o2, "transform_each", o2, None), 1.0))
+    lines.append(check("one `vector_transform` per item ÷ fastest inline peer, 4096, "
+                       "-O3 -march=native", each_vs(native, "transform_each", native, None), 0.9))
+    lines.append(check("one `matrix_multiply` per item ÷ fastest peer, 4096, -O2",
+                       each_vs(o2, "multiply_each", o2, None), 1.3))
+    lines.append(check("one `matrix_multiply` per item, -O3 -march=native ÷ GLM at -O2",
+                       each_vs(native, "multiply_each", o2, "glm"), 1.0))
+    for group in GROUPS:
+        array = items(o2, "transform_groups", "detmath-array", group)
+        single = items(o2, "transform_groups", "detmath-single", group)
+        lines.append(check(f"`vector_transform_n` on {group} ÷ {group} inline calls, -O2",
+                           array / single if array and single else None, 1.0))
     return lines
 
 
@@ -212,6 +277,33 @@ def plot(o2, native, path):
         ax.grid(True, which="both", alpha=0.3)
         ax.legend(fontsize=7)
     fig.suptitle("Throughput on one core (medians); higher is better")
+    fig.tight_layout()
+    fig.savefig(path, dpi=110)
+
+
+def plot_each(o2, native, path):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    colours = {"detmath-inline": "tab:red", "detmath-unchecked": "salmon",
+               "detmath-static": "darkred", "detmath-shared": "rosybrown", "glm": "tab:blue",
+               "cglm": "tab:orange"}
+    fig, axes = plt.subplots(1, 2, figsize=(12, 5), sharey=True)
+    for ax, (medians, flags) in zip(axes, ((o2, "-O2"), (native, "-O3 -march=native"))):
+        width = 0.8 / len(EACH_LIBS)
+        for k, lib in enumerate(EACH_LIBS):
+            values = [items(medians, op, lib, EACH_COUNT) for op in EACH_OPS]
+            xs = [i + (k - len(EACH_LIBS) / 2 + 0.5) * width for i in range(len(EACH_OPS))]
+            ax.bar(xs, [1e9 / v if v else 0 for v in values], width, label=lib,
+                   color=colours[lib])
+        ax.set_xticks(range(len(EACH_OPS)))
+        ax.set_xticklabels(EACH_OPS, fontsize=8)
+        ax.set_title(f"one call per item, benchmark built with {flags}")
+        ax.set_ylabel("ns per call")
+        ax.grid(True, axis="y", alpha=0.3)
+    axes[0].legend(fontsize=7)
+    fig.suptitle("One call per item on one core (medians); lower is better")
     fig.tight_layout()
     fig.savefig(path, dpi=110)
 
@@ -255,11 +347,18 @@ def main():
         text += array_table(medians)
         text += ["", f"### Single calls (256 calls a pass), `{flags}`", ""]
         text += single_table(medians)
+        text += ["", f"### One call per item, 4096 items, ns per call, `{flags}`", ""]
+        text += each_table(medians)
+        text += ["", f"### Array form on small groups against single calls, ns per vector, "
+                 f"`{flags}`", ""]
+        text += groups_table(medians)
     text += ["", "### Bandwidth ceiling (bytes read plus bytes written), `-O2` run", ""]
     text += bandwidth_table(o2)
     (RESULTS / "results.md").write_text("\n".join(text) + "\n")
     plot(o2, native, RESULTS / "throughput.png")
-    print(f"wrote {RESULTS / 'results.md'} and {RESULTS / 'throughput.png'}")
+    plot_each(o2, native, RESULTS / "single.png")
+    print(f"wrote {RESULTS / 'results.md'}, {RESULTS / 'throughput.png'} and "
+          f"{RESULTS / 'single.png'}")
     return 0
 
 

@@ -37,6 +37,10 @@
 
 #if defined(DETMATH_INLINE_ENABLED)
 
+#if defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
 typedef float detmath_f32x4 __attribute__((vector_size(16)));
 typedef __UINT32_TYPE__ detmath_u32x4 __attribute__((vector_size(16)));
 typedef __INT32_TYPE__ detmath_i32x4 __attribute__((vector_size(16)));
@@ -89,7 +93,9 @@ static inline int detmath_all_lanes(detmath_i32x4 mask) {
     __builtin_memcpy(&lanes, &mask, sizeof lanes);
     return __builtin_ia32_movmskps(lanes) == 0xF;
 #else
-    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+    uint32x4_t lanes;
+    __builtin_memcpy(&lanes, &mask, sizeof lanes);
+    return vminvq_u32(lanes) != 0;
 #endif
 }
 

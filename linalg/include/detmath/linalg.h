@@ -20,17 +20,17 @@
  *
  * Counts are signed; a count of zero or less touches nothing.
  *
- * Inline forms: with GCC or Clang on x86-64 and on AArch64, vector_transform
- * is also a function-like macro that computes in the caller, with the same
- * bits as the library's function, whatever the caller's compiler flags
+ * Inline forms: with GCC or Clang on x86-64 and on little-endian AArch64,
+ * vector_transform is also a function-like macro that computes in the
+ * caller, with the library's bits whatever the caller's compiler flags
  * (-ffast-math, -ffp-contract=fast and -march=native included). When a result
  * has a NaN or infinite lane, or the calling thread's floating-point mode is
- * not the default (round to nearest, subnormals kept), the inline form calls
- * the library's function, which gives the canonical NaN and the
- * default-mode bits. (vector_transform)(...) and &vector_transform always
- * reach the library's function; defining DETMATH_NO_INLINE before the first
- * include turns the inline forms off. They compute subnormal and inexact
- * probe sums, so a program that unmasks the underflow or inexact exception
+ * not the default one (round to nearest, subnormals kept), the macro calls the
+ * library's function instead, so that such results are exactly the
+ * library's too. (vector_transform)(...) and &vector_transform always reach
+ * the library's function; defining DETMATH_NO_INLINE before the first include
+ * turns the inline forms off. Their test of the mode computes a subnormal and
+ * inexact sums, so a program that unmasks the underflow or inexact exception
  * must define DETMATH_NO_INLINE. */
 #ifndef DETMATH_LINALG_H
 #define DETMATH_LINALG_H
