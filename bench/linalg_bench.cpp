@@ -116,7 +116,9 @@ struct Detmath {
 // and the inline arithmetic without the checks that hand NaN results and
 // other floating-point modes to the library (to show what those cost).
 struct DetmathInline : Detmath {
-    static void transform(Vec* dst, const Vec* src, const Mat& m) { vector_transform(dst, src, &m); }
+    static void transform(Vec* dst, const Vec* src, const Mat& m) {
+        vector_transform(dst, src, &m);
+    }
 };
 
 struct DetmathStatic : Detmath {
@@ -661,8 +663,7 @@ std::vector<int> sizes_from(std::string_view list) {
 constexpr int single_count = 4096;
 
 void register_single(const char* name, const char* library, Body body) {
-    const std::string full =
-        std::string(name) + "/" + library + "/" + std::to_string(single_count);
+    const std::string full = std::string(name) + "/" + library + "/" + std::to_string(single_count);
     benchmark::RegisterBenchmark(full.c_str(), body, single_count);
 }
 

@@ -44,8 +44,8 @@ extern "C" {
 #endif
 
 const InlineOps INLINE_OPS_NAME = {
-    INLINE_OPS_LABEL, INLINE_OPS_ENABLED, INLINE_OPS_UNPROTECTED, INLINE_OPS_NEEDS_FMA,
-    transform,        needs_library,
+    INLINE_OPS_LABEL,     INLINE_OPS_ENABLED, INLINE_OPS_UNPROTECTED,
+    INLINE_OPS_NEEDS_FMA, transform,          needs_library,
 };
 
 #ifdef __cplusplus

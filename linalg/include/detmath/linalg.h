@@ -131,8 +131,8 @@ static inline detmath_f32x4 detmath_transform_lanes(detmath_f32x4 s, const Matri
 /* The library's vector_transform on copies, the source as already loaded:
  * the caller's vectors keep their addresses to themselves, and so can stay
  * in registers. */
-static __attribute__((noinline, cold, unused)) detmath_f32x4
-detmath_transform_call(detmath_f32x4 s, Matrix m) {
+static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_transform_call(detmath_f32x4 s,
+                                                                                    Matrix m) {
     Vector src;
     Vector out;
     detmath_store4(&src.x, s);
