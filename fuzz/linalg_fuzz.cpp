@@ -273,9 +273,16 @@ void check_public_only(const Run& run) {
 
 // The public entry points in the shape of an instruction-set table.
 const KernelTable public_api = {
-    "the public interface", [] { return true; },  vector_add_n,     vector_add3_n,
-    vector_sub_n,           vector_sub3_n,        vector_transform, vector_transform_n,
-    matrix_multiply,        matrix_multiply_by_n,
+    .name = "the public interface",
+    .supported = [] { return true; },
+    .add_n = vector_add_n,
+    .add3_n = vector_add3_n,
+    .sub_n = vector_sub_n,
+    .sub3_n = vector_sub3_n,
+    .transform = vector_transform,
+    .transform_n = vector_transform_n,
+    .multiply = matrix_multiply,
+    .multiply_by_n = matrix_multiply_by_n,
 };
 
 }  // namespace
