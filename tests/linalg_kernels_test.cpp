@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,8 +71,7 @@ MisalignedArray<Vector> random_vectors(oracle::Inputs& inputs, int count, std::s
     return vectors;
 }
 
-MisalignedArray<Matrix> random_matrices(oracle::Inputs& inputs, int count,
-                                        std::size_t offset = 4) {
+MisalignedArray<Matrix> random_matrices(oracle::Inputs& inputs, int count, std::size_t offset = 4) {
     MisalignedArray<Matrix> matrices(count, offset);
     for (int i = 0; i < count; ++i) {
         matrices[i] = inputs.next_matrix();
@@ -123,7 +124,8 @@ TEST_P(Kernels, TwoOperandArraysMatchOracle) {
     oracle::Inputs inputs(1);
     for (const TwoOperandCase& c : two_operand_cases) {
         for (const auto& [count, offset] : sizes_at_offsets()) {
-            SCOPED_TRACE(testing::Message() << c.name << " count " << count << " offset " << offset);
+            SCOPED_TRACE(testing::Message()
+                         << c.name << " count " << count << " offset " << offset);
             const auto src = random_vectors(inputs, count);
             auto dst = random_vectors(inputs, count, offset);
             std::vector<Vector> expected = copy_of(dst);
@@ -317,8 +319,8 @@ void expect_cases_match_oracle(const KernelTable& kernels, std::span<const Works
     for (const WorkspaceCase& c : cases) {
         for (const std::size_t offset : array_offsets) {
             for (const int parameter : c.parameters) {
-                SCOPED_TRACE(testing::Message() << c.name << ", parameter " << parameter
-                                                << ", offset " << offset);
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", parameter " << parameter << ", offset " << offset);
                 Workspace actual(inputs, offset);
                 Workspace expected = actual;
                 c.run(kernels, actual, parameter);
@@ -402,6 +404,24 @@ TEST_P(Kernels, SubnormalOperandsAndResultsAreKept) {
     kernels().transform(&product, &half_x, &m);
     const Vector expected_product = from_bits(0x00400000U, 0x00000001U, 0x80400000U, 0x00000000U);
     EXPECT_TRUE(oracle::same_bits(product, expected_product)) << oracle::describe(product);
+}
+
+// The build contains exactly the tables its preset names, and the machine
+// running the tests supports every one: a cross build that silently fell
+// back to the scalar kernels, or an emulator without the instruction set,
+// fails here.
+TEST(KernelTables, AreTheOnesTheBuildExpects) {
+    constexpr const char* expected_list = DETMATH_EXPECTED_KERNELS;
+    const std::string_view expected = expected_list;
+    if (expected.empty()) {
+        GTEST_SKIP() << "this build names no expected kernel tables";
+    }
+    std::string compiled;
+    for (const KernelTable* table : detmath::kernel_tables()) {
+        compiled += (compiled.empty() ? "" : ",") + std::string(table->name);
+        EXPECT_TRUE(table->supported()) << table->name << " is not supported here";
+    }
+    EXPECT_EQ(compiled, expected);
 }
 
 // The public entry points in the shape of a kernel table: whatever the

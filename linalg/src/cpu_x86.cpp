@@ -41,7 +41,8 @@ unsigned detect() {
     unsigned ebx = 0;
     unsigned ecx = 0;
     unsigned edx = 0;
-    const unsigned highest_leaf = __get_cpuid_max(0U, nullptr);
+    // An int in some compilers' headers, unsigned in others.
+    const auto highest_leaf = static_cast<unsigned>(__get_cpuid_max(0U, nullptr));
     if (highest_leaf < 7) {
         return detected;
     }

@@ -9,11 +9,13 @@ namespace detmath {
 
 // One line per instruction set; CMake defines DETMATH_HAVE_<SET> for each
 // file it compiles.
+// clang-format off
 namespace scalar { extern const KernelTable kernels; }
 namespace sse2 { extern const KernelTable kernels; }
 namespace neon { extern const KernelTable kernels; }
 namespace avx2 { extern const KernelTable kernels; }
 namespace avx512 { extern const KernelTable kernels; }
+// clang-format on
 
 namespace {
 

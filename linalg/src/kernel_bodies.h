@@ -96,12 +96,11 @@ struct Sub {
 // dst[i] = first[i] op second[i] for i in [from, to), one vector at a time:
 // the element-in-turn order, whatever the arrays overlap.
 template <typename Ops, typename Op>
-void elementwise_in_turn(Vector* dst, const Vector* first, const Vector* second, int from,
-                         int to) {
+void elementwise_in_turn(Vector* dst, const Vector* first, const Vector* second, int from, int to) {
     using One = typename Ops::One;
     for (int i = from; i < to; ++i) {
-        One::store(&dst[i].x, Op::template apply<One>(One::load(&first[i].x),
-                                                      One::load(&second[i].x)));
+        One::store(&dst[i].x,
+                   Op::template apply<One>(One::load(&first[i].x), One::load(&second[i].x)));
     }
 }
 
@@ -109,7 +108,8 @@ void elementwise_in_turn(Vector* dst, const Vector* first, const Vector* second,
 // streaming); returns where the steps ended. Written as what is left, so
 // that no index passes count.
 template <typename Ops, typename Op, bool Stream>
-DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, const Vector* second, int i, int count) {
+DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, const Vector* second,
+                                            int i, int count) {
     constexpr int step = registers_per_step * Ops::vectors;
     for (; count - i >= step; i += step) {
         typename Ops::Reg results[registers_per_step];
@@ -139,7 +139,8 @@ constexpr bool can_stream = requires(float* out, typename Ops::Reg r) {
 // one of the operands, take the wide path; a destination that starts inside
 // an operand after its first element goes element by element.
 template <typename Ops, typename Op, bool MayStream>
-DETMATH_KERNEL_INLINE void elementwise(Vector* dst, const Vector* first, const Vector* second, int count) {
+DETMATH_KERNEL_INLINE void elementwise(Vector* dst, const Vector* first, const Vector* second,
+                                       int count) {
     if (count <= 0) {
         return;
     }
@@ -161,15 +162,16 @@ DETMATH_KERNEL_INLINE void elementwise(Vector* dst, const Vector* first, const V
     }
     i = elementwise_steps<Ops, Op, false>(dst, first, second, i, count);
     for (; count - i >= Ops::vectors; i += Ops::vectors) {
-        Ops::store(&dst[i].x, Op::template apply<Ops>(Ops::load(&first[i].x),
-                                                      Ops::load(&second[i].x)));
+        Ops::store(&dst[i].x,
+                   Op::template apply<Ops>(Ops::load(&first[i].x), Ops::load(&second[i].x)));
     }
     elementwise_in_turn<Ops, Op>(dst, first, second, i, count);
 }
 
 // r = (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3] in every block.
 template <typename Ops>
-DETMATH_KERNEL_INLINE typename Ops::Reg transform_register(typename Ops::Reg s, const typename Ops::Reg (&m)[4]) {
+DETMATH_KERNEL_INLINE typename Ops::Reg transform_register(typename Ops::Reg s,
+                                                           const typename Ops::Reg (&m)[4]) {
     typename Ops::Reg r = Ops::zero();
     r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<0>(s), m[0]));
     r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<1>(s), m[1]));
@@ -206,8 +208,8 @@ template <typename Ops>
 DETMATH_KERNEL_INLINE void product(Matrix* dst, const Matrix* a, const ProductLanes<Ops>& b) {
     constexpr int registers = ProductLanes<Ops>::registers;
     const typename Ops::Reg a_groups[4] = {
-        Ops::broadcast_group(a->m[0]), Ops::broadcast_group(a->m[1]),
-        Ops::broadcast_group(a->m[2]), Ops::broadcast_group(a->m[3])};
+        Ops::broadcast_group(a->m[0]), Ops::broadcast_group(a->m[1]), Ops::broadcast_group(a->m[2]),
+        Ops::broadcast_group(a->m[3])};
     typename Ops::Reg results[registers];
     for (int r = 0; r < registers; ++r) {
         typename Ops::Reg g = Ops::mul(a_groups[0], b.lanes[r][0]);
@@ -227,7 +229,8 @@ template <typename One>
 void multiply_in_turn(Matrix* dst, const Matrix* a, const Matrix* b) {
     for (int i = 0; i < 4; ++i) {
         const typename One::Reg b_group = One::load(b->m[i]);
-        typename One::Reg g = One::mul(One::load(a->m[0]), One::template broadcast_lane<0>(b_group));
+        typename One::Reg g =
+            One::mul(One::load(a->m[0]), One::template broadcast_lane<0>(b_group));
         g = One::add(g, One::mul(One::load(a->m[1]), One::template broadcast_lane<1>(b_group)));
         g = One::add(g, One::mul(One::load(a->m[2]), One::template broadcast_lane<2>(b_group)));
         g = One::add(g, One::mul(One::load(a->m[3]), One::template broadcast_lane<3>(b_group)));
@@ -275,14 +278,15 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
     using One = typename Ops::One;
     // Loaded before anything is stored: the array may overlap the matrix.
     const typename Ops::Reg groups[4] = {
-        Ops::broadcast_group(m->m[0]), Ops::broadcast_group(m->m[1]),
-        Ops::broadcast_group(m->m[2]), Ops::broadcast_group(m->m[3])};
+        Ops::broadcast_group(m->m[0]), Ops::broadcast_group(m->m[1]), Ops::broadcast_group(m->m[2]),
+        Ops::broadcast_group(m->m[3])};
     const typename One::Reg one_groups[4] = {
-        One::broadcast_group(m->m[0]), One::broadcast_group(m->m[1]),
-        One::broadcast_group(m->m[2]), One::broadcast_group(m->m[3])};
+        One::broadcast_group(m->m[0]), One::broadcast_group(m->m[1]), One::broadcast_group(m->m[2]),
+        One::broadcast_group(m->m[3])};
     const auto one_at_a_time = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
-            One::store(&vecs[i].x, body::transform_register<One>(One::load(&vecs[i].x), one_groups));
+            One::store(&vecs[i].x,
+                       body::transform_register<One>(One::load(&vecs[i].x), one_groups));
         }
     };
     if (count <= 0) {
