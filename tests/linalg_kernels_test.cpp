@@ -4,6 +4,7 @@
 #include "kernels.h"
 #include "oracle.h"
 #include "storage.h"
+#include "tables.h"
 
 #include <gtest/gtest.h>
 
@@ -213,21 +214,6 @@ TEST_P(Kernels, ThreeOperandArraysAroundTheStreamingThresholdMatchOracle) {
     }
 }
 
-// The oracle in the shape of a kernel table, so that one table row can run
-// through either.
-const KernelTable oracle_table = {
-    .name = "oracle",
-    .supported = [] { return true; },
-    .add_n = oracle::add_n,
-    .add3_n = oracle::add3_n,
-    .sub_n = oracle::sub_n,
-    .sub3_n = oracle::sub3_n,
-    .transform = oracle::transform,
-    .transform_n = oracle::transform_n,
-    .multiply = oracle::multiply,
-    .multiply_by_n = oracle::multiply_by_n,
-};
-
 // Arrays that every row works in. After a row has run through the kernels
 // and through the oracle, both workspaces must have the same bits, so a
 // write outside what the row names is caught too.
@@ -324,7 +310,7 @@ void expect_cases_match_oracle(const KernelTable& kernels, std::span<const Works
                 Workspace actual(inputs, offset);
                 Workspace expected = actual;
                 c.run(kernels, actual, parameter);
-                c.run(oracle_table, expected, parameter);
+                c.run(tables::oracle, expected, parameter);
                 ASSERT_NO_FATAL_FAILURE(expect_same(actual, expected));
             }
         }
@@ -418,31 +404,19 @@ TEST(KernelTables, AreTheOnesTheBuildExpects) {
     }
     std::string compiled;
     for (const KernelTable* table : detmath::kernel_tables()) {
-        compiled += (compiled.empty() ? "" : ",") + std::string(table->name);
+        if (!compiled.empty()) {
+            compiled += ',';
+        }
+        compiled += table->name;
         EXPECT_TRUE(table->supported()) << table->name << " is not supported here";
     }
     EXPECT_EQ(compiled, expected);
 }
 
-// The public entry points in the shape of a kernel table: whatever the
-// dispatcher installed, reached the way a caller reaches it.
-const KernelTable public_api = {
-    .name = "public",
-    .supported = [] { return true; },
-    .add_n = vector_add_n,
-    .add3_n = vector_add3_n,
-    .sub_n = vector_sub_n,
-    .sub3_n = vector_sub3_n,
-    .transform = vector_transform,
-    .transform_n = vector_transform_n,
-    .multiply = matrix_multiply,
-    .multiply_by_n = matrix_multiply_by_n,
-};
-
 std::vector<const KernelTable*> every_path() {
     std::vector<const KernelTable*> paths(detmath::kernel_tables().begin(),
                                           detmath::kernel_tables().end());
-    paths.push_back(&public_api);
+    paths.push_back(&tables::public_api);
     return paths;
 }
 
