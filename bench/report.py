@@ -167,6 +167,19 @@ def groups_table(medians):
     return lines
 
 
+def offset_table(medians):
+    """detmath on arrays 16 bytes past a 64-byte boundary against aligned ones."""
+    lines = ["| operation | size | 64-byte aligned | at 16 mod 64 | 16 mod 64 ÷ aligned |",
+             "|---|---:|---:|---:|---:|"]
+    for op in ARRAY_OPS:
+        for size in sizes_of(medians):
+            aligned = items(medians, op, "detmath", size)
+            shifted = items(medians, f"{op}@16", "detmath", size)
+            lines.append(f"| `{op}` | {size} | {g(aligned)} | {g(shifted)} |"
+                         f" {ratio(shifted, aligned)} |")
+    return lines
+
+
 def bandwidth_table(medians):
     lines = ["| size (vectors) | in-place read-modify-write GB/s | memcpy GB/s |",
              "|---:|---:|---:|"]
@@ -207,19 +220,6 @@ def targets(o2, native):
     for size in (256, 4096, 65536):
         lines.append(check(f"`vector_transform_n` ÷ fastest peer, {size}, -O3 -march=native",
                            vs_peer(native, "transform_n", size), 1.3))
-    lines.append(check(f"`vector_transform_n` ÷ in-place read-modify-write, {big}",
-                       vs_ceiling(o2, "transform_n", big, "rmw"), 0.9))
-    for size in (256, 65536):
-        lines.append(check(f"`matrix_multiply_by_n` ÷ fastest peer, {size}, -O2",
-                           vs_peer(o2, "multiply_by_n", size), 2.0))
-    for op in ("add_n", "add3_n"):
-        for size in (256, 4096):
-            lines.append(check(f"`vector_{op}` ÷ fastest peer, {size}, -O2",
-                               vs_peer(o2, op, size), 1.3))
-    lines.append(check(f"`vector_add3_n` bytes/s ÷ memcpy bytes/s, {big}",
-                       vs_ceiling(o2, "add3_n", big, "memcpy"), 1.0))
-    lines.append(check("`vector_transform` ÷ cglm `glmc_mat4_mulv`", vs_cglm(o2, "transform"), 1.0))
-    lines.append(check("`matrix_multiply` ÷ cglm `glmc_mat4_mul`", vs_cglm(o2, "multiply"), 1.0))
 
     def each_vs(medians, op, peer_medians, peer):
         ours = ours_each(medians, op)
@@ -240,6 +240,19 @@ def targets(o2, native):
         single = items(o2, "transform_groups", "detmath-single", group)
         lines.append(check(f"`vector_transform_n` on {group} ÷ {group} inline calls, -O2",
                            array / single if array and single else None, 1.0))
+    lines.append(check(f"`vector_transform_n` ÷ in-place read-modify-write, {big}",
+                       vs_ceiling(o2, "transform_n", big, "rmw"), 0.9))
+    for size in (256, 65536):
+        lines.append(check(f"`matrix_multiply_by_n` ÷ fastest peer, {size}, -O2",
+                           vs_peer(o2, "multiply_by_n", size), 2.0))
+    for op in ("add_n", "add3_n"):
+        for size in (256, 4096):
+            lines.append(check(f"`vector_{op}` ÷ fastest peer, {size}, -O2",
+                               vs_peer(o2, op, size), 1.3))
+    lines.append(check(f"`vector_add3_n` bytes/s ÷ memcpy bytes/s, {big}",
+                       vs_ceiling(o2, "add3_n", big, "memcpy"), 1.0))
+    lines.append(check("`vector_transform` ÷ cglm `glmc_mat4_mulv`", vs_cglm(o2, "transform"), 1.0))
+    lines.append(check("`matrix_multiply` ÷ cglm `glmc_mat4_mul`", vs_cglm(o2, "multiply"), 1.0))
     return lines
 
 
@@ -334,24 +347,27 @@ def main():
     RESULTS.mkdir(parents=True, exist_ok=True)
     if args.from_json:
         o2, native = (load(RESULTS / f"{preset}.json") for preset, _ in BUILDS)
+        text += ["", f"### One call per item, 4096 items, ns per call, `{flags}`", ""]
+        text += each_table(medians)
+        text += ["", f"### Array form on small groups against single calls, ns per vector, "
+                 f"`{flags}`", ""]
+        text += groups_table(medians)
     else:
         o2, native = (measure(preset, args) for preset, _ in BUILDS)
 
     text = [f"Machine: {machine(args.core)}.", "",
             f"Medians of {args.repetitions} repetitions; G items (vectors or matrices) per "
             "second. Peers are compiled into the benchmark with the build's flags; detmath "
-            "keeps its own.", "", "### Targets", ""]
+            "keeps its own. Every array starts on a 64-byte boundary, except in the tables "
+            "of detmath at 16 mod 64.", "", "### Targets", ""]
     text += targets(o2, native)
     for (preset, flags), medians in zip(BUILDS, (o2, native)):
         text += ["", f"### Array operations, benchmark built with `{flags}`", ""]
         text += array_table(medians)
+        text += ["", f"### detmath at 16 bytes past a 64-byte boundary, `{flags}`", ""]
+        text += offset_table(medians)
         text += ["", f"### Single calls (256 calls a pass), `{flags}`", ""]
         text += single_table(medians)
-        text += ["", f"### One call per item, 4096 items, ns per call, `{flags}`", ""]
-        text += each_table(medians)
-        text += ["", f"### Array form on small groups against single calls, ns per vector, "
-                 f"`{flags}`", ""]
-        text += groups_table(medians)
     text += ["", "### Bandwidth ceiling (bytes read plus bytes written), `-O2` run", ""]
     text += bandwidth_table(o2)
     (RESULTS / "results.md").write_text("\n".join(text) + "\n")
