@@ -24,7 +24,9 @@ namespace {
 // and the inline arithmetic without the checks that hand NaN results and
 // other floating-point modes to the library (to show what those cost).
 struct DetmathInline : Detmath {
-    static void transform(Vec* dst, const Vec* src, const Mat& m) { vector_transform(dst, src, &m); }
+    static void transform(Vec* dst, const Vec* src, const Mat& m) {
+        vector_transform(dst, src, &m);
+    }
 };
 
 struct DetmathStatic : Detmath {
