@@ -118,8 +118,10 @@ static inline int detmath_all_lanes(detmath_i32x4 mask) {
  * Any NaN lane, and any mode other than the default, leaves some lane
  * different from its expected bits. The test depends on `result`, so the
  * compiler cannot share one test between two calls that a change of the
- * mode separates, nor move it out of a loop. It sets the inexact and
- * underflow flags, as the arithmetic of the operations does anyway. */
+ * mode separates, nor move it out of a loop. It raises the inexact and
+ * underflow flags, as the arithmetic of the operations does anyway; it
+ * cannot see the exception masks, which is why a program that unmasks
+ * exceptions must do without the inline forms. */
 static inline int detmath_needs_library(detmath_f32x4 result) {
     const detmath_u32x4 first = {0x00000003U, 0x3F800000U, 0xBF800000U, 0x3F800000U};
     const detmath_u32x4 second = {0x00000001U, 0x33800000U, 0xB3800000U, 0x33C00000U};

@@ -29,9 +29,10 @@
  * library's function instead, so that such results are exactly the
  * library's too. (vector_transform)(...) and &vector_transform always reach
  * the library's function; defining DETMATH_NO_INLINE before the first include
- * turns the inline forms off. Their test of the mode computes a subnormal and
- * inexact sums, so a program that unmasks the underflow or inexact exception
- * must define DETMATH_NO_INLINE. */
+ * turns the inline forms off. The inline forms compute with the caller's
+ * exception masks (and their test of the mode makes a subnormal and inexact
+ * sums), so a program that unmasks floating-point exceptions must define
+ * DETMATH_NO_INLINE. */
 #ifndef DETMATH_LINALG_H
 #define DETMATH_LINALG_H
 
