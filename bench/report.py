@@ -157,6 +157,14 @@ def each_table(medians):
     return lines
 
 
+def mode_table(medians):
+    lines = ["| test of the floating-point mode | ns per test |", "|---|---:|"]
+    for lib, text in (("stmxcsr", "`stmxcsr`, reading the mode register"),
+                      ("detmath-probe", "the inline forms' two additions and comparison")):
+        lines.append(f"| {text} | {ns(items(medians, 'mode_check', lib, EACH_COUNT))} |")
+    return lines
+
+
 def groups_table(medians):
     lines = ["| vectors per group | `vector_transform_n` per group | one `vector_transform` each |"
              " array ÷ single calls |", "|---:|---:|---:|---:|"]
@@ -347,11 +355,6 @@ def main():
     RESULTS.mkdir(parents=True, exist_ok=True)
     if args.from_json:
         o2, native = (load(RESULTS / f"{preset}.json") for preset, _ in BUILDS)
-        text += ["", f"### One call per item, 4096 items, ns per call, `{flags}`", ""]
-        text += each_table(medians)
-        text += ["", f"### Array form on small groups against single calls, ns per vector, "
-                 f"`{flags}`", ""]
-        text += groups_table(medians)
     else:
         o2, native = (measure(preset, args) for preset, _ in BUILDS)
 
@@ -368,6 +371,13 @@ def main():
         text += offset_table(medians)
         text += ["", f"### Single calls (256 calls a pass), `{flags}`", ""]
         text += single_table(medians)
+        text += ["", f"### One call per item, 4096 items, ns per call, `{flags}`", ""]
+        text += each_table(medians)
+        text += ["", f"### Array form on small groups against single calls, ns per vector, "
+                 f"`{flags}`", ""]
+        text += groups_table(medians)
+    text += ["", "### What a test of the floating-point mode costs, `-O2` run", ""]
+    text += mode_table(o2)
     text += ["", "### Bandwidth ceiling (bytes read plus bytes written), `-O2` run", ""]
     text += bandwidth_table(o2)
     (RESULTS / "results.md").write_text("\n".join(text) + "\n")

@@ -185,6 +185,38 @@ void bench_transform_groups_single(benchmark::State& state, int group) {
     finish(state, group_total, 2 * vector_bytes);
 }
 
+// What a test of the floating-point mode costs: reading the mode register,
+// against the inline forms' test by two additions (on values that change,
+// as results do).
+#if defined(__x86_64__)
+void bench_mode_register(benchmark::State& state, int count) {
+    for (auto _ : state) {
+        unsigned int all = 0;
+        for (int i = 0; i < count; ++i) {
+            unsigned int csr = 0;
+            __asm__ volatile("stmxcsr %0" : "=m"(csr));
+            all |= csr;
+        }
+        benchmark::DoNotOptimize(all);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+#endif
+
+#if defined(DETMATH_INLINE_ENABLED)
+void bench_mode_probe(benchmark::State& state, int count) {
+    auto vecs = inputs<Detmath, Vector>(count, 0, 4);
+    for (auto _ : state) {
+        int any = 0;
+        for (int i = 0; i < count; ++i) {
+            any |= detmath_needs_library(detmath_load4(&vecs[i].x));
+        }
+        benchmark::DoNotOptimize(any);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+#endif
+
 using Body = void (*)(benchmark::State&, int);
 
 constexpr int single_count = 4096;
@@ -224,6 +256,12 @@ void register_single_calls() {
 #endif
 #if defined(DETMATH_BENCH_CGLM)
     register_library<CglmSingle>("cglm");
+#endif
+#if defined(__x86_64__)
+    register_single("mode_check", "stmxcsr", bench_mode_register);
+#endif
+#if defined(DETMATH_INLINE_ENABLED)
+    register_single("mode_check", "detmath-probe", bench_mode_probe);
 #endif
     for (const int group : {1, 2, 4, 8}) {
         const std::string size = std::to_string(group);
