@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Builds and runs the benchmark twice (its code and the peers built with -O2,
 then with -O3 -march=native; the library keeps its own flags both times),
-pinned to one core, and writes a Markdown table and a PNG plot of the
-medians to bench/results/.
+pinned to one core, and writes Markdown tables and PNG plots of the medians
+to bench/results/: results.md and throughput.png for the array operations,
+single.md and single.png for one call per item.
 
     python3 bench/report.py [--core N] [--repetitions N] [--min-time S]
+                            [--part all|arrays|single]
 
 Needs cmake, ninja, Google Benchmark, python3-matplotlib and, to compare
 against them, GLM, Eigen and cglm (Debian: libbenchmark-dev libglm-dev
@@ -47,12 +49,23 @@ def run(command):
     subprocess.run(command, cwd=ROOT, check=True)
 
 
-def measure(preset, args):
+# The benchmarks of one call per item (single_calls.cpp) are measured and
+# reported on their own: bench/results/single-*.json and single.md.
+SINGLE_FILTER = "^(transform_each|transform_chain|multiply_each|multiply_chain|transform_groups|mode_check)/"
+
+
+def json_path(preset, part):
+    return RESULTS / (f"single-{preset}.json" if part == "single" else f"{preset}.json")
+
+
+def measure(preset, args, part):
     if not args.skip_build:
         run(["cmake", "--preset", preset])
         run(["cmake", "--build", "--preset", preset])
-    out = RESULTS / f"{preset}.json"
+    out = json_path(preset, part)
+    selection = SINGLE_FILTER if part == "single" else "-" + SINGLE_FILTER
     run(["taskset", "-c", str(args.core), str(ROOT / "build" / preset / "bench" / "linalg_bench"),
+         f"--benchmark_filter={selection}",
          f"--benchmark_repetitions={args.repetitions}",
          "--benchmark_report_aggregates_only=true",
          # Repetitions in random order across all benchmarks, so that a
@@ -228,26 +241,6 @@ def targets(o2, native):
     for size in (256, 4096, 65536):
         lines.append(check(f"`vector_transform_n` ÷ fastest peer, {size}, -O3 -march=native",
                            vs_peer(native, "transform_n", size), 1.3))
-
-    def each_vs(medians, op, peer_medians, peer):
-        ours = ours_each(medians, op)
-        theirs = (fastest_inline_peer(peer_medians, op)[0] if peer is None else
-                  items(peer_medians, op, peer, EACH_COUNT))
-        return ours / theirs if ours and theirs else None
-
-    lines.append(check("one `vector_transform` per item ÷ fastest inline peer, 4096, -O2",
-                       each_vs(o2, "transform_each", o2, None), 1.0))
-    lines.append(check("one `vector_transform` per item ÷ fastest inline peer, 4096, "
-                       "-O3 -march=native", each_vs(native, "transform_each", native, None), 0.9))
-    lines.append(check("one `matrix_multiply` per item ÷ fastest peer, 4096, -O2",
-                       each_vs(o2, "multiply_each", o2, None), 1.3))
-    lines.append(check("one `matrix_multiply` per item, -O3 -march=native ÷ GLM at -O2",
-                       each_vs(native, "multiply_each", o2, "glm"), 1.0))
-    for group in GROUPS:
-        array = items(o2, "transform_groups", "detmath-array", group)
-        single = items(o2, "transform_groups", "detmath-single", group)
-        lines.append(check(f"`vector_transform_n` on {group} ÷ {group} inline calls, -O2",
-                           array / single if array and single else None, 1.0))
     lines.append(check(f"`vector_transform_n` ÷ in-place read-modify-write, {big}",
                        vs_ceiling(o2, "transform_n", big, "rmw"), 0.9))
     for size in (256, 65536):
@@ -261,6 +254,32 @@ def targets(o2, native):
                        vs_ceiling(o2, "add3_n", big, "memcpy"), 1.0))
     lines.append(check("`vector_transform` ÷ cglm `glmc_mat4_mulv`", vs_cglm(o2, "transform"), 1.0))
     lines.append(check("`matrix_multiply` ÷ cglm `glmc_mat4_mul`", vs_cglm(o2, "multiply"), 1.0))
+    return lines
+
+
+def single_targets(o2, native):
+    def each_vs(medians, op, peer_medians, peer):
+        ours = ours_each(medians, op)
+        theirs = (fastest_inline_peer(peer_medians, op)[0] if peer is None else
+                  items(peer_medians, op, peer, EACH_COUNT))
+        return ours / theirs if ours and theirs else None
+
+    lines = ["| target | measured | goal | |", "|---|---:|---:|---|"]
+    lines.append(check("one `vector_transform` per item ÷ fastest inline peer, 4096, -O2",
+                       each_vs(o2, "transform_each", o2, None), 1.0))
+    lines.append(check("one `vector_transform` per item ÷ fastest inline peer, 4096, "
+                       "-O3 -march=native", each_vs(native, "transform_each", native, None), 0.9))
+    lines.append(check("one `matrix_multiply` per item ÷ fastest peer, 4096, -O2",
+                       each_vs(o2, "multiply_each", o2, None), 1.3))
+    lines.append(check("one `matrix_multiply` per item, -O3 -march=native ÷ GLM at -O2",
+                       each_vs(native, "multiply_each", o2, "glm"), 1.0))
+    lines.append(check("one `matrix_multiply` per item ÷ cglm's fused form, -O3 -march=native",
+                       each_vs(native, "multiply_each", native, "cglm"), 1.0))
+    for group in GROUPS:
+        array = items(o2, "transform_groups", "detmath-array", group)
+        single = items(o2, "transform_groups", "detmath-single", group)
+        lines.append(check(f"`vector_transform_n` on {group} ÷ {group} inline calls, -O2",
+                           array / single if array and single else None, 1.0))
     return lines
 
 
@@ -349,20 +368,35 @@ def main():
     parser.add_argument("--min-time", default="0.1")
     parser.add_argument("--skip-build", action="store_true")
     parser.add_argument("--from-json", action="store_true",
-                        help="rewrite the table and plot from the JSON of an earlier run")
+                        help="rewrite the tables and plots from the JSON of an earlier run")
+    parser.add_argument("--part", choices=["all", "arrays", "single"], default="all",
+                        help="measure only the array operations or only the single calls")
     args = parser.parse_args()
 
     RESULTS.mkdir(parents=True, exist_ok=True)
-    if args.from_json:
-        o2, native = (load(RESULTS / f"{preset}.json") for preset, _ in BUILDS)
-    else:
-        o2, native = (measure(preset, args) for preset, _ in BUILDS)
+    parts = ["arrays", "single"] if args.part == "all" else [args.part]
+    for part in parts:
+        if args.from_json:
+            o2, native = (load(json_path(preset, part)) for preset, _ in BUILDS)
+        else:
+            o2, native = (measure(preset, args, part) for preset, _ in BUILDS)
+        if part == "arrays":
+            write_arrays(o2, native, args)
+        else:
+            write_single(o2, native, args)
+    return 0
 
-    text = [f"Machine: {machine(args.core)}.", "",
-            f"Medians of {args.repetitions} repetitions; G items (vectors or matrices) per "
-            "second. Peers are compiled into the benchmark with the build's flags; detmath "
-            "keeps its own. Every array starts on a 64-byte boundary, except in the tables "
-            "of detmath at 16 mod 64.", "", "### Targets", ""]
+
+def header(args):
+    return [f"Machine: {machine(args.core)}.", "",
+            f"Medians of {args.repetitions} repetitions. Peers are compiled into the benchmark "
+            "with the build's flags; detmath keeps its own."]
+
+
+def write_arrays(o2, native, args):
+    text = header(args) + [
+        "", "G items (vectors or matrices) per second. Every array starts on a 64-byte "
+        "boundary, except in the tables of detmath at 16 mod 64.", "", "### Targets", ""]
     text += targets(o2, native)
     for (preset, flags), medians in zip(BUILDS, (o2, native)):
         text += ["", f"### Array operations, benchmark built with `{flags}`", ""]
@@ -371,6 +405,21 @@ def main():
         text += offset_table(medians)
         text += ["", f"### Single calls (256 calls a pass), `{flags}`", ""]
         text += single_table(medians)
+    text += ["", "### Bandwidth ceiling (bytes read plus bytes written), `-O2` run", ""]
+    text += bandwidth_table(o2)
+    (RESULTS / "results.md").write_text("\n".join(text) + "\n")
+    plot(o2, native, RESULTS / "throughput.png")
+    print(f"wrote {RESULTS / 'results.md'} and {RESULTS / 'throughput.png'}")
+
+
+def write_single(o2, native, args):
+    text = header(args) + [
+        "", "ns per call or per vector (lower is better); ratios are throughput ratios "
+        "(higher is better for ours). detmath-unchecked is the inline arithmetic without the "
+        "checks that send NaN results and other floating-point modes to the library: what "
+        "the checks cost.", "", "### Targets", ""]
+    text += single_targets(o2, native)
+    for (preset, flags), medians in zip(BUILDS, (o2, native)):
         text += ["", f"### One call per item, 4096 items, ns per call, `{flags}`", ""]
         text += each_table(medians)
         text += ["", f"### Array form on small groups against single calls, ns per vector, "
@@ -378,14 +427,9 @@ def main():
         text += groups_table(medians)
     text += ["", "### What a test of the floating-point mode costs, `-O2` run", ""]
     text += mode_table(o2)
-    text += ["", "### Bandwidth ceiling (bytes read plus bytes written), `-O2` run", ""]
-    text += bandwidth_table(o2)
-    (RESULTS / "results.md").write_text("\n".join(text) + "\n")
-    plot(o2, native, RESULTS / "throughput.png")
+    (RESULTS / "single.md").write_text("\n".join(text) + "\n")
     plot_each(o2, native, RESULTS / "single.png")
-    print(f"wrote {RESULTS / 'results.md'}, {RESULTS / 'throughput.png'} and "
-          f"{RESULTS / 'single.png'}")
-    return 0
+    print(f"wrote {RESULTS / 'single.md'} and {RESULTS / 'single.png'}")
 
 
 if __name__ == "__main__":

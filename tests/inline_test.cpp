@@ -102,12 +102,20 @@ class Cases {
 
 constexpr int case_count = 20000;
 
-TEST(InlineForms, TransformGivesTheLibrarysBits) {
+// Calls check(ops) for each protected table this CPU can run, with the
+// table's name on every failure.
+template <typename Check>
+void for_each_protected(Check check) {
     for (const InlineOps* ops : protected_tables) {
-        if (!runnable(*ops)) {
-            continue;
+        if (runnable(*ops)) {
+            SCOPED_TRACE(ops->name);
+            check(ops);
         }
-        SCOPED_TRACE(ops->name);
+    }
+}
+
+TEST(InlineForms, TransformGivesTheLibrarysBits) {
+    for_each_protected([&](const InlineOps* ops) {
         Cases cases(21);
         int computed_inline = 0;
         int failures = 0;
@@ -135,16 +143,12 @@ TEST(InlineForms, TransformGivesTheLibrarysBits) {
         if (ops->enabled != 0) {
             EXPECT_GT(computed_inline, case_count / 4);
         }
-    }
+    });
 }
 
 // dst may be src, and may overlap the matrix: everything is read first.
 TEST(InlineForms, TransformReadsEverythingBeforeItWrites) {
-    for (const InlineOps* ops : protected_tables) {
-        if (!runnable(*ops)) {
-            continue;
-        }
-        SCOPED_TRACE(ops->name);
+    for_each_protected([&](const InlineOps* ops) {
         Cases cases(22);
         for (int i = 0; i < 200; ++i) {
             const Vector src = cases.next_vector(false);
@@ -166,7 +170,7 @@ TEST(InlineForms, TransformReadsEverythingBeforeItWrites) {
                     << "dst is group " << group << " of m, case " << i;
             }
         }
-    }
+    });
 }
 
 // The negative control: without the barriers, the same code compiled with
@@ -212,18 +216,17 @@ TEST(InlineForms, NaNAndInfiniteResultsGoToTheLibrary) {
         {std::bit_cast<float>(0x7F800001U), 1.0F, 1.0F, 1.0F},  // signalling NaN
         {1.0F, 1.0F, 1.0F, std::bit_cast<float>(0xFFFFFFFFU)},
     };
-    for (const InlineOps* ops : protected_tables) {
-        if (!runnable(*ops) || ops->enabled == 0) {
-            continue;
+    for_each_protected([&](const InlineOps* ops) {
+        if (ops->enabled == 0) {
+            return;
         }
-        SCOPED_TRACE(ops->name);
         for (const Vector& v : handled_inline) {
             EXPECT_EQ(ops->needs_library(&v), 0) << oracle::describe(v);
         }
         for (const Vector& v : sent_to_library) {
             EXPECT_NE(ops->needs_library(&v), 0) << oracle::describe(v);
         }
-    }
+    });
 }
 
 // --- Floating-point modes ------------------------------------------------

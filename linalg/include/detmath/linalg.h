@@ -104,29 +104,26 @@ DETMATH_API void matrix_rotation(Matrix* m, float sx, float sy, float sz, float 
 
 #if defined(DETMATH_INLINE_ENABLED)
 
+/* sum + group * lane, the product rounded, then the sum: one step of a
+ * transform. */
+static inline detmath_f32x4 detmath_add_product(detmath_f32x4 sum, detmath_f32x4 group,
+                                                detmath_f32x4 lane) {
+    detmath_f32x4 product = group * lane;
+    DETMATH_BARRIER(product);
+    sum = sum + product;
+    DETMATH_BARRIER(sum);
+    return sum;
+}
+
 /* The lanes of M * s: (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3],
  * each product and each sum rounded on its own. */
 static inline detmath_f32x4 detmath_transform_lanes(detmath_f32x4 s, const Matrix* m) {
     detmath_f32x4 r = {0.0F, 0.0F, 0.0F, 0.0F};
-    detmath_f32x4 product;
     DETMATH_BARRIER(r);
-    product = detmath_load4(m->m[0]) * DETMATH_LANE(s, 0);
-    DETMATH_BARRIER(product);
-    r = r + product;
-    DETMATH_BARRIER(r);
-    product = detmath_load4(m->m[1]) * DETMATH_LANE(s, 1);
-    DETMATH_BARRIER(product);
-    r = r + product;
-    DETMATH_BARRIER(r);
-    product = detmath_load4(m->m[2]) * DETMATH_LANE(s, 2);
-    DETMATH_BARRIER(product);
-    r = r + product;
-    DETMATH_BARRIER(r);
-    product = detmath_load4(m->m[3]) * DETMATH_LANE(s, 3);
-    DETMATH_BARRIER(product);
-    r = r + product;
-    DETMATH_BARRIER(r);
-    return r;
+    r = detmath_add_product(r, detmath_load4(m->m[0]), DETMATH_LANE(s, 0));
+    r = detmath_add_product(r, detmath_load4(m->m[1]), DETMATH_LANE(s, 1));
+    r = detmath_add_product(r, detmath_load4(m->m[2]), DETMATH_LANE(s, 2));
+    return detmath_add_product(r, detmath_load4(m->m[3]), DETMATH_LANE(s, 3));
 }
 
 /* The library's vector_transform on copies, the source as already loaded:
