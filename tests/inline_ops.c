@@ -24,6 +24,10 @@ static void transform(Vector* dst, const Vector* src, const Matrix* m) {
     vector_transform(dst, src, m);
 }
 
+static void transform_n(Vector* vecs, int count, const Matrix* m) {
+    vector_transform_n(vecs, count, m);
+}
+
 static int needs_library(const Vector* lanes) {
 #if defined(DETMATH_INLINE_ENABLED)
     return detmath_needs_library(detmath_load4(&lanes->x));
@@ -44,8 +48,8 @@ extern "C" {
 #endif
 
 const InlineOps INLINE_OPS_NAME = {
-    INLINE_OPS_LABEL,     INLINE_OPS_ENABLED, INLINE_OPS_UNPROTECTED,
-    INLINE_OPS_NEEDS_FMA, transform,          needs_library,
+    INLINE_OPS_LABEL, INLINE_OPS_ENABLED, INLINE_OPS_UNPROTECTED, INLINE_OPS_NEEDS_FMA,
+    transform,        transform_n,        needs_library,
 };
 
 #ifdef __cplusplus

@@ -19,6 +19,7 @@ typedef struct InlineOps {
     /* Whether the flags need fused multiply-add from the CPU. */
     int needs_fma;
     void (*transform)(Vector* dst, const Vector* src, const Matrix* m);
+    void (*transform_n)(Vector* vecs, int count, const Matrix* m);
     /* detmath_needs_library on four lanes; 1 where there are no inline forms. */
     int (*needs_library)(const Vector* lanes);
 } InlineOps;

@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cfenv>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -169,6 +170,39 @@ TEST(InlineForms, TransformReadsEverythingBeforeItWrites) {
                 EXPECT_EQ(std::memcmp(&ours_m, &library_m, sizeof ours_m), 0)
                     << "dst is group " << group << " of m, case " << i;
             }
+        }
+    });
+}
+
+// vector_transform_n: one vector inline, any other count the library's; a
+// count of zero or less touches nothing, and an array that overlaps the
+// matrix is transformed by the matrix as it was on entry.
+TEST(InlineForms, TransformArrayOfOneOrMore) {
+    for_each_protected([&](const InlineOps* ops) {
+        Cases cases(27);
+        for (int i = 0; i < 200; ++i) {
+            for (const int count : {1, 2, 5, 0, -1, INT_MIN}) {
+                Vector ours[5];
+                Vector library[5];
+                for (Vector& v : ours) {
+                    v = cases.next_vector(i % 4 == 0);
+                }
+                std::memcpy(library, ours, sizeof ours);
+                const Matrix m = cases.next_matrix(i % 4 == 0);
+                ops->transform_n(ours, count, &m);
+                vector_transform_n(library, count, &m);
+                // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+                EXPECT_EQ(std::memcmp(ours, library, sizeof ours), 0)
+                    << "count " << count << ", case " << i;
+            }
+            // One vector inside the matrix it is transformed by.
+            Matrix ours_m = cases.next_matrix(false);
+            Matrix library_m = ours_m;
+            ops->transform_n(std::launder(reinterpret_cast<Vector*>(ours_m.m[2])), 1, &ours_m);
+            vector_transform_n(std::launder(reinterpret_cast<Vector*>(library_m.m[2])), 1,
+                               &library_m);
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+            EXPECT_EQ(std::memcmp(&ours_m, &library_m, sizeof ours_m), 0) << "case " << i;
         }
     });
 }

@@ -22,7 +22,8 @@
  *
  * Inline forms: with GCC or Clang on x86-64 and on little-endian AArch64,
  * vector_transform is also a function-like macro that computes in the
- * caller, with the library's bits whatever the caller's compiler flags
+ * caller (and vector_transform_n one that does so for a single vector), with the library's bits
+ * whatever the caller's compiler flags
  * (-ffast-math, -ffp-contract=fast and -march=native included). When a result
  * has a NaN or infinite lane, or the calling thread's floating-point mode is
  * not the default one (round to nearest, subnormals kept), the macro calls the
@@ -148,6 +149,19 @@ static inline void detmath_vector_transform(Vector* dst, const Vector* src, cons
 }
 
 #define vector_transform(dst, src, m) detmath_vector_transform((dst), (src), (m))
+
+/* One vector is one inline transform, which reads the matrix before it
+ * writes, as the array form does; more go to the library, whose array
+ * kernels are faster from two vectors on. */
+static inline void detmath_vector_transform_n(Vector* vecs, int count, const Matrix* m) {
+    if (count == 1) {
+        detmath_vector_transform(vecs, vecs, m);
+    } else {
+        (vector_transform_n)(vecs, count, m);
+    }
+}
+
+#define vector_transform_n(vecs, count, m) detmath_vector_transform_n((vecs), (count), (m))
 
 #endif /* DETMATH_INLINE_ENABLED */
 
