@@ -103,6 +103,19 @@ class Cases {
 
 constexpr int case_count = 20000;
 
+// One transform by the table's inline form and by the library's function.
+struct Both {
+    Vector ours;
+    Vector library;
+};
+
+Both transform_both(const InlineOps* ops, const Vector& src, const Matrix& m) {
+    Both both{};
+    ops->transform(&both.ours, &src, &m);
+    vector_transform(&both.library, &src, &m);
+    return both;
+}
+
 // Calls check(ops) for each protected table this CPU can run, with the
 // table's name on every failure.
 template <typename Check>
@@ -220,11 +233,8 @@ TEST(InlineForms, WithoutBarriersTheFlagsChangeTheBits) {
         for (int i = 0; i < case_count; ++i) {
             const Vector src = cases.next_vector(false);
             const Matrix m = cases.next_matrix(false);
-            Vector ours;
-            Vector library;
-            ops->transform(&ours, &src, &m);
-            vector_transform(&library, &src, &m);
-            different += different_lanes(ours, library);
+            const Both both = transform_both(ops, src, m);
+            different += different_lanes(both.ours, both.library);
         }
         // A fused or reordered sum differs in about one lane in ten of
         // such inputs.
@@ -329,11 +339,8 @@ TEST(InlineForms, OtherModesGoToTheLibrary) {
                 const bool special = i % 4 == 0;
                 const Vector src = cases.next_vector(special);
                 const Matrix m = cases.next_matrix(special);
-                Vector ours;
-                Vector library;
-                ops->transform(&ours, &src, &m);
-                vector_transform(&library, &src, &m);
-                same = same_bytes(ours, library);
+                const Both both = transform_both(ops, src, m);
+                same = same_bytes(both.ours, both.library);
             }
             const std::uint64_t after = read_mode();
             restore_default_mode();
