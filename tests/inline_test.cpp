@@ -23,6 +23,11 @@
 #include <xmmintrin.h>
 #endif
 
+// DETMATH_NO_INLINE leaves every name to the library's function.
+#if defined(DETMATH_INLINE_ENABLED) || defined(vector_transform) || defined(vector_transform_n)
+#error "DETMATH_NO_INLINE must turn the inline forms off"
+#endif
+
 namespace {
 
 const InlineOps* const protected_tables[] = {&inline_ops_o2, &inline_ops_fast_math,
