@@ -32,18 +32,17 @@ install(FILES "${PROJECT_BINARY_DIR}/detmathConfig.cmake"
               "${PROJECT_BINARY_DIR}/detmathConfigVersion.cmake"
     DESTINATION "${DETMATH_INSTALL_CMAKEDIR}")
 
-# pkg-config. A static library needs DETMATH_STATIC (see export.h) and, when
-# linked into a C program, the C++ runtime the compiler links on its own for
-# C++ programs.
+# pkg-config. A static library needs DETMATH_STATIC (see export.h), and
+# nothing beyond the C library and its mathematical functions: the C++ in
+# the libraries needs no C++ runtime.
 if(BUILD_SHARED_LIBS)
     set(DETMATH_PC_CFLAGS "")
-    set(DETMATH_PC_LIBS_PRIVATE "")
 else()
     set(DETMATH_PC_CFLAGS " -DDETMATH_STATIC")
-    set(runtime ${CMAKE_CXX_IMPLICIT_LINK_LIBRARIES})
-    list(REMOVE_ITEM runtime ${CMAKE_C_IMPLICIT_LINK_LIBRARIES})
-    list(TRANSFORM runtime PREPEND "-l")
-    list(JOIN runtime " " DETMATH_PC_LIBS_PRIVATE)
+endif()
+set(DETMATH_PC_LIBS_PRIVATE "")
+if(DETMATH_HAVE_LIBM)
+    set(DETMATH_PC_LIBS_PRIVATE "-lm")
 endif()
 file(RELATIVE_PATH DETMATH_PC_PREFIX_FROM_PCFILEDIR
     "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
