@@ -52,10 +52,10 @@ cp "$work/find-static/generated/all_headers.h" "$work/pc/"
 for kind in default shared; do
     prefix="$work/install-$kind"
     export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
-    for static in "" --static; do
-        mapfile -t flags < <(pkg-config $static --cflags --libs detmath-linalg detmath-util |
-            tr ' ' '\n' | grep -v '^$')
-        echo "pkg-config $static ($kind): ${flags[*]}"
+    # detmath.pc stands for both libraries' files.
+    for query in "detmath" "--static detmath-linalg detmath-util"; do
+        mapfile -t flags < <(pkg-config --cflags --libs $query | tr ' ' '\n' | grep -v '^$')
+        echo "pkg-config $query ($kind): ${flags[*]}"
         cc -std=c99 -Wall -Wextra -Werror -pedantic -I"$work/pc" tests/consumer/consumer.c \
             "${flags[@]}" -o "$work/pc/consumer-$kind"
         LD_LIBRARY_PATH="$prefix/lib" "$work/pc/consumer-$kind"
