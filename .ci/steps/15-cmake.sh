@@ -3,8 +3,8 @@
 # demonstration builds and runs without GoogleTest; without GoogleTest the
 # tests stop the configuration with one clear message; a compiler older than
 # the supported ones stops it with the version needed; a FetchContent parent
-# that installs its own targets can link detmath; the README's table lists
-# every DETMATH_ option.
+# that installs its own targets can link detmath, and put it into a shared
+# object of its own; the README's table lists every DETMATH_ option.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -51,11 +51,16 @@ tr -s ' \n' ' ' <"$work/old.log" | grep -qF "detmath needs GCC 12" ||
     { cat "$work/old.log"; echo "no message naming the version needed" >&2; exit 1; }
 
 echo "--- a FetchContent parent that installs its own targets"
-cmake -S tests/fetchcontent -B "$work/parent" -G Ninja -DDETMATH_SOURCE_DIR="$root" >/dev/null
+# Built without the compiler's default PIE code, so that only
+# CMAKE_POSITION_INDEPENDENT_CODE makes detmath's static objects fit into
+# the parent's shared object.
+no_pie=(-DCMAKE_C_FLAGS=-fno-pie -DCMAKE_CXX_FLAGS=-fno-pie -DCMAKE_EXE_LINKER_FLAGS=-no-pie)
+cmake -S tests/fetchcontent -B "$work/parent" -G Ninja -DDETMATH_SOURCE_DIR="$root" \
+    "${no_pie[@]}" >/dev/null
 cmake --build "$work/parent"
 cmake --install "$work/parent" --prefix "$work/parent-install" >/dev/null
 cmake -S tests/fetchcontent/app -B "$work/app" -G Ninja \
-    -DCMAKE_PREFIX_PATH="$work/parent-install" >/dev/null
+    -DCMAKE_PREFIX_PATH="$work/parent-install" "${no_pie[@]}" >/dev/null
 cmake --build "$work/app"
 ctest --test-dir "$work/app" --output-on-failure
 
