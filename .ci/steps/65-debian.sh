@@ -26,7 +26,9 @@ remove_packages  # a copy left installed by an earlier run would hide the one bu
 mkdir "$work/detmath"
 git ls-files -z | tar --null -T - -cf - | tar -C "$work/detmath" -xf -
 echo "--- dpkg-buildpackage"
-(cd "$work/detmath" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b) \
+jobs=$(nproc)
+[ "$jobs" -le 8 ] || jobs=8
+(cd "$work/detmath" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) \
     >"$work/build.log" 2>&1 || { tail -n 80 "$work/build.log"; exit 1; }
 grep -E '^100% tests passed' "$work/build.log"
 
