@@ -56,7 +56,7 @@ endfunction()
 # (no personality routine, no unwinding calls), no run-time type information.
 # Mutable state lives in constant-initialised variables, never in
 # function-local statics, whose guards are runtime calls too
-# (.ci/steps/60-package.sh checks each installed library's undefined symbols).
+# (.ci/steps/80-package.sh checks each installed library's undefined symbols).
 function(detmath_no_cxx_runtime target)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_compile_options(${target} PRIVATE
