@@ -84,13 +84,11 @@ function(detmath_add_library)
     set_target_properties(${objects} PROPERTIES
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
-    # Position-independent for a shared library, and wherever the project
-    # asks for it (CMAKE_POSITION_INDEPENDENT_CODE, which a parent that puts
+    # Position-independent for a shared library; for a static one as the
+    # project asks (CMAKE_POSITION_INDEPENDENT_CODE, which a parent that puts
     # the static libraries into a shared object of its own sets).
     if(BUILD_SHARED_LIBS)
         set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    endif()
-    if(BUILD_SHARED_LIBS)
         target_compile_definitions(${objects} PRIVATE DETMATH_BUILDING)
     else()
         target_compile_definitions(${objects} PUBLIC DETMATH_STATIC)
