@@ -218,7 +218,7 @@ TEST_P(Kernels, ThreeOperandArraysAroundTheStreamingThresholdMatchOracle) {
 // and through the oracle, both workspaces must have the same bits, so a
 // write outside what the row names is caught too.
 struct Workspace {
-    static constexpr int capacity = 160;
+    static constexpr int capacity = 320;
 
     Workspace(oracle::Inputs& inputs, std::size_t offset)
         : vectors(random_vectors(inputs, capacity, offset)),
@@ -229,6 +229,16 @@ struct Workspace {
     // The four vectors from v(first) on, read as one matrix.
     const Matrix* matrix_in_vectors(int first) {
         return reinterpret_cast<const Matrix*>(&vectors[first]);
+    }
+    // The vector `floats` floats (which may be negative) after v(first).
+    Vector* v_shifted(int first, int floats) {
+        return reinterpret_cast<Vector*>(reinterpret_cast<std::byte*>(v(first)) +
+                                         static_cast<std::ptrdiff_t>(floats) * 4);
+    }
+    // The matrix `floats` floats (which may be negative) after ms(first).
+    Matrix* ms_shifted(int first, int floats) {
+        return reinterpret_cast<Matrix*>(reinterpret_cast<std::byte*>(ms(first)) +
+                                         static_cast<std::ptrdiff_t>(floats) * 4);
     }
 
     MisalignedArray<Vector> vectors;
@@ -300,8 +310,9 @@ const WorkspaceCase matrix_cases[] = {
 };
 
 void expect_cases_match_oracle(const KernelTable& kernels, std::span<const WorkspaceCase> cases,
-                               std::uint64_t seed) {
-    oracle::Inputs inputs(seed);
+                               std::uint64_t seed,
+                               oracle::Inputs::Mix mix = oracle::Inputs::Mix::ordinary) {
+    oracle::Inputs inputs(seed, mix);
     for (const WorkspaceCase& c : cases) {
         for (const std::size_t offset : array_offsets) {
             for (const int parameter : c.parameters) {
@@ -319,6 +330,92 @@ void expect_cases_match_oracle(const KernelTable& kernels, std::span<const Works
 
 TEST_P(Kernels, TransformsAndProductsMatchOracleWithEveryAllowedAlias) {
     expect_cases_match_oracle(kernels(), matrix_cases, 3);
+}
+
+// Shifts of up to 17 vectors either way, in floats, so that whole and
+// partial vectors, and every step of the widest kernels, are covered.
+std::vector<int> shifts(int floats) {
+    std::vector<int> values;
+    for (int shift = -floats; shift <= floats; ++shift) {
+        if (shift != 0) {
+            values.push_back(shift);
+        }
+    }
+    return values;
+}
+
+constexpr int overlap_count = 40;
+
+// Arrays that overlap at an offset: every kernel set must give what doing
+// element 0, 1, 2, ... in turn gives (the oracle does exactly that). The
+// parameter is how many floats the destination starts after the operand
+// (before it, when negative).
+const WorkspaceCase overlap_cases[] = {
+    {"add_n, dst against src",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.add_n(w.v_shifted(80, shift), w.v(80), overlap_count);
+     },
+     shifts(68)},
+    {"sub_n, dst against src",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.sub_n(w.v_shifted(80, shift), w.v(80), overlap_count);
+     },
+     shifts(68)},
+    {"add3_n, dst against a",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.add3_n(w.v_shifted(80, shift), w.v(80), w.v(200), overlap_count);
+     },
+     shifts(68)},
+    {"add3_n, dst against b",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.add3_n(w.v_shifted(80, shift), w.v(200), w.v(80), overlap_count);
+     },
+     shifts(68)},
+    {"sub3_n, dst against a",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.sub3_n(w.v_shifted(80, shift), w.v(80), w.v(200), overlap_count);
+     },
+     shifts(68)},
+    {"sub3_n, dst against b",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.sub3_n(w.v_shifted(80, shift), w.v(200), w.v(80), overlap_count);
+     },
+     shifts(68)},
+    // Group i is stored before group i+1 is computed, and reads only group
+    // i of b: with dst one to three groups ahead, later groups read stored
+    // ones. (dst must not overlap a.)
+    {"multiply, dst against b",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.multiply(w.ms_shifted(10, shift), w.ms(20), w.ms(10));
+     },
+     {-12, -8, -4, 4, 8, 12}},
+    {"multiply_by_n, n across two elements",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.multiply_by_n(w.ms(0), 12, w.ms_shifted(4, shift));
+     },
+     shifts(60)},
+};
+
+TEST_P(Kernels, OverlappingArraysGiveTheElementInTurnResult) {
+    expect_cases_match_oracle(kernels(), overlap_cases, 17);
+}
+
+// Inputs made of NaNs of every kind, infinities and zeros: every NaN that
+// an operation computes is 0x7FC00000, on every path, bit for bit like the
+// oracle, and a NaN that is only read keeps its bits.
+TEST_P(Kernels, ComputedNaNsAreCanonical) {
+    std::vector<WorkspaceCase> cases(std::begin(matrix_cases), std::end(matrix_cases));
+    cases.insert(cases.end(), std::begin(overlap_cases), std::end(overlap_cases));
+    const WorkspaceCase elementwise_cases[] = {
+        {"add_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.add_n(w.v(0), w.v(160), n); },
+         array_sizes},
+        {"sub3_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.sub3_n(w.v(0), w.v(160), w.v(0), n); },
+         array_sizes},
+    };
+    cases.insert(cases.end(), std::begin(elementwise_cases), std::end(elementwise_cases));
+    expect_cases_match_oracle(kernels(), cases, 23, oracle::Inputs::Mix::specials);
 }
 
 // Every array operation with a count of zero or less leaves every array

@@ -9,6 +9,7 @@
 //   load(p), store(p, r)     a whole register, unaligned
 //   zero()                   +0 in every lane
 //   add, sub, mul            lane by lane, each rounded on its own, never fused
+//   canonical(r)             every NaN lane replaced by the quiet NaN 0x7FC00000
 //   broadcast_lane<L>(r)     lane L of each 128-bit block across that block
 //   broadcast_group(p)       the four floats at p in every 128-bit block
 //   broadcast_float(p)       (One only) the float at p in every lane
@@ -79,17 +80,18 @@ int vectors_before_alignment(const Vector* dst, int count) {
                             sizeof(Vector));
 }
 
+// The element-wise operations, their NaN results made canonical.
 struct Add {
     template <typename Ops>
     static typename Ops::Reg apply(typename Ops::Reg lhs, typename Ops::Reg rhs) {
-        return Ops::add(lhs, rhs);
+        return Ops::canonical(Ops::add(lhs, rhs));
     }
 };
 
 struct Sub {
     template <typename Ops>
     static typename Ops::Reg apply(typename Ops::Reg lhs, typename Ops::Reg rhs) {
-        return Ops::sub(lhs, rhs);
+        return Ops::canonical(Ops::sub(lhs, rhs));
     }
 };
 
@@ -115,7 +117,8 @@ DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, co
         typename Ops::Reg results[registers_per_step];
         for (int r = 0; r < registers_per_step; ++r) {
             const int at = i + r * Ops::vectors;
-            results[r] = Op::template apply<Ops>(Ops::load(&first[at].x), Ops::load(&second[at].x));
+            results[r] = Ops::canonical(
+                Op::template apply<Ops>(Ops::load(&first[at].x), Ops::load(&second[at].x)));
         }
         for (int r = 0; r < registers_per_step; ++r) {
             float* out = &dst[i + r * Ops::vectors].x;
@@ -177,7 +180,7 @@ DETMATH_KERNEL_INLINE typename Ops::Reg transform_register(typename Ops::Reg s,
     r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<1>(s), m[1]));
     r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<2>(s), m[2]));
     r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<3>(s), m[3]));
-    return r;
+    return Ops::canonical(r);
 }
 
 // Lane k of each group of b, across that group, for the groups of each
@@ -216,7 +219,7 @@ DETMATH_KERNEL_INLINE void product(Matrix* dst, const Matrix* a, const ProductLa
         g = Ops::add(g, Ops::mul(a_groups[1], b.lanes[r][1]));
         g = Ops::add(g, Ops::mul(a_groups[2], b.lanes[r][2]));
         g = Ops::add(g, Ops::mul(a_groups[3], b.lanes[r][3]));
-        results[r] = g;
+        results[r] = Ops::canonical(g);
     }
     for (int r = 0; r < registers; ++r) {
         Ops::store(dst->m[r * Ops::vectors], results[r]);
@@ -234,7 +237,7 @@ void multiply_in_turn(Matrix* dst, const Matrix* a, const Matrix* b) {
         g = One::add(g, One::mul(One::load(a->m[1]), One::template broadcast_lane<1>(b_group)));
         g = One::add(g, One::mul(One::load(a->m[2]), One::template broadcast_lane<2>(b_group)));
         g = One::add(g, One::mul(One::load(a->m[3]), One::template broadcast_lane<3>(b_group)));
-        One::store(dst->m[i], g);
+        One::store(dst->m[i], One::canonical(g));
     }
 }
 
@@ -270,7 +273,7 @@ void transform(Vector* dst, const Vector* src, const Matrix* m) {
     r = One::add(r, One::mul(One::broadcast_float(&src->y), One::load(m->m[1])));
     r = One::add(r, One::mul(One::broadcast_float(&src->z), One::load(m->m[2])));
     r = One::add(r, One::mul(One::broadcast_float(&src->w), One::load(m->m[3])));
-    One::store(&dst->x, r);
+    One::store(&dst->x, One::canonical(r));
 }
 
 template <typename Ops>
