@@ -1,8 +1,8 @@
 // An independent model of every vector and matrix operation: each multiply
 // and each add is computed in double and rounded to float on its own, in the
-// documented order, and a NaN result is the canonical quiet NaN 0x7FC00000. Double holds every float product exactly and rounds a
-// float sum only once more, so the result is the correctly rounded float
-// operation, without relying on how the compiler treats float arithmetic.
+// documented order, and a NaN result is the canonical quiet NaN 0x7FC00000. Double holds every
+// float product exactly and rounds a float sum only once more, so the result is the correctly
+// rounded float operation, without relying on how the compiler treats float arithmetic.
 #pragma once
 
 #include <detmath/linalg.h>

@@ -29,8 +29,9 @@ struct Lanes128 {
     // SSE2 has no blend: the NaN lanes' mask selects the canonical pattern.
     static Reg canonical(Reg r) {
         const Reg nan_lanes = _mm_cmpunord_ps(r, r);
-        return _mm_or_ps(_mm_andnot_ps(nan_lanes, r),
-                         _mm_and_ps(nan_lanes, _mm_castsi128_ps(_mm_set1_epi32(canonical_nan_bits))));
+        return _mm_or_ps(
+            _mm_andnot_ps(nan_lanes, r),
+            _mm_and_ps(nan_lanes, _mm_castsi128_ps(_mm_set1_epi32(canonical_nan_bits))));
     }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
