@@ -33,6 +33,7 @@ struct Lanes128 {
             _mm_andnot_ps(nan_lanes, r),
             _mm_and_ps(nan_lanes, _mm_castsi128_ps(_mm_set1_epi32(canonical_nan_bits))));
     }
+    static bool any_nan(Reg a, Reg b) { return _mm_movemask_ps(_mm_cmpunord_ps(a, b)) != 0; }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
@@ -60,6 +61,9 @@ struct Lanes256 {
     static Reg canonical(Reg r) {
         return _mm256_blendv_ps(r, _mm256_castsi256_ps(_mm256_set1_epi32(canonical_nan_bits)),
                                 _mm256_cmp_ps(r, r, _CMP_UNORD_Q));
+    }
+    static bool any_nan(Reg a, Reg b) {
+        return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_UNORD_Q)) != 0;
     }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
