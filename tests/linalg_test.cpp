@@ -442,6 +442,7 @@ TEST(KernelSet, ForkDuringFirstCallsLeavesAWorkingChild) {
         ASSERT_GE(fresh, 0);
         if (fresh == 0) {
             std::vector<std::thread> threads;
+            threads.reserve(4);
             for (int t = 0; t < 4; ++t) {
                 threads.emplace_back([] {
                     Vector v[4] = {};
