@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every benchmark of the library and its peers shares: reproducible
 // inputs at a chosen offset from a 64-byte boundary, the rotation that
 // repeated transforms and products keep bounded, and the counters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "single_calls.h"
 
 #include <detmath/linalg.h>

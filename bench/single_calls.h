@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One call per item, as a program's own loop makes them: the header's
 // inline forms, the library's functions linked statically and from the
 // shared library, and GLM's and cglm's inline code, over 4096 items

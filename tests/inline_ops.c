@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* One table of the inline forms, named by INLINE_OPS_NAME and compiled with
  * the flags of that table (tests/CMakeLists.txt). */
 #include "inline_ops.h"

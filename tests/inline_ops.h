@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The inline forms of <detmath/linalg.h>, compiled once per set of compiler
  * flags (tests/CMakeLists.txt) and called through one table per set, so that
  * inline_test.cpp can compare each with the library's functions. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inline forms of <detmath/linalg.h> against the library's functions,
 // bit for bit, each compiled with flags a consumer may use (inline_ops.h):
 // random inputs with NaNs, infinities and subnormals mixed in, every

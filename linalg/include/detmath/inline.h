@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* What the inline forms in <detmath/linalg.h> share. Not for direct use:
  * nothing here is part of the interface, and it may change at any time.
  *
