@@ -38,7 +38,7 @@
  *
  * Inline forms: with GCC or Clang on x86-64 and on little-endian AArch64,
  * vector_transform is also a function-like macro that computes in the
- * caller (and vector_transform_n one that does so for a single vector),
+ * caller (and vector_transform_n one that does so for one or two vectors),
  * with the library's bits whatever the caller's compiler flags
  * (-ffast-math, -ffp-contract=fast and -march=native included). When a
  * result has a NaN or infinite lane, or the calling thread's floating-point
@@ -174,12 +174,17 @@ static inline void detmath_vector_transform(Vector* dst, const Vector* src, cons
 
 #define vector_transform(dst, src, m) detmath_vector_transform((dst), (src), (m))
 
-/* One vector is one inline transform, which reads the matrix before it
- * writes, as the array form does; more go to the library, whose array
- * kernels are faster from two vectors on. */
+/* One or two vectors are transformed inline, by the matrix as it was on
+ * entry as the array form does it; more go to the library, whose array
+ * kernels are faster from about four vectors on (each call of the library
+ * tests the mode once). */
 static inline void detmath_vector_transform_n(Vector* vecs, int count, const Matrix* m) {
-    if (count == 1) {
-        detmath_vector_transform(vecs, vecs, m);
+    if (count == 1 || count == 2) {
+        const Matrix on_entry = *m;
+        int i;
+        for (i = 0; i < count; ++i) {
+            detmath_vector_transform(&vecs[i], &vecs[i], &on_entry);
+        }
     } else {
         (vector_transform_n)(vecs, count, m);
     }
