@@ -29,6 +29,8 @@ static void transform_n(Vector* vecs, int count, const Matrix* m) {
     vector_transform_n(vecs, count, m);
 }
 
+static void multiply(Matrix* dst, const Matrix* a, const Matrix* b) { matrix_multiply(dst, a, b); }
+
 static int needs_library(const Vector* lanes) {
 #if defined(DETMATH_INLINE_ENABLED)
     return detmath_needs_library(detmath_load4(&lanes->x));
@@ -37,6 +39,12 @@ static int needs_library(const Vector* lanes) {
     return 1;
 #endif
 }
+
+#if defined(matrix_multiply)
+#define INLINE_OPS_MULTIPLY 1
+#else
+#define INLINE_OPS_MULTIPLY 0
+#endif
 
 #if defined(DETMATH_INLINE_ENABLED)
 #define INLINE_OPS_ENABLED 1
@@ -49,8 +57,15 @@ extern "C" {
 #endif
 
 const InlineOps INLINE_OPS_NAME = {
-    INLINE_OPS_LABEL, INLINE_OPS_ENABLED, INLINE_OPS_UNPROTECTED, INLINE_OPS_NEEDS_FMA,
-    transform,        transform_n,        needs_library,
+    INLINE_OPS_LABEL,
+    INLINE_OPS_ENABLED,
+    INLINE_OPS_UNPROTECTED,
+    INLINE_OPS_NEEDS_FMA,
+    INLINE_OPS_MULTIPLY,
+    transform,
+    transform_n,
+    multiply,
+    needs_library,
 };
 
 #ifdef __cplusplus

@@ -19,8 +19,11 @@ typedef struct InlineOps {
     int unprotected;
     /* Whether the flags need fused multiply-add from the CPU. */
     int needs_fma;
+    /* Whether matrix_multiply has an inline form under these flags (AVX). */
+    int inline_multiply;
     void (*transform)(Vector* dst, const Vector* src, const Matrix* m);
     void (*transform_n)(Vector* vecs, int count, const Matrix* m);
+    void (*multiply)(Matrix* dst, const Matrix* a, const Matrix* b);
     /* detmath_needs_library on four lanes; 1 where there are no inline forms. */
     int (*needs_library)(const Vector* lanes);
 } InlineOps;

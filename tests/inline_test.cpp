@@ -25,7 +25,8 @@
 #endif
 
 // DETMATH_NO_INLINE leaves every name to the library's function.
-#if defined(DETMATH_INLINE_ENABLED) || defined(vector_transform) || defined(vector_transform_n)
+#if defined(DETMATH_INLINE_ENABLED) || defined(vector_transform) || defined(vector_transform_n) || \
+    defined(matrix_multiply)
 #error "DETMATH_NO_INLINE must turn the inline forms off"
 #endif
 
@@ -230,6 +231,35 @@ TEST(InlineForms, TransformArrayOfOneOrMore) {
     });
 }
 
+// matrix_multiply, inline where the table was compiled for AVX: the same
+// bits as the library's, with dst a matrix of its own, b itself, or any
+// other float offset from a or b (which the library defines group by group,
+// and the inline form leaves to it).
+TEST(InlineForms, MultiplyGivesTheLibrarysBits) {
+    for_each_protected([&](const InlineOps* ops) {
+        Cases cases(28);
+        int failures = 0;
+        for (int i = 0; i < 4000 && failures < 5; ++i) {
+            Matrix ours[3] = {cases.next_matrix(i % 2 == 0), cases.next_matrix(i % 2 == 0),
+                              cases.next_matrix(false)};
+            Matrix library[3];
+            std::memcpy(library, ours, sizeof ours);
+            // a is ours[0], b is ours[1]; dst starts `shift` floats past a.
+            const int shift = i % 40 < 20 ? 32 : i % 40 == 20 ? 16 : i % 40 - 20;
+            const auto at = [shift](Matrix* three) {
+                return std::launder(reinterpret_cast<Matrix*>(&three[0].m[0][0] + shift));
+            };
+            ops->multiply(at(ours), &ours[0], &ours[1]);
+            (matrix_multiply)(at(library), &library[0], &library[1]);
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+            if (std::memcmp(ours, library, sizeof ours) != 0) {
+                ++failures;
+                ADD_FAILURE() << "case " << i << ", dst " << shift << " floats past a";
+            }
+        }
+    });
+}
+
 // The negative control: without the barriers, the same code compiled with
 // the same flags gives other bits, and the comparison above notices.
 TEST(InlineForms, WithoutBarriersTheFlagsChangeTheBits) {
@@ -249,6 +279,24 @@ TEST(InlineForms, WithoutBarriersTheFlagsChangeTheBits) {
         // A fused or reordered sum differs in about one lane in ten of
         // such inputs.
         EXPECT_GT(different, 4 * case_count / 100);
+        // The inline product, where the table has one (AVX).
+        if (ops->inline_multiply != 0) {
+            Cases products(29);
+            int products_differing = 0;
+            for (int i = 0; i < 2000; ++i) {
+                const Matrix a = products.next_matrix(false);
+                const Matrix b = products.next_matrix(false);
+                Matrix ours;
+                Matrix library;
+                ops->multiply(&ours, &a, &b);
+                (matrix_multiply)(&library, &a, &b);
+                // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+                products_differing += std::memcmp(&ours, &library, sizeof ours) != 0 ? 1 : 0;
+            }
+            std::printf("%s: matrix_multiply: %d of 2000 products differ\n", ops->name,
+                        products_differing);
+            EXPECT_GT(products_differing, 0);
+        }
         std::printf("%s: %d of %d lanes differ\n", ops->name, different, 4 * case_count);
     }
 }
@@ -350,7 +398,14 @@ TEST(InlineForms, OtherModesGoToTheLibrary) {
                 const Vector src = cases.next_vector(special);
                 const Matrix m = cases.next_matrix(special);
                 const Both both = transform_both(ops, src, m);
-                same = same_bytes(both.ours, both.library);
+                Matrix ours_product;
+                Matrix library_product;
+                ops->multiply(&ours_product, &m, &m);
+                (matrix_multiply)(&library_product, &m, &m);
+                same =
+                    same_bytes(both.ours, both.library) &&
+                    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+                    std::memcmp(&ours_product, &library_product, sizeof ours_product) == 0;
             }
             const std::uint64_t after = read_mode();
             restore_default_mode();

@@ -192,6 +192,97 @@ static inline void detmath_vector_transform_n(Vector* vecs, int count, const Mat
 
 #define vector_transform_n(vecs, count, m) detmath_vector_transform_n((vecs), (count), (m))
 
+#if defined(__x86_64__) && defined(__AVX__)
+/* matrix_multiply inline where the caller compiles for AVX: two groups of
+ * the result to a 256-bit register, as the library's AVX kernels compute
+ * them. Without AVX the inline product is slower than the call. */
+typedef float detmath_f32x8 __attribute__((vector_size(32)));
+
+/* Nonzero when dst overlaps a, or b without being b: the library defines
+ * those cases, group by group. */
+static inline __UINTPTR_TYPE__ detmath_address(const Matrix* m) {
+    __UINTPTR_TYPE__ address;
+    __builtin_memcpy(&address, &m, sizeof address);
+    return address;
+}
+
+static inline int detmath_product_overlaps(const Matrix* dst, const Matrix* a, const Matrix* b) {
+    const __UINTPTR_TYPE__ to = detmath_address(dst);
+    const __UINTPTR_TYPE__ from_a = to - detmath_address(a) + (sizeof(Matrix) - 1);
+    const __UINTPTR_TYPE__ from_b = to - detmath_address(b) + (sizeof(Matrix) - 1);
+    return from_a < 2 * sizeof(Matrix) - 1 ||
+           (from_b < 2 * sizeof(Matrix) - 1 && from_b != sizeof(Matrix) - 1);
+}
+
+/* Group i of a*b: ((a[0]*b[i][0] + a[1]*b[i][1]) + a[2]*b[i][2]) +
+ * a[3]*b[i][3], for i = 0, 1 in one register and 2, 3 in the other; then
+ * the checks on all sixteen lanes at once. Everything is read before
+ * anything is stored. */
+static inline void detmath_matrix_multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
+    const detmath_f32x4 a0 = detmath_load4(a->m[0]);
+    const detmath_f32x4 a1 = detmath_load4(a->m[1]);
+    const detmath_f32x4 a2 = detmath_load4(a->m[2]);
+    const detmath_f32x4 a3 = detmath_load4(a->m[3]);
+    const detmath_f32x8 a0s = __builtin_shufflevector(a0, a0, 0, 1, 2, 3, 0, 1, 2, 3);
+    const detmath_f32x8 a1s = __builtin_shufflevector(a1, a1, 0, 1, 2, 3, 0, 1, 2, 3);
+    const detmath_f32x8 a2s = __builtin_shufflevector(a2, a2, 0, 1, 2, 3, 0, 1, 2, 3);
+    const detmath_f32x8 a3s = __builtin_shufflevector(a3, a3, 0, 1, 2, 3, 0, 1, 2, 3);
+    detmath_f32x8 low;
+    detmath_f32x8 high;
+    detmath_f32x8 product;
+    detmath_f32x8 check_low;
+    detmath_f32x8 check_high;
+    detmath_u32x4 bits[4];
+    __builtin_memcpy(&low, b->m[0], sizeof low);
+    __builtin_memcpy(&high, b->m[2], sizeof high);
+    /* One step on both registers: g = g + a_k * (lane k of each group). */
+#define DETMATH_PRODUCT_STEP(g, group, lanes, k)                                                   \
+    product =                                                                                      \
+        (group)*__builtin_shufflevector((lanes), (lanes), k, k, k, k, 4 + k, 4 + k, 4 + k, 4 + k); \
+    DETMATH_BARRIER(product);                                                                      \
+    (g) = (g) + product;                                                                           \
+    DETMATH_BARRIER(g)
+    {
+        detmath_f32x8 g_low = a0s * __builtin_shufflevector(low, low, 0, 0, 0, 0, 4, 4, 4, 4);
+        detmath_f32x8 g_high = a0s * __builtin_shufflevector(high, high, 0, 0, 0, 0, 4, 4, 4, 4);
+        DETMATH_BARRIER(g_low);
+        DETMATH_BARRIER(g_high);
+        DETMATH_PRODUCT_STEP(g_low, a1s, low, 1);
+        DETMATH_PRODUCT_STEP(g_high, a1s, high, 1);
+        DETMATH_PRODUCT_STEP(g_low, a2s, low, 2);
+        DETMATH_PRODUCT_STEP(g_high, a2s, high, 2);
+        DETMATH_PRODUCT_STEP(g_low, a3s, low, 3);
+        DETMATH_PRODUCT_STEP(g_high, a3s, high, 3);
+        low = g_low;
+        high = g_high;
+    }
+#undef DETMATH_PRODUCT_STEP
+    /* x - x is +0 in each finite lane and NaN in the others; the bitwise or
+     * of the sixteen keeps any NaN. */
+    check_low = low;
+    check_high = high;
+    DETMATH_BARRIER(check_low);
+    DETMATH_BARRIER(check_high);
+    check_low = low - check_low;
+    check_high = high - check_high;
+    DETMATH_BARRIER(check_low);
+    DETMATH_BARRIER(check_high);
+    __builtin_memcpy(&bits[0], &check_low, sizeof check_low);
+    __builtin_memcpy(&bits[2], &check_high, sizeof check_high);
+    if (__builtin_expect(
+            detmath_needs_library(detmath_from_bits(bits[0] | bits[1] | bits[2] | bits[3])) |
+                detmath_product_overlaps(dst, a, b),
+            0)) {
+        (matrix_multiply)(dst, a, b);
+        return;
+    }
+    __builtin_memcpy(dst->m[0], &low, sizeof low);
+    __builtin_memcpy(dst->m[2], &high, sizeof high);
+}
+
+#define matrix_multiply(dst, a, b) detmath_matrix_multiply((dst), (a), (b))
+#endif
+
 #endif /* DETMATH_INLINE_ENABLED */
 
 #endif
