@@ -38,8 +38,9 @@
  *
  * Inline forms: with GCC or Clang on x86-64 and on little-endian AArch64,
  * vector_transform is also a function-like macro that computes in the
- * caller (and vector_transform_n one that does so for one or two vectors),
- * with the library's bits whatever the caller's compiler flags
+ * caller (and vector_transform_n one that does so for one or two vectors,
+ * and matrix_multiply one where the caller compiles for AVX), with the
+ * library's bits whatever the caller's compiler flags
  * (-ffast-math, -ffp-contract=fast and -march=native included). When a
  * result has a NaN or infinite lane, or the calling thread's floating-point
  * mode is not the default one (round to nearest, subnormals kept), the macro
@@ -174,17 +175,23 @@ static inline void detmath_vector_transform(Vector* dst, const Vector* src, cons
 
 #define vector_transform(dst, src, m) detmath_vector_transform((dst), (src), (m))
 
-/* One or two vectors are transformed inline, by the matrix as it was on
- * entry as the array form does it; more go to the library, whose array
- * kernels are faster from about four vectors on (each call of the library
- * tests the mode once). */
+/* One or two vectors are transformed inline, both read and both computed
+ * before either is stored, so by the matrix as it was on entry, as the
+ * array form does it; more go to the library, whose array kernels are
+ * faster from about four vectors on (each call of the library tests the
+ * mode once). */
 static inline void detmath_vector_transform_n(Vector* vecs, int count, const Matrix* m) {
-    if (count == 1 || count == 2) {
-        const Matrix on_entry = *m;
-        int i;
-        for (i = 0; i < count; ++i) {
-            detmath_vector_transform(&vecs[i], &vecs[i], &on_entry);
+    if (count == 1) {
+        detmath_vector_transform(vecs, vecs, m);
+    } else if (count == 2) {
+        const detmath_f32x4 first = detmath_transform_lanes(detmath_load4(&vecs[0].x), m);
+        const detmath_f32x4 second = detmath_transform_lanes(detmath_load4(&vecs[1].x), m);
+        if (__builtin_expect(detmath_needs_library(first) | detmath_needs_library(second), 0)) {
+            (vector_transform_n)(vecs, count, m);
+            return;
         }
+        detmath_store4(&vecs[0].x, first);
+        detmath_store4(&vecs[1].x, second);
     } else {
         (vector_transform_n)(vecs, count, m);
     }
