@@ -243,11 +243,11 @@ static inline void detmath_matrix_multiply(Matrix* dst, const Matrix* a, const M
     __builtin_memcpy(&low, b->m[0], sizeof low);
     __builtin_memcpy(&high, b->m[2], sizeof high);
     /* One step on both registers: g = g + a_k * (lane k of each group). */
-#define DETMATH_PRODUCT_STEP(g, group, lanes, k)                                                   \
-    product =                                                                                      \
-        (group)*__builtin_shufflevector((lanes), (lanes), k, k, k, k, 4 + k, 4 + k, 4 + k, 4 + k); \
-    DETMATH_BARRIER(product);                                                                      \
-    (g) = (g) + product;                                                                           \
+#define DETMATH_PRODUCT_STEP(g, group, lanes, k)                                              \
+    product = (group)*__builtin_shufflevector((lanes), (lanes), k, k, k, k, 4 + (k), 4 + (k), \
+                                              4 + (k), 4 + (k));                              \
+    DETMATH_BARRIER(product);                                                                 \
+    (g) = (g) + product;                                                                      \
     DETMATH_BARRIER(g)
     {
         detmath_f32x8 g_low = a0s * __builtin_shufflevector(low, low, 0, 0, 0, 0, 4, 4, 4, 4);
