@@ -154,8 +154,8 @@ TEST(ParseUnsigned, AgreesWithSscanfOnShortTexts) {
         int consumed = 0;
         // NOLINTNEXTLINE(cert-err34-c): the conversion under comparison
         const bool stored = std::sscanf(rest.c_str(), directive, &expected, &consumed) > 0;
-        const bool minus =
-            stored && rest.substr(0, static_cast<std::size_t>(consumed)).find('-') != std::string::npos;
+        const std::string converted = rest.substr(0, static_cast<std::size_t>(consumed));
+        const bool minus = stored && converted.find('-') != std::string::npos;
         unsigned int value = untouched;
         SCOPED_TRACE(testing::Message() << '"' << text << '"');
         EXPECT_EQ(parse_unsigned(text.c_str(), &value), stored && !minus);
