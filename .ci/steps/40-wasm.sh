@@ -1,6 +1,7 @@
 # WebAssembly (wasm32-wasi) with Debian's clang, run under Node.js's WASI:
 # the whole test suite and the demonstration with the SIMD128 kernels, and
-# again built without any SIMD instruction.
+# again built without any SIMD instruction; each build's JavaScript module
+# with its own tests (node --test), and the digest through it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -20,4 +21,12 @@ for preset in wasm wasm-scalar; do
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
 done
+
+# The JavaScript module's types, checked by TypeScript from the npm registry
+# (js/package-lock.json), and the benchmark against gl-matrix run once on a
+# small size to show that it works; no timing is checked.
+npm ci --prefix js --no-audit --no-fund
+npm run --prefix js test:types
+npm ci --prefix bench/js --no-audit --no-fund
+node bench/js/bench.mjs --repetitions 1 --min-time 0.01 --sizes 256
 echo "WebAssembly builds passed"

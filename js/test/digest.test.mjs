@@ -1,0 +1,135 @@
+// Each operation of the module, on the inputs of tests/digest_test.cpp,
+// hashed the same way: the digest must be the checked-in one, which every
+// native kernel set and architecture gives too.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { load } from '../detmath.mjs';
+import { Hash, Inputs, checkedInDigests, seedOf, sizes } from './digest.mjs';
+
+const dm = await load(process.env.DETMATH_WASM);
+const expected = await checkedInDigests();
+
+function fillVectors(inputs, count) {
+    const array = dm.vectors(count);
+    inputs.fill(array.bits, 0, count * 4);
+    return array;
+}
+
+function fillMatrices(inputs, count) {
+    const array = dm.matrices(count);
+    inputs.fill(array.bits, 0, count * 16);
+    return array;
+}
+
+// Frees the arrays after hashing the results.
+function hashOf(hash, result, ...arrays) {
+    hash.add(result.bits);
+    for (const array of new Set([result, ...arrays])) {
+        array.free();
+    }
+}
+
+function twoOperand(operation) {
+    return (inputs, hash) => {
+        const src = fillVectors(inputs, sizes.array);
+        const dst = fillVectors(inputs, sizes.array);
+        dm[operation](dst, src, sizes.array);
+        hashOf(hash, dst, src);
+    };
+}
+
+function threeOperand(operation) {
+    return (inputs, hash) => {
+        const a = fillVectors(inputs, sizes.array);
+        const b = fillVectors(inputs, sizes.array);
+        const dst = dm.vectors(sizes.array);
+        dm[operation](dst, a, b, sizes.array);
+        hashOf(hash, dst, a, b);
+    };
+}
+
+// The same order of draws as in tests/digest_test.cpp.
+const cases = {
+    vector_add_n: twoOperand('vector_add_n'),
+    vector_add3_n: threeOperand('vector_add3_n'),
+    vector_sub_n: twoOperand('vector_sub_n'),
+    vector_sub3_n: threeOperand('vector_sub3_n'),
+    vector_transform(inputs, hash) {
+        for (let i = 0; i < sizes.calls; ++i) {
+            const m = fillMatrices(inputs, 1);
+            const v = fillVectors(inputs, 1);
+            const r = dm.vectors(1);
+            dm.vector_transform(r, v, m);
+            hashOf(hash, r, m, v);
+        }
+    },
+    vector_transform_n(inputs, hash) {
+        for (let i = 0; i < sizes.blocks; ++i) {
+            const m = fillMatrices(inputs, 1);
+            const vecs = fillVectors(inputs, sizes.vectorsPerBlock);
+            dm.vector_transform_n(vecs, sizes.vectorsPerBlock, m);
+            hashOf(hash, vecs, m);
+        }
+    },
+    matrix_identity(inputs, hash) {
+        const m = dm.matrices(1);
+        dm.matrix_identity(m);
+        hashOf(hash, m);
+    },
+    matrix_transpose(inputs, hash) {
+        for (let i = 0; i < sizes.calls; ++i) {
+            const m = fillMatrices(inputs, 1);
+            const t = dm.matrices(1);
+            dm.matrix_transpose(t, m);
+            hashOf(hash, t, m);
+        }
+    },
+    matrix_multiply(inputs, hash) {
+        for (let i = 0; i < sizes.calls; ++i) {
+            const a = fillMatrices(inputs, 1);
+            const b = fillMatrices(inputs, 1);
+            const r = dm.matrices(1);
+            dm.matrix_multiply(r, a, b);
+            hashOf(hash, r, a, b);
+        }
+    },
+    matrix_multiply_by(inputs, hash) {
+        for (let i = 0; i < sizes.calls; ++i) {
+            const m = fillMatrices(inputs, 1);
+            const n = fillMatrices(inputs, 1);
+            dm.matrix_multiply_by(m, n);
+            hashOf(hash, m, n);
+        }
+    },
+    matrix_multiply_by_n(inputs, hash) {
+        for (let i = 0; i < sizes.blocks; ++i) {
+            const n = fillMatrices(inputs, 1);
+            const ms = fillMatrices(inputs, sizes.matricesPerBlock);
+            dm.matrix_multiply_by_n(ms, sizes.matricesPerBlock, n);
+            hashOf(hash, ms, n);
+        }
+    },
+    matrix_rotation(inputs, hash) {
+        // The sines and cosines go in as JavaScript numbers, which keep no
+        // NaN payload: only NaN results could tell, and they are all one
+        // pattern to the digest.
+        const args = new Float32Array(6);
+        const argBits = new Uint32Array(args.buffer);
+        for (let i = 0; i < sizes.calls; ++i) {
+            inputs.fill(argBits, 0, 6);
+            const m = dm.matrices(1);
+            dm.matrix_rotation(m, ...args);
+            hashOf(hash, m);
+        }
+    },
+};
+
+for (const [name, run] of Object.entries(cases)) {
+    test(`${name} gives the checked-in digest`, () => {
+        assert.ok(expected.has(name), `tests/digest/linalg.txt has no line for ${name}`);
+        const hash = new Hash();
+        run(new Inputs(seedOf(name)), hash);
+        assert.equal(hash.hex(), expected.get(name), `digest of ${name}`);
+    });
+}
