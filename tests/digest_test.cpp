@@ -35,7 +35,7 @@ constexpr bool nan_bits_are_canonical = false;
 class Hash {
   public:
     void add(float value) {
-        std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+        auto bits = std::bit_cast<std::uint32_t>(value);
         if (!nan_bits_are_canonical && std::isnan(value)) {
             bits = 0x7FC00000U;
         }
