@@ -10,6 +10,7 @@
 // Each --wasm names a build of detmath.wasm to time (by default the wasm and
 // wasm-scalar presets' builds, where they exist).
 import { existsSync } from 'node:fs';
+import { basename, dirname, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
 import { mat4, vec4 } from 'gl-matrix';
@@ -119,7 +120,8 @@ async function contenders(size) {
 
     for (const path of modulePaths) {
         const dm = await load(path);
-        const label = path.includes('wasm-scalar') ? 'detmath (wasm, scalar)' : 'detmath (wasm)';
+        // Named after the build directory: build/<preset>/js/detmath.wasm.
+        const label = `detmath (${basename(dirname(dirname(resolve(path))))})`;
         const vecs = dm.vectors(size);
         const ms = dm.matrices(size);
         const m = dm.matrices(1);
