@@ -7,6 +7,7 @@
 #include "digest_expected.h"
 #include "kernels.h"
 #include "oracle.h"
+#include "tables.h"
 
 #include <gtest/gtest.h>
 
@@ -67,36 +68,6 @@ class Hash {
     std::uint64_t state_ = 0xCBF29CE484222325ULL;
 };
 
-// The operations under test: a kernel table's, or the public functions.
-struct Operations {
-    const KernelTable* table;  // null: the public functions
-
-    void add_n(Vector* dst, const Vector* src, int n) const {
-        table != nullptr ? table->add_n(dst, src, n) : vector_add_n(dst, src, n);
-    }
-    void add3_n(Vector* dst, const Vector* a, const Vector* b, int n) const {
-        table != nullptr ? table->add3_n(dst, a, b, n) : vector_add3_n(dst, a, b, n);
-    }
-    void sub_n(Vector* dst, const Vector* src, int n) const {
-        table != nullptr ? table->sub_n(dst, src, n) : vector_sub_n(dst, src, n);
-    }
-    void sub3_n(Vector* dst, const Vector* a, const Vector* b, int n) const {
-        table != nullptr ? table->sub3_n(dst, a, b, n) : vector_sub3_n(dst, a, b, n);
-    }
-    void transform(Vector* dst, const Vector* src, const Matrix* m) const {
-        table != nullptr ? table->transform(dst, src, m) : vector_transform(dst, src, m);
-    }
-    void transform_n(Vector* vecs, int n, const Matrix* m) const {
-        table != nullptr ? table->transform_n(vecs, n, m) : vector_transform_n(vecs, n, m);
-    }
-    void multiply(Matrix* dst, const Matrix* a, const Matrix* b) const {
-        table != nullptr ? table->multiply(dst, a, b) : matrix_multiply(dst, a, b);
-    }
-    void multiply_by_n(Matrix* ms, int n, const Matrix* by) const {
-        table != nullptr ? table->multiply_by_n(ms, n, by) : matrix_multiply_by_n(ms, n, by);
-    }
-};
-
 // The sizes of the inputs; js/test/digest.mjs generates the same ones.
 constexpr int array_count = 1031;  // vectors per array operand
 constexpr int call_count = 257;    // calls of a single-item operation
@@ -120,12 +91,12 @@ std::vector<Matrix> matrices(oracle::Inputs& inputs, int count) {
     return items;
 }
 
-using TwoOperand = void (Operations::*)(Vector*, const Vector*, int) const;
-using ThreeOperand = void (Operations::*)(Vector*, const Vector*, const Vector*, int) const;
+using TwoOperand = void (*KernelTable::*)(Vector*, const Vector*, int);
+using ThreeOperand = void (*KernelTable::*)(Vector*, const Vector*, const Vector*, int);
 
 // dst = src op dst over one array: src is drawn first, then dst.
 template <TwoOperand op>
-void two_operand(const Operations& ops, oracle::Inputs& inputs, Hash& hash) {
+void two_operand(const KernelTable& ops, oracle::Inputs& inputs, Hash& hash) {
     const std::vector<Vector> src = vectors(inputs, array_count);
     std::vector<Vector> dst = vectors(inputs, array_count);
     (ops.*op)(dst.data(), src.data(), array_count);
@@ -134,7 +105,7 @@ void two_operand(const Operations& ops, oracle::Inputs& inputs, Hash& hash) {
 
 // dst = b op a: a is drawn first, then b.
 template <ThreeOperand op>
-void three_operand(const Operations& ops, oracle::Inputs& inputs, Hash& hash) {
+void three_operand(const KernelTable& ops, oracle::Inputs& inputs, Hash& hash) {
     const std::vector<Vector> a = vectors(inputs, array_count);
     const std::vector<Vector> b = vectors(inputs, array_count);
     std::vector<Vector> dst(static_cast<std::size_t>(array_count));
@@ -144,18 +115,19 @@ void three_operand(const Operations& ops, oracle::Inputs& inputs, Hash& hash) {
 
 struct DigestCase {
     const char* name;
-    void (*run)(const Operations& ops, oracle::Inputs& inputs, Hash& hash);
+    void (*run)(const KernelTable& ops, oracle::Inputs& inputs, Hash& hash);
 };
 
 // Each operation draws its inputs, in the order written, from a generator
-// seeded with the FNV-1a hash of its name.
+// seeded with the FNV-1a hash of its name. The operations that have no
+// kernel of their own are the public functions on every path.
 const DigestCase digest_cases[] = {
-    {"vector_add_n", two_operand<&Operations::add_n>},
-    {"vector_add3_n", three_operand<&Operations::add3_n>},
-    {"vector_sub_n", two_operand<&Operations::sub_n>},
-    {"vector_sub3_n", three_operand<&Operations::sub3_n>},
+    {"vector_add_n", two_operand<&KernelTable::add_n>},
+    {"vector_add3_n", three_operand<&KernelTable::add3_n>},
+    {"vector_sub_n", two_operand<&KernelTable::sub_n>},
+    {"vector_sub3_n", three_operand<&KernelTable::sub3_n>},
     {"vector_transform",  // per call: the matrix, then the vector
-     [](const Operations& ops, oracle::Inputs& in, Hash& h) {
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
          for (int i = 0; i < call_count; ++i) {
              const Matrix m = in.next_matrix();
              const Vector v = in.next_vector();
@@ -165,7 +137,7 @@ const DigestCase digest_cases[] = {
          }
      }},
     {"vector_transform_n",  // per block: the matrix, then its vectors
-     [](const Operations& ops, oracle::Inputs& in, Hash& h) {
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
          for (int i = 0; i < block_count; ++i) {
              const Matrix m = in.next_matrix();
              std::vector<Vector> vecs = vectors(in, vectors_per_block);
@@ -174,13 +146,13 @@ const DigestCase digest_cases[] = {
          }
      }},
     {"matrix_identity",
-     [](const Operations& /*ops*/, oracle::Inputs& /*in*/, Hash& h) {
+     [](const KernelTable& /*ops*/, oracle::Inputs& /*in*/, Hash& h) {
          Matrix m;
          matrix_identity(&m);
          h.add(m);
      }},
     {"matrix_transpose",
-     [](const Operations& /*ops*/, oracle::Inputs& in, Hash& h) {
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
          for (int i = 0; i < call_count; ++i) {
              const Matrix m = in.next_matrix();
              Matrix t;
@@ -189,7 +161,7 @@ const DigestCase digest_cases[] = {
          }
      }},
     {"matrix_multiply",  // per call: a, then b
-     [](const Operations& ops, oracle::Inputs& in, Hash& h) {
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
          for (int i = 0; i < call_count; ++i) {
              const Matrix a = in.next_matrix();
              const Matrix b = in.next_matrix();
@@ -199,7 +171,7 @@ const DigestCase digest_cases[] = {
          }
      }},
     {"matrix_multiply_by",  // per call: m, then n
-     [](const Operations& /*ops*/, oracle::Inputs& in, Hash& h) {
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
          for (int i = 0; i < call_count; ++i) {
              Matrix m = in.next_matrix();
              const Matrix n = in.next_matrix();
@@ -208,7 +180,7 @@ const DigestCase digest_cases[] = {
          }
      }},
     {"matrix_multiply_by_n",  // per block: n, then the matrices
-     [](const Operations& ops, oracle::Inputs& in, Hash& h) {
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
          for (int i = 0; i < block_count; ++i) {
              const Matrix n = in.next_matrix();
              std::vector<Matrix> ms = matrices(in, matrices_per_block);
@@ -217,7 +189,7 @@ const DigestCase digest_cases[] = {
          }
      }},
     {"matrix_rotation",  // per call: sx, sy, sz, cx, cy, cz
-     [](const Operations& /*ops*/, oracle::Inputs& in, Hash& h) {
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
          for (int i = 0; i < call_count; ++i) {
              float args[6];
              for (float& arg : args) {
@@ -259,7 +231,7 @@ std::map<std::string, std::string> expected_digests() {
     return digests;
 }
 
-void expect_checked_in_digest(const Operations& ops) {
+void expect_checked_in_digest(const KernelTable& ops) {
     const std::map<std::string, std::string> expected = expected_digests();
     std::string computed;
     for (const DigestCase& c : digest_cases) {
@@ -290,20 +262,24 @@ void expect_checked_in_digest(const Operations& ops) {
 
 class Digest : public ::testing::TestWithParam<const KernelTable*> {};
 
-TEST_P(Digest, KernelTableMatchesTheCheckedInDigest) {
+TEST_P(Digest, MatchesTheCheckedInDigest) {
     if (!GetParam()->supported()) {
         GTEST_SKIP() << GetParam()->name << " is not supported by this CPU";
     }
-    expect_checked_in_digest(Operations{GetParam()});
+    expect_checked_in_digest(*GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPaths, Digest, ::testing::ValuesIn(detmath::kernel_tables()),
+// Every compiled table, and the public functions.
+std::vector<const KernelTable*> every_path() {
+    std::vector<const KernelTable*> paths(detmath::kernel_tables().begin(),
+                                          detmath::kernel_tables().end());
+    paths.push_back(&tables::public_api);
+    return paths;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPaths, Digest, ::testing::ValuesIn(every_path()),
                          [](const ::testing::TestParamInfo<const KernelTable*>& param) {
-                             return std::string(param.param->name);
+                             return tables::test_name(param.param);
                          });
-
-TEST(Digest, PublicFunctionsMatchTheCheckedInDigest) {
-    expect_checked_in_digest(Operations{nullptr});
-}
 
 }  // namespace

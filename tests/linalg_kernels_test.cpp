@@ -422,7 +422,7 @@ std::vector<const KernelTable*> every_path() {
 
 INSTANTIATE_TEST_SUITE_P(AllPaths, Kernels, ::testing::ValuesIn(every_path()),
                          [](const ::testing::TestParamInfo<const KernelTable*>& param) {
-                             return std::string(param.param->name);
+                             return tables::test_name(param.param);
                          });
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "kernels.h"
 #include "oracle.h"
 
+#include <cctype>
+#include <string>
+
 namespace tables {
 
 inline bool always_supported() { return true; }
@@ -37,5 +40,17 @@ inline constexpr detmath::KernelTable oracle = {
     .multiply = oracle::multiply,
     .multiply_by_n = oracle::multiply_by_n,
 };
+
+// A table's name as a GoogleTest parameter name, which may hold only
+// letters, digits and underscores: "wasm-simd128" gives "wasm_simd128".
+inline std::string test_name(const detmath::KernelTable* table) {
+    std::string name = table->name;
+    for (char& c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            c = '_';
+        }
+    }
+    return name;
+}
 
 }  // namespace tables
