@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 apt_install clang lld llvm-14 wasi-libc libc++-dev-wasm32 libc++abi-14-dev-wasm32 \
-    libclang-rt-dev-wasm32
+    libclang-rt-dev-wasm32 clang-tidy-14
 # Node.js 18 or newer; a machine that has one from elsewhere keeps it (its
 # npm must not be replaced by Debian's).
 command -v node >/dev/null || apt_install nodejs
@@ -21,6 +21,14 @@ for preset in wasm wasm-scalar; do
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
 done
+
+# The lint step sees only the native build's files; the SIMD128 kernels are
+# checked here with the WebAssembly compile commands. (Analysing for wasm32,
+# clang-tidy 14 takes the constexpr and constinit variables of the kernel
+# headers for dynamically initialised ones, which it does not for x86-64 or
+# AArch64; that is not a finding.)
+clang-tidy-14 -quiet -p build/wasm --checks=-bugprone-dynamic-static-initializers \
+    "$PWD/linalg/src/wasm_simd128.cpp"
 
 # The JavaScript module's types, checked by TypeScript from the npm registry
 # (js/package-lock.json), and the benchmark against gl-matrix run once on a
