@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Types of detmath.mjs: bit-exact single-precision vectors and matrices over
 // the library's WebAssembly build.
 

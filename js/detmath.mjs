@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bit-exact single-precision vectors and 4x4 matrices for JavaScript: the
 // detmath linalg library compiled to WebAssembly (detmath.wasm), called over
 // Float32Array views of the module's own memory. Every result is the same

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The allocator that the JavaScript module (detmath.mjs) reserves its arrays
  * with, in the WebAssembly module's own memory. Everything else the module
  * exports is the linalg library's public functions, unchanged. */

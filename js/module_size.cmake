@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Reports the size of the WebAssembly module and fails above LIMIT bytes.
 #   -DMODULE=<file> -DLIMIT=<bytes>
 file(SIZE "${MODULE}" size)

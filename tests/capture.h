@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Standard error as a test sees it. GoogleTest captures a stream by
 // duplicating its file descriptor, which WASI cannot do (it has no dup or
 // dup2); there the tests that read standard error skip, and say why.

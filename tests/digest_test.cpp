@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One hash per operation of its results on a fixed set of random inputs
 // (NaNs, infinities, subnormals and extreme magnitudes among them), checked
 // against tests/digest/linalg.txt. The same file is checked on every kernel

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* fdopen is POSIX, not C99; arc4random is a BSD extension. */
 #define _POSIX_C_SOURCE 200809L
 #define _DEFAULT_SOURCE

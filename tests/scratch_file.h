@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A temporary file for the tests' printers to write into and read back. */
 #ifndef DETMATH_TESTS_SCRATCH_FILE_H
 #define DETMATH_TESTS_SCRATCH_FILE_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # WebAssembly (wasm32-wasi) with Debian's clang, run under Node.js's WASI:
 # the whole test suite and the demonstration with the SIMD128 kernels, and
 # again built without any SIMD instruction; each build's JavaScript module

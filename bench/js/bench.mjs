@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JavaScript module's array operations against what a web developer uses
 // today, gl-matrix over Float32Array, on the same data in Node.js:
 //   vector_transform_n    against vec4.transformMat4 in a loop

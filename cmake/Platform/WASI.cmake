@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The WebAssembly System Interface as a CMake platform: static executables
 # (.wasm modules), no shared libraries, no dynamic loader.
 include(Platform/Generic)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a WASI preview1 command module under Node.js:
 //   node wasi-run.mjs MODULE.wasm [ARGUMENT...]
 // The module sees its arguments, this process's environment and standard

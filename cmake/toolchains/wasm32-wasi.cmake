@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles for WebAssembly (wasm32-wasi) with Debian's clang, lld,
 # wasi-libc, libc++-dev-wasm32, libc++abi-14-dev-wasm32 and
 # libclang-rt-dev-wasm32. Programs built here are WASI preview1 command

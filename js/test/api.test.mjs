@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JavaScript interface: loading, the arrays and their views, argument
 // checks, and the operations on the design's own examples.
 import assert from 'node:assert/strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The inputs and the hash of tests/digest_test.cpp, written again in
 // JavaScript: the same generator (oracle::Inputs), the same draws per
 // operation, the same FNV-1a over each result's bits, low byte first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each operation of the module, on the inputs of tests/digest_test.cpp,
 // hashed the same way: the digest must be the checked-in one, which every
 // native kernel set and architecture gives too.

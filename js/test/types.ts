@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiled by tsc (test/tsconfig.json), never run: the types in
 // detmath.d.ts accept what the module accepts and refuse what it refuses.
 import { load, Detmath, Floats, Matrices, Vectors } from 'detmath';

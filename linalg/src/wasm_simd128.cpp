@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WebAssembly SIMD128 kernels: one Vector or one matrix group per 128-bit
 // register, unaligned loads and stores, separate multiply and add.
 //

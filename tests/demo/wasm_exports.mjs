@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks that the demonstration's WebAssembly module exports the four
 // SDL-named functions, and that calling them there does nothing: the
 // creator returns a null handle, lock and unlock return 0, and no byte of

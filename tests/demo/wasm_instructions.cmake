@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks which instructions a WebAssembly module or archive contains: never
 # a relaxed-SIMD one (their fused and min/max forms give engine-dependent
 # bits), and no SIMD instruction at all in a build without SIMD128.
