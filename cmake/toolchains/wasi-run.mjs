@@ -2,8 +2,9 @@
 // Runs a WASI preview1 command module under Node.js:
 //   node wasi-run.mjs MODULE.wasm [ARGUMENT...]
 // The module sees its arguments, this process's environment and standard
-// streams, and the host's temporary directory as /tmp; its exit status
-// becomes this process's.
+// streams, the current directory (relative paths resolve there, as for a
+// native program) and the host's temporary directory as /tmp; its exit
+// status becomes this process's.
 import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import process from 'node:process';
@@ -28,7 +29,7 @@ const wasi = new WASI({
     version: 'preview1',
     args: [modulePath, ...args],
     env: process.env,
-    preopens: { '/tmp': tmpdir() },
+    preopens: { '.': process.cwd(), '/tmp': tmpdir() },
     returnOnExit: true,
 });
 const module = await WebAssembly.compile(await readFile(modulePath));
