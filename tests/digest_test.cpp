@@ -271,16 +271,7 @@ TEST_P(Digest, MatchesTheCheckedInDigest) {
 }
 
 // Every compiled table, and the public functions.
-std::vector<const KernelTable*> every_path() {
-    std::vector<const KernelTable*> paths(detmath::kernel_tables().begin(),
-                                          detmath::kernel_tables().end());
-    paths.push_back(&tables::public_api);
-    return paths;
-}
-
-INSTANTIATE_TEST_SUITE_P(AllPaths, Digest, ::testing::ValuesIn(every_path()),
-                         [](const ::testing::TestParamInfo<const KernelTable*>& param) {
-                             return tables::test_name(param.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(AllPaths, Digest, ::testing::ValuesIn(tables::every_path()),
+                         tables::test_name_of<::testing::TestParamInfo<const KernelTable*>>);
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 namespace tables {
 
@@ -41,6 +42,15 @@ inline constexpr detmath::KernelTable oracle = {
     .multiply_by_n = oracle::multiply_by_n,
 };
 
+// Every compiled kernel table, narrowest first, and then the public
+// functions: the paths a test runs through.
+inline std::vector<const detmath::KernelTable*> every_path() {
+    std::vector<const detmath::KernelTable*> paths(detmath::kernel_tables().begin(),
+                                                   detmath::kernel_tables().end());
+    paths.push_back(&public_api);
+    return paths;
+}
+
 // A table's name as a GoogleTest parameter name, which may hold only
 // letters, digits and underscores: "wasm-simd128" gives "wasm_simd128".
 inline std::string test_name(const detmath::KernelTable* table) {
@@ -51,6 +61,11 @@ inline std::string test_name(const detmath::KernelTable* table) {
         }
     }
     return name;
+}
+
+template <typename ParamInfo>
+std::string test_name_of(const ParamInfo& info) {
+    return test_name(info.param);
 }
 
 }  // namespace tables

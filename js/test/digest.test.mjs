@@ -50,80 +50,75 @@ function threeOperand(operation) {
     };
 }
 
+// `times` calls of operate(inputs), which draws its operands, calls the
+// operation and returns its result array first, then the others to free.
+function calls(times, operate) {
+    return (inputs, hash) => {
+        for (let i = 0; i < times; ++i) {
+            hashOf(hash, ...operate(inputs));
+        }
+    };
+}
+
 // The same order of draws as in tests/digest_test.cpp.
 const cases = {
     vector_add_n: twoOperand('vector_add_n'),
     vector_add3_n: threeOperand('vector_add3_n'),
     vector_sub_n: twoOperand('vector_sub_n'),
     vector_sub3_n: threeOperand('vector_sub3_n'),
-    vector_transform(inputs, hash) {
-        for (let i = 0; i < sizes.calls; ++i) {
-            const m = fillMatrices(inputs, 1);
-            const v = fillVectors(inputs, 1);
-            const r = dm.vectors(1);
-            dm.vector_transform(r, v, m);
-            hashOf(hash, r, m, v);
-        }
-    },
-    vector_transform_n(inputs, hash) {
-        for (let i = 0; i < sizes.blocks; ++i) {
-            const m = fillMatrices(inputs, 1);
-            const vecs = fillVectors(inputs, sizes.vectorsPerBlock);
-            dm.vector_transform_n(vecs, sizes.vectorsPerBlock, m);
-            hashOf(hash, vecs, m);
-        }
-    },
-    matrix_identity(inputs, hash) {
+    vector_transform: calls(sizes.calls, (inputs) => {
+        const m = fillMatrices(inputs, 1);
+        const v = fillVectors(inputs, 1);
+        const r = dm.vectors(1);
+        dm.vector_transform(r, v, m);
+        return [r, m, v];
+    }),
+    vector_transform_n: calls(sizes.blocks, (inputs) => {
+        const m = fillMatrices(inputs, 1);
+        const vecs = fillVectors(inputs, sizes.vectorsPerBlock);
+        dm.vector_transform_n(vecs, sizes.vectorsPerBlock, m);
+        return [vecs, m];
+    }),
+    matrix_identity: calls(1, () => {
         const m = dm.matrices(1);
         dm.matrix_identity(m);
-        hashOf(hash, m);
-    },
-    matrix_transpose(inputs, hash) {
-        for (let i = 0; i < sizes.calls; ++i) {
-            const m = fillMatrices(inputs, 1);
-            const t = dm.matrices(1);
-            dm.matrix_transpose(t, m);
-            hashOf(hash, t, m);
-        }
-    },
-    matrix_multiply(inputs, hash) {
-        for (let i = 0; i < sizes.calls; ++i) {
-            const a = fillMatrices(inputs, 1);
-            const b = fillMatrices(inputs, 1);
-            const r = dm.matrices(1);
-            dm.matrix_multiply(r, a, b);
-            hashOf(hash, r, a, b);
-        }
-    },
-    matrix_multiply_by(inputs, hash) {
-        for (let i = 0; i < sizes.calls; ++i) {
-            const m = fillMatrices(inputs, 1);
-            const n = fillMatrices(inputs, 1);
-            dm.matrix_multiply_by(m, n);
-            hashOf(hash, m, n);
-        }
-    },
-    matrix_multiply_by_n(inputs, hash) {
-        for (let i = 0; i < sizes.blocks; ++i) {
-            const n = fillMatrices(inputs, 1);
-            const ms = fillMatrices(inputs, sizes.matricesPerBlock);
-            dm.matrix_multiply_by_n(ms, sizes.matricesPerBlock, n);
-            hashOf(hash, ms, n);
-        }
-    },
-    matrix_rotation(inputs, hash) {
-        // The sines and cosines go in as JavaScript numbers, which keep no
-        // NaN payload: only NaN results could tell, and they are all one
-        // pattern to the digest.
+        return [m];
+    }),
+    matrix_transpose: calls(sizes.calls, (inputs) => {
+        const m = fillMatrices(inputs, 1);
+        const t = dm.matrices(1);
+        dm.matrix_transpose(t, m);
+        return [t, m];
+    }),
+    matrix_multiply: calls(sizes.calls, (inputs) => {
+        const a = fillMatrices(inputs, 1);
+        const b = fillMatrices(inputs, 1);
+        const r = dm.matrices(1);
+        dm.matrix_multiply(r, a, b);
+        return [r, a, b];
+    }),
+    matrix_multiply_by: calls(sizes.calls, (inputs) => {
+        const m = fillMatrices(inputs, 1);
+        const n = fillMatrices(inputs, 1);
+        dm.matrix_multiply_by(m, n);
+        return [m, n];
+    }),
+    matrix_multiply_by_n: calls(sizes.blocks, (inputs) => {
+        const n = fillMatrices(inputs, 1);
+        const ms = fillMatrices(inputs, sizes.matricesPerBlock);
+        dm.matrix_multiply_by_n(ms, sizes.matricesPerBlock, n);
+        return [ms, n];
+    }),
+    // The sines and cosines go in as JavaScript numbers, which keep no NaN
+    // payload: only NaN results could tell, and they are all one pattern to
+    // the digest.
+    matrix_rotation: calls(sizes.calls, (inputs) => {
         const args = new Float32Array(6);
-        const argBits = new Uint32Array(args.buffer);
-        for (let i = 0; i < sizes.calls; ++i) {
-            inputs.fill(argBits, 0, 6);
-            const m = dm.matrices(1);
-            dm.matrix_rotation(m, ...args);
-            hashOf(hash, m);
-        }
-    },
+        inputs.fill(new Uint32Array(args.buffer), 0, 6);
+        const m = dm.matrices(1);
+        dm.matrix_rotation(m, ...args);
+        return [m];
+    }),
 };
 
 for (const [name, run] of Object.entries(cases)) {
