@@ -5,8 +5,13 @@
 /** What load() takes: a file path (Node.js), a URL, the module's bytes, a fetch Response, or a compiled module. */
 export type ModuleSource = string | URL | ArrayBuffer | ArrayBufferView | Response | WebAssembly.Module;
 
+export interface LoadOptions {
+    /** The kernel set to use, as DETMATH_KERNELS names it natively: "scalar" or "wasm-simd128". */
+    kernels?: string;
+}
+
 /** Loads the module (by default the detmath.wasm beside detmath.mjs) into a new instance with its own memory. */
-export function load(source?: ModuleSource): Promise<Detmath>;
+export function load(source?: ModuleSource, options?: LoadOptions): Promise<Detmath>;
 
 declare abstract class WasmArray<Self> {
     /** Floats per item: 4 for Vectors, 16 for Matrices, 1 for Floats. */
@@ -53,6 +58,8 @@ export class Floats extends WasmArray<Floats> {
 export class Detmath {
     private constructor();
     readonly memory: WebAssembly.Memory;
+    /** The name of the kernel set in use: "wasm-simd128" or "scalar". */
+    readonly kernels: string;
 
     vectors(count: number): Vectors;
     matrices(count: number): Matrices;

@@ -41,20 +41,59 @@ async function compile(source) {
     throw new TypeError('source must be a path, a URL, bytes, a Response or a WebAssembly.Module');
 }
 
+// The three WASI functions the library's C runtime imports: it reads its
+// environment once, when it chooses the kernel set (DETMATH_KERNELS), and
+// would exit if it could not. The environment given here holds only what
+// `variables` names.
+function wasiImports(variables, memory) {
+    const encoded = Object.entries(variables).map(
+        ([name, value]) => new TextEncoder().encode(`${name}=${value}\0`));
+    const SUCCESS = 0;
+    return {
+        environ_sizes_get(countAddress, bytesAddress) {
+            const view = new DataView(memory().buffer);
+            view.setUint32(countAddress, encoded.length, true);
+            view.setUint32(bytesAddress, encoded.reduce((sum, e) => sum + e.length, 0), true);
+            return SUCCESS;
+        },
+        environ_get(pointersAddress, bytesAddress) {
+            const view = new DataView(memory().buffer);
+            let at = bytesAddress;
+            encoded.forEach((bytes, i) => {
+                view.setUint32(pointersAddress + 4 * i, at, true);
+                new Uint8Array(memory().buffer, at, bytes.length).set(bytes);
+                at += bytes.length;
+            });
+            return SUCCESS;
+        },
+        proc_exit(status) {
+            throw new WebAssembly.RuntimeError(`detmath.wasm exited with status ${status}`);
+        },
+    };
+}
+
 /**
  * Loads the WebAssembly module and returns an instance of the library with
  * its own memory. `source` is the module: a file path (Node.js), a URL, its
  * bytes, a fetch Response or a compiled WebAssembly.Module; by default the
- * detmath.wasm beside this file.
+ * detmath.wasm beside this file. `options.kernels` names the kernel set to
+ * use, as DETMATH_KERNELS does for a native program ("scalar", or
+ * "wasm-simd128" in a SIMD128 build); without it, or when the build has no
+ * such set, the widest one runs.
  */
-export async function load(source = new URL('./detmath.wasm', import.meta.url)) {
+export async function load(source = new URL('./detmath.wasm', import.meta.url), options = {}) {
     if (!hostIsLittleEndian) {
         throw new Error('detmath needs a little-endian host for its Float32Array views');
     }
     const module = await compile(source);
-    const instance = await WebAssembly.instantiate(module, {});
-    instance.exports._initialize();
-    return new Detmath(internal, instance.exports);
+    const variables = options.kernels === undefined ? {} : { DETMATH_KERNELS: options.kernels };
+    let exports = null;
+    const instance = await WebAssembly.instantiate(module, {
+        wasi_snapshot_preview1: wasiImports(variables, () => exports.memory),
+    });
+    exports = instance.exports;
+    exports._initialize();
+    return new Detmath(internal, exports);
 }
 
 // The block of memory behind an array and every subarray of it.
@@ -190,6 +229,13 @@ export class Detmath {
     /** The module's WebAssembly.Memory. */
     get memory() {
         return this.#exports.memory;
+    }
+
+    /** The name of the kernel set in use: "wasm-simd128" or "scalar". */
+    get kernels() {
+        const address = this.#exports.linalg_kernels();
+        const bytes = new Uint8Array(this.memory.buffer, address);
+        return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
     }
 
     /** A new array of count vectors (contents unspecified). */

@@ -37,6 +37,14 @@ describe('load', () => {
         await assert.rejects(load(new Uint8Array([0, 1, 2, 3])), WebAssembly.CompileError);
     });
 
+    test('the kernel set: the widest by default, or the one asked for', async () => {
+        assert.ok(['wasm-simd128', 'scalar'].includes(dm.kernels), dm.kernels);
+        assert.equal((await load(wasmPath, { kernels: 'scalar' })).kernels, 'scalar');
+        assert.equal((await load(wasmPath, { kernels: dm.kernels })).kernels, dm.kernels);
+        // A set this build does not have: the widest, as natively.
+        assert.equal((await load(wasmPath, { kernels: 'avx2' })).kernels, dm.kernels);
+    });
+
     test('instances and arrays are made only by the module', () => {
         assert.throws(() => new Detmath(), TypeError);
         assert.throws(() => new Vectors(), TypeError);

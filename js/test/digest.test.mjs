@@ -8,8 +8,14 @@ import { test } from 'node:test';
 import { load } from '../detmath.mjs';
 import { Hash, Inputs, checkedInDigests, seedOf, sizes } from './digest.mjs';
 
-const dm = await load(process.env.DETMATH_WASM);
+// Every kernel set of the build: the widest, and the scalar one.
+const widest = await load(process.env.DETMATH_WASM);
+const instances = [widest];
+if (widest.kernels !== 'scalar') {
+    instances.push(await load(process.env.DETMATH_WASM, { kernels: 'scalar' }));
+}
 const expected = await checkedInDigests();
+let dm = widest;
 
 function fillVectors(inputs, count) {
     const array = dm.vectors(count);
@@ -121,11 +127,14 @@ const cases = {
     }),
 };
 
-for (const [name, run] of Object.entries(cases)) {
-    test(`${name} gives the checked-in digest`, () => {
-        assert.ok(expected.has(name), `tests/digest/linalg.txt has no line for ${name}`);
-        const hash = new Hash();
-        run(new Inputs(seedOf(name)), hash);
-        assert.equal(hash.hex(), expected.get(name), `digest of ${name}`);
-    });
+for (const instance of instances) {
+    for (const [name, run] of Object.entries(cases)) {
+        test(`${name} gives the checked-in digest (${instance.kernels})`, () => {
+            assert.ok(expected.has(name), `tests/digest/linalg.txt has no line for ${name}`);
+            dm = instance;
+            const hash = new Hash();
+            run(new Inputs(seedOf(name)), hash);
+            assert.equal(hash.hex(), expected.get(name), `digest of ${name}`);
+        });
+    }
 }

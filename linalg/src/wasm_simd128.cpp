@@ -5,8 +5,8 @@
 // Only the base SIMD128 instructions are used. The relaxed-SIMD proposal's
 // fused multiply-add and min/max give engine-dependent bits by design, and
 // this file is never built with it. SIMD128 arithmetic rounds to nearest and
-// keeps subnormals on every engine; only the bits of NaN results are left to
-// the engine.
+// keeps subnormals on every engine; only the bits of a NaN result are left
+// to the engine, and canonical() replaces them.
 #include "kernel_bodies.h"
 
 #include <wasm_simd128.h>
@@ -25,6 +25,13 @@ struct Ops {
     static Reg add(Reg lhs, Reg rhs) { return wasm_f32x4_add(lhs, rhs); }
     static Reg sub(Reg lhs, Reg rhs) { return wasm_f32x4_sub(lhs, rhs); }
     static Reg mul(Reg lhs, Reg rhs) { return wasm_f32x4_mul(lhs, rhs); }
+    // A lane equals itself unless it is a NaN.
+    static Reg canonical(Reg r) {
+        return wasm_v128_bitselect(r, wasm_u32x4_const_splat(canonical_nan), wasm_f32x4_eq(r, r));
+    }
+    static bool any_nan(Reg a, Reg b) {
+        return wasm_v128_any_true(wasm_v128_or(wasm_f32x4_ne(a, a), wasm_f32x4_ne(b, b)));
+    }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return wasm_i32x4_shuffle(v, v, Lane, Lane, Lane, Lane);
