@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -27,20 +26,14 @@ namespace {
 
 using detmath::KernelTable;
 
-// NaN results are not yet one canonical pattern on every path (payloads
-// and signs differ between processors), so every NaN counts as 0x7FC00000.
-// Inputs are never NaN-mapped: they are generated, not computed.
-constexpr bool nan_bits_are_canonical = false;
-
 // FNV-1a over each result's bits, low byte first, whatever the byte order
-// of the machine.
+// of the machine. NaN results count with their bits too: every computed one
+// is 0x7FC00000 on every path, and a copied or negated one keeps what it
+// copies.
 class Hash {
   public:
     void add(float value) {
-        auto bits = std::bit_cast<std::uint32_t>(value);
-        if (!nan_bits_are_canonical && std::isnan(value)) {
-            bits = 0x7FC00000U;
-        }
+        const auto bits = std::bit_cast<std::uint32_t>(value);
         for (int byte = 0; byte < 4; ++byte) {
             state_ = (state_ ^ ((bits >> (8 * byte)) & 0xFFU)) * 0x100000001B3ULL;
         }

@@ -8,10 +8,6 @@ const MASK64 = (1n << 64n) - 1n;
 const FNV_OFFSET = 0xcbf29ce484222325n;
 const FNV_PRIME = 0x100000001b3n;
 
-// Every NaN result counts as 0x7FC00000 until the library gives that one
-// pattern on every path (as the C++ test does).
-const NAN_BITS_ARE_CANONICAL = false;
-
 export const sizes = {
     array: 1031,
     calls: 257,
@@ -88,11 +84,7 @@ export class Hash {
 
     add(bits) {
         for (let i = 0; i < bits.length; ++i) {
-            let word = bits[i];
-            const exponent = word & 0x7f800000;
-            if (!NAN_BITS_ARE_CANONICAL && exponent === 0x7f800000 && (word & 0x007fffff) !== 0) {
-                word = 0x7fc00000;
-            }
+            const word = bits[i];
             for (let byte = 0; byte < 4; ++byte) {
                 const value = BigInt((word >>> (8 * byte)) & 0xff);
                 this.#state = ((this.#state ^ value) * FNV_PRIME) & MASK64;

@@ -115,9 +115,9 @@ const cases = {
         dm.matrix_multiply_by_n(ms, sizes.matricesPerBlock, n);
         return [ms, n];
     }),
-    // The sines and cosines go in as JavaScript numbers, which keep no NaN
-    // payload: only NaN results could tell, and they are all one pattern to
-    // the digest.
+    // The sines and cosines go in as JavaScript numbers, which promise no
+    // NaN bits; only sy's reach a result unchanged (negated). The draws give
+    // sy a NaN twice, each the plain quiet pattern, whose bits V8 keeps.
     matrix_rotation: calls(sizes.calls, (inputs) => {
         const args = new Float32Array(6);
         inputs.fill(new Uint32Array(args.buffer), 0, 6);
