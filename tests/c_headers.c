@@ -4,6 +4,8 @@
 #include <detmath/mem.h>
 #include <detmath/prog.h>
 
+#include "scratch_file.h"
+
 #include <string.h>
 
 int main(void) {
@@ -22,7 +24,7 @@ int main(void) {
     verbosity = 0;
     print_msg(1, "suppressed at level %d\n", 1);
     print_msg_plain(1, "suppressed too\n");
-    banner = tmpfile();
+    banner = scratch_file();
     if (banner != NULL) {
         prog_print_banner(banner, "c_headers", "");
         fclose(banner);

@@ -515,17 +515,8 @@ TEST(KernelTables, AreTheOnesTheBuildExpects) {
     EXPECT_EQ(compiled, expected);
 }
 
-std::vector<const KernelTable*> every_path() {
-    std::vector<const KernelTable*> paths(detmath::kernel_tables().begin(),
-                                          detmath::kernel_tables().end());
-    paths.push_back(&tables::public_api);
-    return paths;
-}
-
-INSTANTIATE_TEST_SUITE_P(AllPaths, Kernels, ::testing::ValuesIn(every_path()),
-                         [](const ::testing::TestParamInfo<const KernelTable*>& param) {
-                             return std::string(param.param->name);
-                         });
+INSTANTIATE_TEST_SUITE_P(AllPaths, Kernels, ::testing::ValuesIn(tables::every_path()),
+                         tables::test_name_of<::testing::TestParamInfo<const KernelTable*>>);
 
 #if defined(__linux__)
 // An array whose last byte is followed by an inaccessible page (and whose

@@ -10,10 +10,14 @@
 #if defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
 #endif
-#if !defined(_WIN32)
+// WASI has neither processes to fork nor threads.
+#if !defined(_WIN32) && !defined(__wasi__)
+#define DETMATH_TEST_FORK 1
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 #endif
 
 #include <algorithm>
@@ -26,7 +30,6 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -231,6 +234,11 @@ TEST(Rotation, DemonstrationValuesRotateWithoutChangingLength) {
 
 // --- The floating-point mode of the calling thread -----------------------
 
+// WebAssembly has no rounding modes, no flush to zero and no exception
+// flags: there is no mode for a caller to leave, and these tests have
+// nothing to set.
+#if !defined(__wasm__)
+
 // Round upward and flush subnormals to zero, in the calling thread, until
 // destroyed: what a program linked with -ffast-math or one that calls
 // fesetround leaves behind.
@@ -389,6 +397,8 @@ TEST(FpMode, RaisedFlagsStayRaised) {
     }
 }
 
+#endif  // !defined(__wasm__)
+
 // --- The kernel set in use ------------------------------------------------
 
 // DETMATH_KERNELS names the set to use when it is compiled in and
@@ -415,7 +425,7 @@ TEST(KernelSet, IsTheOneRequestedOrTheWidest) {
     EXPECT_STREQ(linalg_kernels(), expected->name);
 }
 
-#if !defined(_WIN32)
+#if defined(DETMATH_TEST_FORK)
 // A process that forks while other threads make their first calls: the
 // child must be able to make its own, every time. (With a lock or a guarded
 // static in the choice, the child could wait for ever for a thread that it

@@ -7,6 +7,10 @@
 #include "kernels.h"
 #include "oracle.h"
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 namespace tables {
 
 inline bool always_supported() { return true; }
@@ -37,5 +41,31 @@ inline constexpr detmath::KernelTable oracle = {
     .multiply = oracle::multiply,
     .multiply_by_n = oracle::multiply_by_n,
 };
+
+// Every compiled kernel table, narrowest first, and then the public
+// functions: the paths a test runs through.
+inline std::vector<const detmath::KernelTable*> every_path() {
+    std::vector<const detmath::KernelTable*> paths(detmath::kernel_tables().begin(),
+                                                   detmath::kernel_tables().end());
+    paths.push_back(&public_api);
+    return paths;
+}
+
+// A table's name as a GoogleTest parameter name, which may hold only
+// letters, digits and underscores: "wasm-simd128" gives "wasm_simd128".
+inline std::string test_name(const detmath::KernelTable* table) {
+    std::string name = table->name;
+    for (char& c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+template <typename ParamInfo>
+std::string test_name_of(const ParamInfo& info) {
+    return test_name(info.param);
+}
 
 }  // namespace tables

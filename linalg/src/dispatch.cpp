@@ -20,6 +20,7 @@ namespace sse2 { extern const KernelTable kernels; }
 namespace neon { extern const KernelTable kernels; }
 namespace avx2 { extern const KernelTable kernels; }
 namespace avx512 { extern const KernelTable kernels; }
+namespace wasm_simd128 { extern const KernelTable kernels; }
 // clang-format on
 
 namespace {
@@ -37,6 +38,9 @@ constexpr const KernelTable* compiled_tables[] = {
 #endif
 #if defined(DETMATH_HAVE_AVX512)
     &avx512::kernels,
+#endif
+#if defined(DETMATH_HAVE_WASM_SIMD128)
+    &wasm_simd128::kernels,
 #endif
 };
 

@@ -5,6 +5,7 @@
 #include "kernels.h"
 
 #include <cfloat>
+#include <cstring>
 
 // Float expressions must be evaluated in float; x87 extended precision
 // would round twice and change results.
@@ -21,14 +22,17 @@ struct Lanes {
     float v[4];
 };
 
-Lanes load_lanes(const Vector& vec) { return {{vec.x, vec.y, vec.z, vec.w}}; }
-
-void store_lanes(Vector& vec, const Lanes& lanes) {
-    vec.x = lanes.v[0];
-    vec.y = lanes.v[1];
-    vec.z = lanes.v[2];
-    vec.w = lanes.v[3];
+// Copied as bytes: arrays may overlap at any float, and then one Vector's z
+// is another's x. Member accesses (vec.z, src.x) would tell the compiler
+// that they cannot be the same float, and it may reorder them (clang does,
+// for WebAssembly without SIMD).
+Lanes load_lanes(const Vector& vec) {
+    Lanes lanes;
+    std::memcpy(lanes.v, &vec, sizeof lanes.v);
+    return lanes;
 }
+
+void store_lanes(Vector& vec, const Lanes& lanes) { std::memcpy(&vec, lanes.v, sizeof lanes.v); }
 
 Lanes add_lanes(const Lanes& lhs, const Lanes& rhs) {
     Lanes out{};
