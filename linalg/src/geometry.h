@@ -1,0 +1,64 @@
+// The readable definitions of the per-vector geometry steps that both the
+// single entry points and the array forms use: plain float arithmetic, one
+// rounding per operation, in the order the public headers document.
+#pragma once
+
+#include <detmath/linalg.h>
+#include <detmath/quat.h>
+
+#include <cfloat>
+#include <cmath>
+
+// Float expressions must be evaluated in float; x87 extended precision
+// would round twice and change results.
+static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use excess precision");
+
+namespace detmath::geometry {
+
+inline float dot3(const Vector& a, const Vector& b) {
+    return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
+
+inline float dot4(const Quat& a, const Quat& b) {
+    return ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w;
+}
+
+// The three lanes of a x b; w is left to the caller.
+struct Lanes3 {
+    float x;
+    float y;
+    float z;
+};
+
+inline Lanes3 cross3(float ax, float ay, float az, float bx, float by, float bz) {
+    return {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+}
+
+inline Vector cross3(const Vector& a, const Vector& b) {
+    const Lanes3 c = cross3(a.x, a.y, a.z, b.x, b.y, b.z);
+    return {c.x, c.y, c.z, 0.0F};
+}
+
+// A length that a vector can be divided by: not 0, not infinite, not NaN.
+inline bool usable_length(float len) { return len != 0.0F && std::isfinite(len); }
+
+// v / length3(v) with v.w kept, into dst; false and dst untouched when the
+// length is not usable.
+inline bool normalize3(Vector& dst, const Vector& v) {
+    const float len = std::sqrt(dot3(v, v));
+    if (!usable_length(len)) {
+        return false;
+    }
+    dst = Vector{v.x / len, v.y / len, v.z / len, v.w};
+    return true;
+}
+
+// q v q* by two cross products: t = 2 (p x v), v' = (v + w t) + p x t.
+inline Vector rotate(const Quat& q, const Vector& v) {
+    const Lanes3 c = cross3(q.x, q.y, q.z, v.x, v.y, v.z);
+    const Lanes3 t = {2.0F * c.x, 2.0F * c.y, 2.0F * c.z};
+    const Lanes3 u = cross3(q.x, q.y, q.z, t.x, t.y, t.z);
+    return {(v.x + q.w * t.x) + u.x, (v.y + q.w * t.y) + u.y, (v.z + q.w * t.z) + u.z, v.w};
+}
+
+}  // namespace detmath::geometry
