@@ -81,7 +81,9 @@ struct Detmath {
     using Mat = Matrix;
     using Rot = Quat;
     static Rot make_rotation() { return Quat{rotation[0], rotation[1], rotation[2], rotation[3]}; }
-    static void dot3_n(float* dst, const Vec* a, const Vec* b, int n) { vector_dot3_n(dst, a, b, n); }
+    static void dot3_n(float* dst, const Vec* a, const Vec* b, int n) {
+        vector_dot3_n(dst, a, b, n);
+    }
     static void normalize3_n(Vec* v, int n) { vector_normalize3_n(v, n); }
     static void rotate_n(Vec* v, int n, const Rot& q) { quat_rotate_n(v, n, &q); }
     static void inverse(Mat* dst, const Mat* src, int n) {
@@ -96,7 +98,9 @@ struct Glm {
     using Vec = glm::vec4;
     using Mat = glm::mat4;
     using Rot = glm::quat;
-    static Rot make_rotation() { return glm::quat(rotation[3], rotation[0], rotation[1], rotation[2]); }
+    static Rot make_rotation() {
+        return glm::quat(rotation[3], rotation[0], rotation[1], rotation[2]);
+    }
     static void dot3_n(float* dst, const Vec* a, const Vec* b, int n) {
         for (int i = 0; i < n; ++i) {
             dst[i] = glm::dot(glm::vec3(a[i]), glm::vec3(b[i]));

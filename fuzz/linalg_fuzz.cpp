@@ -336,7 +336,8 @@ void check_geometry_cases(Floats& floats) {
 bool same_arrays(const GeometryArrays& lhs, const GeometryArrays& rhs) {
     for (int i = 0; i < geometry_capacity; ++i) {
         if (!oracle::same_bits(lhs.a[i], rhs.a[i]) || !oracle::same_bits(lhs.b[i], rhs.b[i]) ||
-            !oracle::same_bits(lhs.d[i], rhs.d[i]) || !oracle::same_bits(lhs.dots[i], rhs.dots[i])) {
+            !oracle::same_bits(lhs.d[i], rhs.d[i]) ||
+            !oracle::same_bits(lhs.dots[i], rhs.dots[i])) {
             return false;
         }
     }
@@ -378,7 +379,8 @@ void check_geometry_arrays(Floats& floats, int count) {
         start, count, "vector_dot3_n", [&](A& x) { vector_dot3_n(x.dots, x.a, x.b, count); },
         [&](A& x) { oracle::dot3_n(x.dots, x.a, x.b, count); });
     expect_arrays(
-        start, count, "vector_dot3_n, a is b", [&](A& x) { vector_dot3_n(x.dots, x.b, x.b, count); },
+        start, count, "vector_dot3_n, a is b",
+        [&](A& x) { vector_dot3_n(x.dots, x.b, x.b, count); },
         [&](A& x) { oracle::dot3_n(x.dots, x.b, x.b, count); });
     using Member = Vector(GeometryArrays::*)[geometry_capacity];
     const struct {

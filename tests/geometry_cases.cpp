@@ -49,14 +49,11 @@ const Case cases[] = {
      [](S& s) { oracle::translation(&s.m[0], s.f[0], s.f[1], s.f[2]); }},
     {"matrix_scaling", [](S& s) { matrix_scaling(&s.m[0], s.f[0], s.f[1], s.f[2]); },
      [](S& s) { oracle::scaling(&s.m[0], s.f[0], s.f[1], s.f[2]); }},
-    {"matrix_look_at",
-     [](S& s) { s.result = matrix_look_at(&s.m[0], &s.v[0], &s.v[1], &s.v[2]); },
+    {"matrix_look_at", [](S& s) { s.result = matrix_look_at(&s.m[0], &s.v[0], &s.v[1], &s.v[2]); },
      [](S& s) { s.result = oracle::look_at(&s.m[0], &s.v[0], &s.v[1], &s.v[2]); }},
     {"matrix_orthographic",
      [](S& s) { matrix_orthographic(&s.m[0], s.f[0], s.f[1], s.f[2], s.f[3], s.f[4], s.f[5]); },
-     [](S& s) {
-         oracle::orthographic(&s.m[0], s.f[0], s.f[1], s.f[2], s.f[3], s.f[4], s.f[5]);
-     }},
+     [](S& s) { oracle::orthographic(&s.m[0], s.f[0], s.f[1], s.f[2], s.f[3], s.f[4], s.f[5]); }},
     {"quat_identity", [](S& s) { quat_identity(&s.q[0]); },
      [](S& s) { oracle::quat_identity(&s.q[0]); }},
     {"quat_multiply", [](S& s) { quat_multiply(&s.q[2], &s.q[0], &s.q[1]); },

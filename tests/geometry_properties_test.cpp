@@ -32,7 +32,9 @@ class Uniform {
         }
     }
 
-    Vector vector(float lo, float hi, float w) { return {next(lo, hi), next(lo, hi), next(lo, hi), w}; }
+    Vector vector(float lo, float hi, float w) {
+        return {next(lo, hi), next(lo, hi), next(lo, hi), w};
+    }
 
     Quat rotation() {
         Quat q = {next(-1, 1), next(-1, 1), next(-1, 1), next(-1, 1)};

@@ -13,6 +13,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -27,6 +28,13 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
 std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// Bytes, not values: a NaN must keep its payload too.
+template <typename T>
+bool same_bytes(const T* lhs, const T* rhs, int count = 1) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+    return std::memcmp(lhs, rhs, sizeof(T) * static_cast<std::size_t>(count)) == 0;
+}
 
 // A finite, normal float of ordinary magnitude (or zero), so that the
 // arithmetic itself is compared and not only the refusals.
@@ -118,10 +126,18 @@ TEST(GeometryOracle, SingleOperationsMatchOnSpecialVectors) {
     const float tiny = 1e-30F;  // its square underflows to zero
     const float sub = std::numeric_limits<float>::denorm_min();
     const std::vector<Vector> specials = {
-        {0, 0, 0, 0},         {-0.0F, -0.0F, -0.0F, -0.0F}, {3, 4, 0, 7},
-        {tiny, tiny, tiny, 1}, {sub, -sub, sub, sub},        {1e20F, 1, 1, 1},
-        {inf, 0, 0, 1},        {0, nan, 0, 1},               {1, 2, 3, nan},
-        {0, 0, 0, 1},          {0.5F, -0.5F, 0.5F, -0.5F},   {-1, 1e-20F, 2, 0},
+        {0, 0, 0, 0},
+        {-0.0F, -0.0F, -0.0F, -0.0F},
+        {3, 4, 0, 7},
+        {tiny, tiny, tiny, 1},
+        {sub, -sub, sub, sub},
+        {1e20F, 1, 1, 1},
+        {inf, 0, 0, 1},
+        {0, nan, 0, 1},
+        {1, 2, 3, nan},
+        {0, 0, 0, 1},
+        {0.5F, -0.5F, 0.5F, -0.5F},
+        {-1, 1e-20F, 2, 0},
     };
     for (const Vector& a : specials) {
         for (const Vector& b : specials) {
@@ -222,7 +238,8 @@ TEST(GeometryArrays, RotationByAQuaternionInsideTheArray) {
         auto vecs = filled<Vector>(inputs, count);
         std::vector<Vector> model = copy_of(vecs);
         quat_rotate_n(vecs.data(), count, reinterpret_cast<const Quat*>(&vecs[inside]));
-        oracle::quat_rotate_n(model.data(), count, reinterpret_cast<const Quat*>(&model[inside]));
+        oracle::quat_rotate_n(model.data(), count,
+                              reinterpret_cast<const Quat*>(model.data() + inside));
         ASSERT_NO_FATAL_FAILURE(expect_same(vecs.data(), model.data(), count))
             << "quaternion at " << inside;
     }
@@ -297,8 +314,8 @@ TEST(GeometryArrays, CountsOfZeroOrLessTouchNothing) {
         quat_rotate_n(vecs.data(), count, &q);
         vector_cross3_n(vecs.data(), a.data(), b.data(), count);
         vector_dot3_n(dots.data(), a.data(), b.data(), count);
-        EXPECT_EQ(std::memcmp(vecs.data(), vecs_before.data(), sizeof(Vector) * capacity), 0);
-        EXPECT_EQ(std::memcmp(dots.data(), dots_before.data(), sizeof(float) * capacity), 0);
+        EXPECT_TRUE(same_bytes(vecs.data(), vecs_before.data(), capacity));
+        EXPECT_TRUE(same_bytes(dots.data(), dots_before.data(), capacity));
     }
 }
 
@@ -345,7 +362,8 @@ TEST(GeometryRefusals, InverseRefusesSingularAndNonFiniteDeterminants) {
     } refused[] = {
         {"two groups proportional", {{{1, 2, 3, 4}, {2, 4, 6, 8}, {0, 1, 0, 5}, {3, 0, 1, 1}}}},
         {"a zero group", {{{1, 2, 3, 4}, {0, 0, 0, 0}, {0, 1, 0, 5}, {3, 0, 1, 1}}}},
-        {"determinant overflows", {{{1e20F, 0, 0, 0}, {0, 1e20F, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}},
+        {"determinant overflows",
+         {{{1e20F, 0, 0, 0}, {0, 1e20F, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}},
         {"a NaN element", {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, nan, 0}, {0, 0, 0, 1}}}},
         {"an infinite element", {{{1, 0, 0, 0}, {0, inf, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}},
     };
@@ -354,7 +372,7 @@ TEST(GeometryRefusals, InverseRefusesSingularAndNonFiniteDeterminants) {
         matrix_identity(&dst);
         const Matrix before = dst;
         EXPECT_EQ(matrix_inverse(&dst, &c.m), 0) << c.why;
-        EXPECT_EQ(std::memcmp(&dst, &before, sizeof dst), 0) << c.why;
+        EXPECT_TRUE(same_bytes(&dst, &before)) << c.why;
     }
 }
 
@@ -390,7 +408,7 @@ TEST(GeometryRefusals, LookAtRefusesDegenerateViews) {
         matrix_identity(&m);
         const Matrix before = m;
         EXPECT_EQ(matrix_look_at(&m, &eye, &c.target, &c.up), 0) << c.why;
-        EXPECT_EQ(std::memcmp(&m, &before, sizeof m), 0) << c.why;
+        EXPECT_TRUE(same_bytes(&m, &before)) << c.why;
     }
 }
 
@@ -402,9 +420,9 @@ TEST(GeometryZeros, ZeroTranslationsArePositive) {
     matrix_identity(&identity);
     Matrix m;
     matrix_inverse_rigid(&m, &identity);
-    EXPECT_EQ(std::memcmp(&m, &identity, sizeof m), 0);
+    EXPECT_TRUE(same_bytes(&m, &identity));
     ASSERT_EQ(matrix_inverse(&m, &identity), 1);
-    EXPECT_EQ(std::memcmp(&m, &identity, sizeof m), 0);
+    EXPECT_TRUE(same_bytes(&m, &identity));
 
     matrix_orthographic(&m, -2, 2, -1, 1, 1, 3);
     EXPECT_EQ(bits(m.m[3][0]), 0U);

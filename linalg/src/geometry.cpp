@@ -184,8 +184,8 @@ int matrix_look_at(Matrix* m, const Vector* eye, const Vector* target, const Vec
     return 1;
 }
 
-void matrix_orthographic(Matrix* m, float left, float right, float bottom, float top,
-                         float z_near, float z_far) {
+void matrix_orthographic(Matrix* m, float left, float right, float bottom, float top, float z_near,
+                         float z_far) {
     const float width = right - left;
     const float height = top - bottom;
     const float depth = z_far - z_near;

@@ -15,9 +15,7 @@ static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use excess precis
 
 namespace detmath::geometry {
 
-inline float dot3(const Vector& a, const Vector& b) {
-    return (a.x * b.x + a.y * b.y) + a.z * b.z;
-}
+inline float dot3(const Vector& a, const Vector& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
 
 inline float dot4(const Quat& a, const Quat& b) {
     return ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w;
