@@ -13,6 +13,12 @@
 //   Mask, less(a, b), both(m, n), select(m, a, b)
 //                              a lane-wise condition, and a choice by it
 //
+// and for the inverse, on one matrix in 128-bit registers (Ops::One):
+//
+//   shuffle<a, b, c, d>(lo, hi)    (lo[a], lo[b], hi[c], hi[d])
+//   negate<a, b, c, d>(r)          r with the sign of each lane marked 1 flipped
+//   first(r)                       lane 0 as a float
+//
 // What is left after the whole groups goes through a group on the stack,
 // padded with zeros, so that every vector is computed by the same
 // instructions.
@@ -22,6 +28,7 @@
 
 #include <detmath/quat.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -124,7 +131,126 @@ DETMATH_KERNEL_INLINE void rotate_group(Vector* vecs, const Lanes<Ops>& q) {
     store_group<Ops>(vecs, v);
 }
 
+// The inverse's pieces in registers: the minors of groups 0 and 1 (s) and
+// of groups 2 and 3 (c) as the header defines them, low = (m0, m1, m2, m3)
+// and high = (m4, m5, m4, m5).
+template <typename One>
+struct MinorRegisters {
+    typename One::Reg low;
+    typename One::Reg high;
+};
+
+// m_k = g[p]*h[q] - h[p]*g[q] for the pairs (p, q) of elements (0,1), (0,2),
+// (0,3), (1,2), (1,3), (2,3) of the groups g and h.
+template <typename One>
+DETMATH_KERNEL_INLINE MinorRegisters<One> minors(typename One::Reg g, typename One::Reg h) {
+    using R = typename One::Reg;
+    const R low = One::sub(
+        One::mul(One::template shuffle<0, 0, 0, 1>(g, g), One::template shuffle<1, 2, 3, 2>(h, h)),
+        One::mul(One::template shuffle<0, 0, 0, 1>(h, h), One::template shuffle<1, 2, 3, 2>(g, g)));
+    const R high = One::sub(
+        One::mul(One::template shuffle<1, 2, 1, 2>(g, g), One::template shuffle<3, 3, 3, 3>(h, h)),
+        One::mul(One::template shuffle<1, 2, 1, 2>(h, h), One::template shuffle<3, 3, 3, 3>(g, g)));
+    return {low, high};
+}
+
+// (c_k, c_k, s_k, s_k): the minor that lanes 0 and 1 (groups 2 and 3) and
+// lanes 2 and 3 (groups 0 and 1) of a cofactor term use.
+template <typename One, int K>
+DETMATH_KERNEL_INLINE typename One::Reg minor_pair(const MinorRegisters<One>& c,
+                                                   const MinorRegisters<One>& s) {
+    if constexpr (K < 4) {
+        return One::template shuffle<K, K, K, K>(c.low, s.low);
+    } else {
+        return One::template shuffle<K - 4, K - 4, K - 4, K - 4>(c.high, s.high);
+    }
+}
+
+// The smallest element index from `from` on that is neither i nor e.
+constexpr int other_than(int i, int e, int from) {
+    while (from == i || from == e) {
+        ++from;
+    }
+    return from;
+}
+
+// Term K of cofactor group I, sign included: lane j is a[j^1][e] times the
+// minor over the two elements other than I and e, e being the K-th element
+// other than I; positive when I + j + K is even.
+template <typename One, int I, int K>
+DETMATH_KERNEL_INLINE typename One::Reg cofactor_term(const typename One::Reg (&swapped)[4],
+                                                      const typename One::Reg (&pairs)[6]) {
+    constexpr int e = K < I ? K : K + 1;
+    constexpr int first = other_than(I, e, 0);
+    constexpr int second = other_than(I, e, first + 1);
+    // (0,1) is 0, (0,2) 1, (0,3) 2, (1,2) 3, (1,3) 4, (2,3) 5.
+    constexpr int pair = first == 0 ? second - 1 : first + second;
+    const typename One::Reg product = One::mul(swapped[e], pairs[pair]);
+    constexpr int odd = (I + K) % 2;
+    return One::template negate<odd, 1 - odd, odd, 1 - odd>(product);
+}
+
+template <typename One, int I>
+DETMATH_KERNEL_INLINE typename One::Reg cofactor_group(const typename One::Reg (&swapped)[4],
+                                                       const typename One::Reg (&pairs)[6]) {
+    return One::add(One::add(cofactor_term<One, I, 0>(swapped, pairs),
+                             cofactor_term<One, I, 1>(swapped, pairs)),
+                    cofactor_term<One, I, 2>(swapped, pairs));
+}
+
 }  // namespace geometry_body
+
+// The cofactor method of the header in 128-bit registers, everything read
+// before anything is stored; dst may be m.
+template <typename Ops>
+int inverse(Matrix* dst, const Matrix* m) {
+    using One = typename Ops::One;
+    using R = typename One::Reg;
+    namespace gb = geometry_body;
+    const R g0 = One::load(m->m[0]);
+    const R g1 = One::load(m->m[1]);
+    const R g2 = One::load(m->m[2]);
+    const R g3 = One::load(m->m[3]);
+    const gb::MinorRegisters<One> s = gb::minors<One>(g0, g1);
+    const gb::MinorRegisters<One> c = gb::minors<One>(g2, g3);
+
+    // ((((s0*c5 - s1*c4) + s2*c3) + s3*c2) - s4*c1) + s5*c0 in every lane.
+    const R p = One::mul(s.low, One::template shuffle<1, 0, 3, 2>(c.high, c.low));
+    const R q = One::mul(s.high, One::template shuffle<1, 0, 1, 0>(c.low, c.low));
+    R det = One::sub(One::template broadcast_lane<0>(p), One::template broadcast_lane<1>(p));
+    det = One::add(det, One::template broadcast_lane<2>(p));
+    det = One::add(det, One::template broadcast_lane<3>(p));
+    det = One::sub(det, One::template broadcast_lane<0>(q));
+    det = One::add(det, One::template broadcast_lane<1>(q));
+    const float det_value = One::first(det);
+    if (det_value == 0.0F || !std::isfinite(det_value)) {
+        return 0;
+    }
+
+    // swapped[e] = (a[1][e], a[0][e], a[3][e], a[2][e]).
+    R lanes[4];
+    One::load_lanes(m->m[0], lanes);
+    const R swapped[4] = {
+        One::template shuffle<1, 0, 3, 2>(lanes[0], lanes[0]),
+        One::template shuffle<1, 0, 3, 2>(lanes[1], lanes[1]),
+        One::template shuffle<1, 0, 3, 2>(lanes[2], lanes[2]),
+        One::template shuffle<1, 0, 3, 2>(lanes[3], lanes[3]),
+    };
+    const R pairs[6] = {
+        gb::minor_pair<One, 0>(c, s), gb::minor_pair<One, 1>(c, s), gb::minor_pair<One, 2>(c, s),
+        gb::minor_pair<One, 3>(c, s), gb::minor_pair<One, 4>(c, s), gb::minor_pair<One, 5>(c, s),
+    };
+    const R out[4] = {
+        One::div(gb::cofactor_group<One, 0>(swapped, pairs), det),
+        One::div(gb::cofactor_group<One, 1>(swapped, pairs), det),
+        One::div(gb::cofactor_group<One, 2>(swapped, pairs), det),
+        One::div(gb::cofactor_group<One, 3>(swapped, pairs), det),
+    };
+    for (int i = 0; i < 4; ++i) {
+        One::store(dst->m[i], out[i]);
+    }
+    return 1;
+}
 
 // vecs[i] = vecs[i] * s, whole registers of vectors, then one at a time.
 template <typename Ops>
@@ -205,8 +331,8 @@ void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
 // q is read once, before anything is stored: the array may overlap it.
 template <typename Ops>
 void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
-    const geometry_body::Lanes<Ops> lanes = {Ops::splat(q->x), Ops::splat(q->y),
-                                             Ops::splat(q->z), Ops::splat(q->w)};
+    const geometry_body::Lanes<Ops> lanes = {Ops::splat(q->x), Ops::splat(q->y), Ops::splat(q->z),
+                                             Ops::splat(q->w)};
     int i = 0;
     for (; count - i >= Ops::lanes; i += Ops::lanes) {
         geometry_body::rotate_group<Ops>(&vecs[i], lanes);
