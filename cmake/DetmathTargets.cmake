@@ -27,7 +27,12 @@ function(detmath_exact_math target)
             -fno-reciprocal-math
             -fno-finite-math-only
             -fsigned-zeros
-            $<$<CXX_COMPILER_ID:Clang>:-fno-approx-func>)
+            $<$<CXX_COMPILER_ID:Clang>:-fno-approx-func>
+            # GCC 12's straight-line vectoriser forms fused multiply-add-
+            # subtract instructions (vfmsubadd) from alternating sums, such
+            # as the quaternion product's lanes, on targets with FMA, even
+            # under -ffp-contract=off.
+            $<$<CXX_COMPILER_ID:GNU>:-fno-tree-slp-vectorize>)
     elseif(MSVC)
         target_compile_options(${target} PRIVATE /fp:precise /fp:contract-)
     endif()
