@@ -8,3 +8,6 @@ cmake --build --preset bench
 build/bench/bench/linalg_bench --detmath_sizes=16,37 --benchmark_min_time=0.001 >/tmp/bench-smoke.log
 grep -q '^transform_n/detmath/37' /tmp/bench-smoke.log
 echo "benchmark smoke run passed ($(grep -c '/s$' /tmp/bench-smoke.log) benchmarks)"
+build/bench/bench/geometry_bench --detmath_sizes=16,37 --benchmark_min_time=0.001 >/tmp/geometry-bench-smoke.log
+grep -q '^inverse/detmath/37' /tmp/geometry-bench-smoke.log
+echo "geometry benchmark smoke run passed ($(grep -c '/s$' /tmp/geometry-bench-smoke.log) benchmarks)"
