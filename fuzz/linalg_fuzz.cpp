@@ -14,6 +14,7 @@
 #include "geometry_cases.h"
 #include "kernels.h"
 #include "oracle.h"
+#include "tables.h"
 
 #include <bit>
 #include <climits>
@@ -273,13 +274,6 @@ void check_public_only(const Run& run) {
         });
 }
 
-// The public entry points in the shape of an instruction-set table.
-const KernelTable public_api = {
-    "the public interface", [] { return true; },  vector_add_n,     vector_add3_n,
-    vector_sub_n,           vector_sub3_n,        vector_transform, vector_transform_n,
-    matrix_multiply,        matrix_multiply_by_n,
-};
-
 // The geometry and quaternion operations: every single-item case of the
 // tests' table, then the array forms on arrays long enough for two of the
 // widest kernels' steps and a remainder.
@@ -437,8 +431,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const int count = decode_count(data[0]);
-    check_kernels(public_api, Run{start, count, public_api.name});
-    check_public_only(Run{start, count, public_api.name});
+    check_kernels(tables::public_api, Run{start, count, tables::public_api.name});
+    check_public_only(Run{start, count, tables::public_api.name});
     for (const KernelTable* kernels : detmath::kernel_tables()) {
         if (kernels->supported()) {
             check_kernels(*kernels, Run{start, count, kernels->name});
