@@ -294,8 +294,9 @@ int decode_geometry_count(std::uint8_t byte) {
     return value > geometry_capacity ? value % (geometry_capacity + 1) : value;
 }
 
-[[noreturn]] void report_geometry(const char* what, int count) {
-    std::fprintf(stderr, "%s with count %d differs from the oracle\n", what, count);
+[[noreturn]] void report_geometry(const char* what, const char* path, int count) {
+    std::fprintf(stderr, "%s through %s with count %d differs from the oracle\n", what, path,
+                 count);
     std::abort();
 }
 
@@ -341,19 +342,19 @@ bool same_arrays(const GeometryArrays& lhs, const GeometryArrays& rhs) {
 // Applies the operation and its model each to a copy of the arrays; with a
 // count of zero or less nothing may change at all.
 template <typename Operation, typename Model>
-void expect_arrays(const GeometryArrays& start, int count, const char* what, Operation operation,
-                   Model model) {
+void expect_arrays(const GeometryArrays& start, const char* path, int count, const char* what,
+                   Operation operation, Model model) {
     GeometryArrays actual = start;
     GeometryArrays expected = start;
     operation(actual);
     model(expected);
     if (!same_arrays(actual, expected) ||
         (count <= 0 && std::memcmp(&actual, &start, sizeof start) != 0)) {
-        report_geometry(what, count);
+        report_geometry(what, path, count);
     }
 }
 
-void check_geometry_arrays(Floats& floats, int count) {
+GeometryArrays geometry_arrays(Floats& floats) {
     GeometryArrays start;
     for (int i = 0; i < geometry_capacity; ++i) {
         floats.fill(start.a[i]);
@@ -361,20 +362,27 @@ void check_geometry_arrays(Floats& floats, int count) {
         floats.fill(start.d[i]);
         start.dots[i] = floats.next();
     }
-    const float s = floats.next();
+    return start;
+}
+
+// The geometry array forms through one table.
+void check_geometry_arrays(const KernelTable& kernels, const GeometryArrays& start, int count,
+                           float s) {
     using A = GeometryArrays;
     expect_arrays(
-        start, count, "vector_scale_n", [&](A& x) { vector_scale_n(x.d, count, s); },
+        start, kernels.name, count, "vector_scale_n", [&](A& x) { kernels.scale_n(x.d, count, s); },
         [&](A& x) { oracle::scale_n(x.d, count, s); });
     expect_arrays(
-        start, count, "vector_normalize3_n", [&](A& x) { vector_normalize3_n(x.d, count); },
+        start, kernels.name, count, "vector_normalize3_n",
+        [&](A& x) { kernels.normalize3_n(x.d, count); },
         [&](A& x) { oracle::normalize3_n(x.d, count); });
     expect_arrays(
-        start, count, "vector_dot3_n", [&](A& x) { vector_dot3_n(x.dots, x.a, x.b, count); },
+        start, kernels.name, count, "vector_dot3_n",
+        [&](A& x) { kernels.dot3_n(x.dots, x.a, x.b, count); },
         [&](A& x) { oracle::dot3_n(x.dots, x.a, x.b, count); });
     expect_arrays(
-        start, count, "vector_dot3_n, a is b",
-        [&](A& x) { vector_dot3_n(x.dots, x.b, x.b, count); },
+        start, kernels.name, count, "vector_dot3_n, a is b",
+        [&](A& x) { kernels.dot3_n(x.dots, x.b, x.b, count); },
         [&](A& x) { oracle::dot3_n(x.dots, x.b, x.b, count); });
     using Member = Vector(GeometryArrays::*)[geometry_capacity];
     const struct {
@@ -391,20 +399,22 @@ void check_geometry_arrays(Floats& floats, int count) {
     };
     for (const auto& alias : cross_aliases) {
         expect_arrays(
-            start, count, alias.name,
-            [&](A& x) { vector_cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
+            start, kernels.name, count, alias.name,
+            [&](A& x) { kernels.cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
             [&](A& x) { oracle::cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); });
     }
     // The quaternion apart, and inside the array at every position that the
     // rotation writes.
     expect_arrays(
-        start, count, "quat_rotate_n",
-        [&](A& x) { quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.a[0])); },
+        start, kernels.name, count, "quat_rotate_n",
+        [&](A& x) { kernels.quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.a[0])); },
         [&](A& x) { oracle::quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.a[0])); });
     for (int inside = 0; inside < geometry_capacity && inside < count; ++inside) {
         expect_arrays(
-            start, count, "quat_rotate_n by an element of the array",
-            [&](A& x) { quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.d[inside])); },
+            start, kernels.name, count, "quat_rotate_n by an element of the array",
+            [&](A& x) {
+                kernels.quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.d[inside]));
+            },
             [&](A& x) {
                 oracle::quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.d[inside]));
             });
@@ -441,6 +451,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Floats geometry_floats(data + 1, size - 1);
     check_geometry_cases(geometry_floats);
-    check_geometry_arrays(geometry_floats, decode_geometry_count(data[0]));
+    const GeometryArrays arrays = geometry_arrays(geometry_floats);
+    const float scale = geometry_floats.next();
+    const int geometry_count = decode_geometry_count(data[0]);
+    check_geometry_arrays(tables::public_api, arrays, geometry_count, scale);
+    for (const KernelTable* kernels : detmath::kernel_tables()) {
+        if (kernels->supported()) {
+            check_geometry_arrays(*kernels, arrays, geometry_count, scale);
+        }
+    }
     return 0;
 }

@@ -1,6 +1,8 @@
 // Every instruction set compiled into this build, run directly (not only
 // the one the dispatcher picks), and the public entry points, against the
 // oracle, bit for bit.
+#include <detmath/quat.h>
+
 #include "kernels.h"
 #include "oracle.h"
 #include "storage.h"
@@ -222,22 +224,40 @@ struct Workspace {
 
     Workspace(oracle::Inputs& inputs, std::size_t offset)
         : vectors(random_vectors(inputs, capacity, offset)),
-          matrices(random_matrices(inputs, capacity, offset)) {}
+          matrices(random_matrices(inputs, capacity, offset)),
+          floats(random_floats(inputs, capacity, offset)) {}
 
     Vector* v(int i) { return &vectors[i]; }
     Matrix* ms(int i) { return &matrices[i]; }
+    float* f(int i) { return &floats[i]; }
     // The four vectors from v(first) on, read as one matrix.
     const Matrix* matrix_in_vectors(int first) {
         return reinterpret_cast<const Matrix*>(&vectors[first]);
     }
+    // The vector v(i) read as a quaternion.
+    const Quat* quat_in_vectors(int i) { return reinterpret_cast<const Quat*>(&vectors[i]); }
+
+    static MisalignedArray<float> random_floats(oracle::Inputs& inputs, int count,
+                                                std::size_t offset) {
+        MisalignedArray<float> values(count, offset);
+        for (int i = 0; i < count; ++i) {
+            values[i] = inputs.next_float();
+        }
+        return values;
+    }
 
     MisalignedArray<Vector> vectors;
     MisalignedArray<Matrix> matrices;
+    MisalignedArray<float> floats;
+    // What an operation with a result returned.
+    int result = 0;
 };
 
 void expect_same(const Workspace& actual, const Workspace& expected) {
     expect_same(actual.vectors.data(), expected.vectors.data(), Workspace::capacity);
     expect_same(actual.matrices.data(), expected.matrices.data(), Workspace::capacity);
+    expect_same(actual.floats.data(), expected.floats.data(), Workspace::capacity);
+    EXPECT_EQ(actual.result, expected.result);
 }
 
 std::vector<int> up_to(int last) {
@@ -299,6 +319,83 @@ const WorkspaceCase matrix_cases[] = {
      up_to(11)},
 };
 
+std::vector<int> from_to(int first, int last) {
+    std::vector<int> values;
+    for (int i = first; i <= last; ++i) {
+        values.push_back(i);
+    }
+    return values;
+}
+
+// The geometry array forms and the inverse, with every aliasing they
+// allow. Cross products: apart for every count, the destination as either
+// operand, one array for all three, and a destination shifted by 1 to 17
+// vectors against an operand in either direction (element in turn).
+constexpr int cross_count = 40;
+const WorkspaceCase geometry_cases[] = {
+    {"scale_n",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.scale_n(w.v(0), count, *w.f(Workspace::capacity - 1));
+     },
+     array_sizes},
+    {"normalize3_n",
+     [](const KernelTable& t, Workspace& w, int count) { t.normalize3_n(w.v(0), count); },
+     array_sizes},
+    {"dot3_n",
+     [](const KernelTable& t, Workspace& w, int count) { t.dot3_n(w.f(0), w.v(0), w.v(2), count); },
+     array_sizes},
+    {"dot3_n, a is b",
+     [](const KernelTable& t, Workspace& w, int count) { t.dot3_n(w.f(1), w.v(0), w.v(0), count); },
+     array_sizes},
+    {"cross3_n apart",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.cross3_n(w.v(106), w.v(0), w.v(53), count);
+     },
+     up_to(53)},
+    {"cross3_n, dst is a",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.cross3_n(w.v(0), w.v(0), w.v(80), count);
+     },
+     up_to(80)},
+    {"cross3_n, dst is b",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.cross3_n(w.v(80), w.v(0), w.v(80), count);
+     },
+     up_to(80)},
+    {"cross3_n, one array",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.cross3_n(w.v(0), w.v(0), w.v(0), count);
+     },
+     array_sizes},
+    {"cross3_n, dst shifted against a",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.cross3_n(w.v(20 + shift), w.v(20), w.v(100), cross_count);
+     },
+     from_to(-17, 17)},
+    {"cross3_n, dst shifted against b",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.cross3_n(w.v(100 + shift), w.v(20), w.v(100), cross_count);
+     },
+     from_to(-17, 17)},
+    {"quat_rotate_n",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.quat_rotate_n(w.v(0), count, w.quat_in_vectors(Workspace::capacity - 1));
+     },
+     array_sizes},
+    // Every element rotated by the quaternion as it was on entry.
+    {"quat_rotate_n by an element of the array",
+     [](const KernelTable& t, Workspace& w, int inside) {
+         t.quat_rotate_n(w.v(0), cross_count, w.quat_in_vectors(inside));
+     },
+     up_to(cross_count - 1)},
+    {"inverse apart",
+     [](const KernelTable& t, Workspace& w, int i) { w.result = t.inverse(w.ms(0), w.ms(i + 1)); },
+     up_to(150)},
+    {"inverse in place",
+     [](const KernelTable& t, Workspace& w, int i) { w.result = t.inverse(w.ms(i), w.ms(i)); },
+     up_to(150)},
+};
+
 void expect_cases_match_oracle(const KernelTable& kernels, std::span<const WorkspaceCase> cases,
                                std::uint64_t seed) {
     oracle::Inputs inputs(seed);
@@ -321,6 +418,10 @@ TEST_P(Kernels, TransformsAndProductsMatchOracleWithEveryAllowedAlias) {
     expect_cases_match_oracle(kernels(), matrix_cases, 3);
 }
 
+TEST_P(Kernels, GeometryMatchesOracleWithEveryAllowedAlias) {
+    expect_cases_match_oracle(kernels(), geometry_cases, 4);
+}
+
 // Every array operation with a count of zero or less leaves every array
 // byte for byte as it was, its operands included.
 TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
@@ -339,6 +440,15 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
          [](const KernelTable& t, Workspace& w, int n) { t.transform_n(w.v(0), n, w.ms(9)); }},
         {"multiply_by_n",
          [](const KernelTable& t, Workspace& w, int n) { t.multiply_by_n(w.ms(0), n, w.ms(9)); }},
+        {"scale_n", [](const KernelTable& t, Workspace& w, int n) { t.scale_n(w.v(0), n, 2.0F); }},
+        {"dot3_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.dot3_n(w.f(0), w.v(8), w.v(16), n); }},
+        {"cross3_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.cross3_n(w.v(0), w.v(8), w.v(16), n); }},
+        {"normalize3_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.normalize3_n(w.v(0), n); }},
+        {"quat_rotate_n", [](const KernelTable& t, Workspace& w,
+                             int n) { t.quat_rotate_n(w.v(0), n, w.quat_in_vectors(9)); }},
     };
     oracle::Inputs inputs(9);
     for (const Operation& operation : operations) {
@@ -347,6 +457,7 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
             Workspace w(inputs, 16);
             const std::vector<Vector> vectors_before = copy_of(w.vectors);
             const std::vector<Matrix> matrices_before = copy_of(w.matrices);
+            const std::vector<float> floats_before = copy_of(w.floats);
             operation.call(kernels(), w, count);
             // Bytes, not values: a NaN must keep its payload too.
             // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
@@ -356,6 +467,10 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
             // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
             EXPECT_EQ(std::memcmp(w.matrices.data(), matrices_before.data(),
                                   sizeof(Matrix) * Workspace::capacity),
+                      0);
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+            EXPECT_EQ(std::memcmp(w.floats.data(), floats_before.data(),
+                                  sizeof(float) * Workspace::capacity),
                       0);
         }
     }

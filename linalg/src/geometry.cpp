@@ -1,47 +1,19 @@
 // Dot and cross products, lengths, interpolation, the inverse and the
-// view and projection matrices: the public entry points, each the readable
-// definition of its operation in plain float arithmetic.
+// view and projection matrices: the public entry points. The array forms
+// and the inverse go through the installed table (their readable
+// definitions are in scalar.cpp); the rest are the readable definitions of
+// their operations in plain float arithmetic.
 #include <detmath/linalg.h>
 
 #include "geometry.h"
+#include "kernels.h"
 
 #include <cmath>
 
 namespace {
 
 namespace g = detmath::geometry;
-
-// The 2x2 sub-determinants of groups 0 and 1 (s) and of groups 2 and 3 (c),
-// each one rounded product minus another, as the header writes them.
-struct Minors {
-    float s[6];
-    float c[6];
-};
-
-Minors minors(const Matrix& m) {
-    const auto& a = m.m;
-    Minors r{};
-    r.s[0] = a[0][0] * a[1][1] - a[1][0] * a[0][1];
-    r.s[1] = a[0][0] * a[1][2] - a[1][0] * a[0][2];
-    r.s[2] = a[0][0] * a[1][3] - a[1][0] * a[0][3];
-    r.s[3] = a[0][1] * a[1][2] - a[1][1] * a[0][2];
-    r.s[4] = a[0][1] * a[1][3] - a[1][1] * a[0][3];
-    r.s[5] = a[0][2] * a[1][3] - a[1][2] * a[0][3];
-    r.c[0] = a[2][0] * a[3][1] - a[3][0] * a[2][1];
-    r.c[1] = a[2][0] * a[3][2] - a[3][0] * a[2][2];
-    r.c[2] = a[2][0] * a[3][3] - a[3][0] * a[2][3];
-    r.c[3] = a[2][1] * a[3][2] - a[3][1] * a[2][2];
-    r.c[4] = a[2][1] * a[3][3] - a[3][1] * a[2][3];
-    r.c[5] = a[2][2] * a[3][3] - a[3][2] * a[2][3];
-    return r;
-}
-
-float determinant(const Minors& k) {
-    const float* s = k.s;
-    const float* c = k.c;
-    return ((((s[0] * c[5] - s[1] * c[4]) + s[2] * c[3]) + s[3] * c[2]) - s[4] * c[1]) +
-           s[5] * c[0];
-}
+using detmath::installed_kernels;
 
 // The view matrix's translation lane for one axis: +0 minus (or plus) the
 // three products with eye, in turn.
@@ -73,67 +45,22 @@ void vector_lerp(Vector* dst, const Vector* a, const Vector* b, float t) {
 }
 
 void vector_scale_n(Vector* vecs, int count, float s) {
-    for (int i = 0; i < count; ++i) {
-        const Vector v = vecs[i];
-        vecs[i] = Vector{v.x * s, v.y * s, v.z * s, v.w * s};
-    }
+    installed_kernels().scale_n(vecs, count, s);
 }
 
 void vector_dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
-    for (int i = 0; i < count; ++i) {
-        dst[i] = g::dot3(a[i], b[i]);
-    }
+    installed_kernels().dot3_n(dst, a, b, count);
 }
 
 void vector_cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
-    for (int i = 0; i < count; ++i) {
-        dst[i] = g::cross3(a[i], b[i]);
-    }
+    installed_kernels().cross3_n(dst, a, b, count);
 }
 
-void vector_normalize3_n(Vector* vecs, int count) {
-    for (int i = 0; i < count; ++i) {
-        g::normalize3(vecs[i], vecs[i]);
-    }
-}
+void vector_normalize3_n(Vector* vecs, int count) { installed_kernels().normalize3_n(vecs, count); }
 
-float matrix_determinant(const Matrix* m) { return determinant(minors(*m)); }
+float matrix_determinant(const Matrix* m) { return g::determinant(g::minors(*m)); }
 
-int matrix_inverse(Matrix* dst, const Matrix* m) {
-    const auto& a = m->m;
-    const Minors k = minors(*m);
-    const float det = determinant(k);
-    if (!g::usable_length(det)) {
-        return 0;
-    }
-    const float* s = k.s;
-    const float* c = k.c;
-    // Every cofactor before the first store: dst may be m.
-    const float cofactor[4][4] = {
-        {(a[1][1] * c[5] - a[1][2] * c[4]) + a[1][3] * c[3],
-         (-(a[0][1] * c[5]) + a[0][2] * c[4]) - a[0][3] * c[3],
-         (a[3][1] * s[5] - a[3][2] * s[4]) + a[3][3] * s[3],
-         (-(a[2][1] * s[5]) + a[2][2] * s[4]) - a[2][3] * s[3]},
-        {(-(a[1][0] * c[5]) + a[1][2] * c[2]) - a[1][3] * c[1],
-         (a[0][0] * c[5] - a[0][2] * c[2]) + a[0][3] * c[1],
-         (-(a[3][0] * s[5]) + a[3][2] * s[2]) - a[3][3] * s[1],
-         (a[2][0] * s[5] - a[2][2] * s[2]) + a[2][3] * s[1]},
-        {(a[1][0] * c[4] - a[1][1] * c[2]) + a[1][3] * c[0],
-         (-(a[0][0] * c[4]) + a[0][1] * c[2]) - a[0][3] * c[0],
-         (a[3][0] * s[4] - a[3][1] * s[2]) + a[3][3] * s[0],
-         (-(a[2][0] * s[4]) + a[2][1] * s[2]) - a[2][3] * s[0]},
-        {(-(a[1][0] * c[3]) + a[1][1] * c[1]) - a[1][2] * c[0],
-         (a[0][0] * c[3] - a[0][1] * c[1]) + a[0][2] * c[0],
-         (-(a[3][0] * s[3]) + a[3][1] * s[1]) - a[3][2] * s[0],
-         (a[2][0] * s[3] - a[2][1] * s[1]) + a[2][2] * s[0]},
-    };
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            dst->m[i][j] = cofactor[i][j] / det;
-        }
-    }
-    return 1;
-}
+int matrix_inverse(Matrix* dst, const Matrix* m) { return installed_kernels().inverse(dst, m); }
 
 void matrix_inverse_rigid(Matrix* dst, const Matrix* m) {
     const Matrix src = *m;

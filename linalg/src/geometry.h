@@ -59,4 +59,36 @@ inline Vector rotate(const Quat& q, const Vector& v) {
     return {(v.x + q.w * t.x) + u.x, (v.y + q.w * t.y) + u.y, (v.z + q.w * t.z) + u.z, v.w};
 }
 
+// The 2x2 sub-determinants of groups 0 and 1 (s) and of groups 2 and 3 (c),
+// each one rounded product minus another, as the header writes them.
+struct Minors {
+    float s[6];
+    float c[6];
+};
+
+inline Minors minors(const Matrix& m) {
+    const auto& a = m.m;
+    Minors r{};
+    r.s[0] = a[0][0] * a[1][1] - a[1][0] * a[0][1];
+    r.s[1] = a[0][0] * a[1][2] - a[1][0] * a[0][2];
+    r.s[2] = a[0][0] * a[1][3] - a[1][0] * a[0][3];
+    r.s[3] = a[0][1] * a[1][2] - a[1][1] * a[0][2];
+    r.s[4] = a[0][1] * a[1][3] - a[1][1] * a[0][3];
+    r.s[5] = a[0][2] * a[1][3] - a[1][2] * a[0][3];
+    r.c[0] = a[2][0] * a[3][1] - a[3][0] * a[2][1];
+    r.c[1] = a[2][0] * a[3][2] - a[3][0] * a[2][2];
+    r.c[2] = a[2][0] * a[3][3] - a[3][0] * a[2][3];
+    r.c[3] = a[2][1] * a[3][2] - a[3][1] * a[2][2];
+    r.c[4] = a[2][1] * a[3][3] - a[3][1] * a[2][3];
+    r.c[5] = a[2][2] * a[3][3] - a[3][2] * a[2][3];
+    return r;
+}
+
+inline float determinant(const Minors& k) {
+    const float* s = k.s;
+    const float* c = k.c;
+    return ((((s[0] * c[5] - s[1] * c[4]) + s[2] * c[3]) + s[3] * c[2]) - s[4] * c[1]) +
+           s[5] * c[0];
+}
+
 }  // namespace detmath::geometry

@@ -3,12 +3,14 @@
 #include <detmath/quat.h>
 
 #include "geometry.h"
+#include "kernels.h"
 
 #include <cmath>
 
 namespace {
 
 namespace g = detmath::geometry;
+using detmath::installed_kernels;
 
 // q / |q| on four lanes into dst; false and dst untouched when the length
 // is not usable.
@@ -48,12 +50,7 @@ int quat_normalize(Quat* dst, const Quat* q) { return normalize4(*dst, *q) ? 1 :
 void quat_rotate(Vector* dst, const Quat* q, const Vector* v) { *dst = g::rotate(*q, *v); }
 
 void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
-    // Copied first: the array may overlap q, and every element is rotated
-    // by q as it was on entry.
-    const Quat on_entry = *q;
-    for (int i = 0; i < count; ++i) {
-        vecs[i] = g::rotate(on_entry, vecs[i]);
-    }
+    installed_kernels().quat_rotate_n(vecs, count, q);
 }
 
 void quat_to_matrix(Matrix* m, const Quat* q) {
