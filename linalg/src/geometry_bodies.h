@@ -8,6 +8,9 @@
 //   lanes                      vectors per group (floats per register)
 //   load_lanes(p, r)           the group at p as r[0] = x, ..., r[3] = w
 //   store_lanes(p, r)          the inverse
+//   load_rows(p, r), transpose(r)
+//                              the two halves of load_lanes: the loads, and
+//                              the shuffles that turn them into lanes
 //   splat(f)                   f in every lane
 //   div, sqrt                  lane by lane, correctly rounded
 //   Mask, less(a, b), both(m, n), select(m, a, b)
@@ -90,13 +93,19 @@ DETMATH_KERNEL_INLINE void normalize_group(Vector* vecs) {
     store_group<Ops>(vecs, v);
 }
 
+// The products lane by lane before the transpose, which then moves one
+// group of registers instead of two.
 template <typename Ops>
 DETMATH_KERNEL_INLINE void dot3_group(float* dst, const Vector* a, const Vector* b) {
-    Lanes<Ops> l;
-    Lanes<Ops> r;
-    load_group<Ops>(a, l);
-    load_group<Ops>(b, r);
-    Ops::store(dst, dot3<Ops>(l, r));
+    Lanes<Ops> products;
+    Lanes<Ops> rhs;
+    Ops::load_rows(&a->x, products);
+    Ops::load_rows(&b->x, rhs);
+    for (int k = 0; k < 4; ++k) {
+        products[k] = Ops::mul(products[k], rhs[k]);
+    }
+    Ops::transpose(products);
+    Ops::store(dst, Ops::add(Ops::add(products[0], products[1]), products[2]));
 }
 
 template <typename Ops>

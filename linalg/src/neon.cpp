@@ -10,6 +10,7 @@
 
 #include <arm_neon.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace detmath::neon {
@@ -50,7 +51,22 @@ struct Ops {
         }
     }
     static void store_lanes(float* p, const Reg (&r)[4]) {
-        vst4q_f32(p, float32x4x4_t{{r[0], r[1], r[2], r[3]}});
+        const float32x4x4_t coordinates = {{r[0], r[1], r[2], r[3]}};
+        vst4q_f32(p, coordinates);
+    }
+    static void load_rows(const float* p, Reg (&r)[4]) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
+            r[k] = vld1q_f32(p + 4 * k);
+        }
+    }
+    // Rows become columns.
+    static void transpose(Reg (&r)[4]) {
+        const float32x4x2_t rows01 = vtrnq_f32(r[0], r[1]);
+        const float32x4x2_t rows23 = vtrnq_f32(r[2], r[3]);
+        r[0] = vcombine_f32(vget_low_f32(rows01.val[0]), vget_low_f32(rows23.val[0]));
+        r[1] = vcombine_f32(vget_low_f32(rows01.val[1]), vget_low_f32(rows23.val[1]));
+        r[2] = vcombine_f32(vget_high_f32(rows01.val[0]), vget_high_f32(rows23.val[0]));
+        r[3] = vcombine_f32(vget_high_f32(rows01.val[1]), vget_high_f32(rows23.val[1]));
     }
 
     // For the inverse on one matrix.

@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
+
 namespace detmath::x86 {
 
 // The sign bit of a float, as an int for the intrinsics.
@@ -43,11 +45,14 @@ struct Lanes128 {
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return _mm_or_ps(_mm_and_ps(m, if_set), _mm_andnot_ps(m, if_clear));
     }
-    static void load_lanes(const float* p, Reg (&r)[4]) {
+    static void load_rows(const float* p, Reg (&r)[4]) {
         r[0] = _mm_loadu_ps(p);
         r[1] = _mm_loadu_ps(p + 4);
         r[2] = _mm_loadu_ps(p + 8);
         r[3] = _mm_loadu_ps(p + 12);
+    }
+    static void load_lanes(const float* p, Reg (&r)[4]) {
+        load_rows(p, r);
         transpose(r);
     }
     static void store_lanes(float* p, const Reg (&r)[4]) {
@@ -122,22 +127,26 @@ struct Lanes256 {
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return _mm256_blendv_ps(if_clear, if_set, m);
     }
-    static void load_lanes(const float* p, Reg (&r)[4]) {
-        for (int k = 0; k < 4; ++k) {
+    // Vectors k and k + 4 in r[k], which the transpose turns into lanes.
+    static void load_rows(const float* p, Reg (&r)[4]) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
             r[k] = _mm256_set_m128(_mm_loadu_ps(p + 16 + 4 * k), _mm_loadu_ps(p + 4 * k));
         }
-        transpose_halves(r);
+    }
+    static void load_lanes(const float* p, Reg (&r)[4]) {
+        load_rows(p, r);
+        transpose(r);
     }
     static void store_lanes(float* p, const Reg (&r)[4]) {
         Reg t[4] = {r[0], r[1], r[2], r[3]};
-        transpose_halves(t);
-        for (int k = 0; k < 4; ++k) {
+        transpose(t);
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
             _mm_storeu_ps(p + 4 * k, _mm256_castps256_ps128(t[k]));
             _mm_storeu_ps(p + 16 + 4 * k, _mm256_extractf128_ps(t[k], 1));
         }
     }
     // Each 128-bit half transposed as Lanes128 does; its own inverse.
-    static void transpose_halves(Reg (&r)[4]) {
+    static void transpose(Reg (&r)[4]) {
         const Reg xy01 = _mm256_unpacklo_ps(r[0], r[1]);
         const Reg xy23 = _mm256_unpacklo_ps(r[2], r[3]);
         const Reg zw01 = _mm256_unpackhi_ps(r[0], r[1]);
