@@ -49,7 +49,7 @@ Result first_call_of(Args... args) {
 }
 
 template <auto Member, typename Result, typename... Args>
-constexpr auto first_call_for(Result (*)(Args...)) {
+constexpr auto first_call_for(Result (* /*member*/)(Args...)) {
     return first_call_of<Member, Result, Args...>;
 }
 

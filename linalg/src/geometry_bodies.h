@@ -6,11 +6,13 @@
 // these bodies need of the operations type:
 //
 //   lanes                      vectors per group (floats per register)
-//   load_lanes(p, r)           the group at p as r[0] = x, ..., r[3] = w
-//   store_lanes(p, r)          the inverse
-//   load_rows(p, r), transpose(r)
-//                              the two halves of load_lanes: the loads, and
-//                              the shuffles that turn them into lanes
+//   load_rows(p, r), store_rows(p, r)
+//                              the group at p in four registers, whole
+//                              vectors in the order transpose wants
+//   transpose(r)               rows into lanes, r[0] = x, ..., r[3] = w, and
+//                              back (its own inverse)
+//   load_lanes, store_lanes    (optional) the two in one, where the
+//                              instruction set has such loads and stores
 //   splat(f)                   f in every lane
 //   div, sqrt                  lane by lane, correctly rounded
 //   Mask, less(a, b), both(m, n), select(m, a, b)
@@ -69,13 +71,34 @@ struct Padded {
 };
 
 template <typename Ops>
+DETMATH_KERNEL_INLINE void load_lanes(const float* p, Lanes<Ops>& r) {
+    if constexpr (requires { Ops::load_lanes(p, r); }) {
+        Ops::load_lanes(p, r);
+    } else {
+        Ops::load_rows(p, r);
+        Ops::transpose(r);
+    }
+}
+
+template <typename Ops>
+DETMATH_KERNEL_INLINE void store_lanes(float* p, const Lanes<Ops>& r) {
+    if constexpr (requires { Ops::store_lanes(p, r); }) {
+        Ops::store_lanes(p, r);
+    } else {
+        Lanes<Ops> rows = {r[0], r[1], r[2], r[3]};
+        Ops::transpose(rows);
+        Ops::store_rows(p, rows);
+    }
+}
+
+template <typename Ops>
 DETMATH_KERNEL_INLINE void load_group(const Vector* p, Lanes<Ops>& r) {
-    Ops::load_lanes(&p->x, r);
+    load_lanes<Ops>(&p->x, r);
 }
 
 template <typename Ops>
 DETMATH_KERNEL_INLINE void store_group(Vector* p, const Lanes<Ops>& r) {
-    Ops::store_lanes(&p->x, r);
+    store_lanes<Ops>(&p->x, r);
 }
 
 template <typename Ops>
@@ -238,7 +261,7 @@ int inverse(Matrix* dst, const Matrix* m) {
 
     // swapped[e] = (a[1][e], a[0][e], a[3][e], a[2][e]).
     R lanes[4];
-    One::load_lanes(m->m[0], lanes);
+    gb::load_lanes<One>(m->m[0], lanes);
     const R swapped[4] = {
         One::template shuffle<1, 0, 3, 2>(lanes[0], lanes[0]),
         One::template shuffle<1, 0, 3, 2>(lanes[1], lanes[1]),

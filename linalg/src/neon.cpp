@@ -43,7 +43,8 @@ struct Ops {
     static Mask less(Reg lhs, Reg rhs) { return vcltq_f32(lhs, rhs); }
     static Mask both(Mask lhs, Mask rhs) { return vandq_u32(lhs, rhs); }
     static Reg select(Mask m, Reg if_set, Reg if_clear) { return vbslq_f32(m, if_set, if_clear); }
-    // The de-interleaving load and the interleaving store do the transpose.
+    // The de-interleaving load and the interleaving store transpose as they
+    // go, in place of load_rows and transpose.
     static void load_lanes(const float* p, Reg (&r)[4]) {
         const float32x4x4_t coordinates = vld4q_f32(p);
         for (int k = 0; k < 4; ++k) {
@@ -57,6 +58,11 @@ struct Ops {
     static void load_rows(const float* p, Reg (&r)[4]) {
         for (std::ptrdiff_t k = 0; k < 4; ++k) {
             r[k] = vld1q_f32(p + 4 * k);
+        }
+    }
+    static void store_rows(float* p, const Reg (&r)[4]) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
+            vst1q_f32(p + 4 * k, r[k]);
         }
     }
     // Rows become columns.

@@ -33,7 +33,8 @@ struct Lanes128 {
     static Reg broadcast_group(const float* group) { return _mm_loadu_ps(group); }
     static Reg broadcast_float(const float* p) { return _mm_set1_ps(*p); }
 
-    // Lanes form: four vectors as one register per coordinate.
+    // Lanes form: four vectors as one register per coordinate, the four
+    // rows of a group transposed.
     static constexpr int lanes = 4;
     using Mask = __m128;
     static Reg splat(float f) { return _mm_set1_ps(f); }
@@ -51,17 +52,11 @@ struct Lanes128 {
         r[2] = _mm_loadu_ps(p + 8);
         r[3] = _mm_loadu_ps(p + 12);
     }
-    static void load_lanes(const float* p, Reg (&r)[4]) {
-        load_rows(p, r);
-        transpose(r);
-    }
-    static void store_lanes(float* p, const Reg (&r)[4]) {
-        Reg t[4] = {r[0], r[1], r[2], r[3]};
-        transpose(t);
-        _mm_storeu_ps(p, t[0]);
-        _mm_storeu_ps(p + 4, t[1]);
-        _mm_storeu_ps(p + 8, t[2]);
-        _mm_storeu_ps(p + 12, t[3]);
+    static void store_rows(float* p, const Reg (&r)[4]) {
+        _mm_storeu_ps(p, r[0]);
+        _mm_storeu_ps(p + 4, r[1]);
+        _mm_storeu_ps(p + 8, r[2]);
+        _mm_storeu_ps(p + 12, r[3]);
     }
     // Rows become columns; its own inverse.
     static void transpose(Reg (&r)[4]) {
@@ -127,22 +122,17 @@ struct Lanes256 {
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return _mm256_blendv_ps(if_clear, if_set, m);
     }
-    // Vectors k and k + 4 in r[k], which the transpose turns into lanes.
+    // Rows: vectors k and k + 4 in r[k], which the transpose turns into
+    // lanes.
     static void load_rows(const float* p, Reg (&r)[4]) {
         for (std::ptrdiff_t k = 0; k < 4; ++k) {
             r[k] = _mm256_set_m128(_mm_loadu_ps(p + 16 + 4 * k), _mm_loadu_ps(p + 4 * k));
         }
     }
-    static void load_lanes(const float* p, Reg (&r)[4]) {
-        load_rows(p, r);
-        transpose(r);
-    }
-    static void store_lanes(float* p, const Reg (&r)[4]) {
-        Reg t[4] = {r[0], r[1], r[2], r[3]};
-        transpose(t);
+    static void store_rows(float* p, const Reg (&r)[4]) {
         for (std::ptrdiff_t k = 0; k < 4; ++k) {
-            _mm_storeu_ps(p + 4 * k, _mm256_castps256_ps128(t[k]));
-            _mm_storeu_ps(p + 16 + 4 * k, _mm256_extractf128_ps(t[k], 1));
+            _mm_storeu_ps(p + 4 * k, _mm256_castps256_ps128(r[k]));
+            _mm_storeu_ps(p + 16 + 4 * k, _mm256_extractf128_ps(r[k], 1));
         }
     }
     // Each 128-bit half transposed as Lanes128 does; its own inverse.
