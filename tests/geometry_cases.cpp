@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry_cases.h"
 
 #include "oracle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every single-item geometry and quaternion operation, with every aliasing
 // its header allows, as a table of {public call, oracle model} over one
 // state: the unit tests run it on generated inputs and the fuzz target on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a user relies on beyond the exact bits, where the arithmetic is
 // inexact by nature: checked with tolerances on generated inputs. Each
 // tolerance is a small multiple of the largest error measured here, written

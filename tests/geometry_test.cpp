@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The geometry and quaternion operations through their public entry
 // points: against the oracle bit for bit on generated and special inputs,
 // and the documented behaviour of the cases that are refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The oracle's model of the geometry and quaternion operations, written
 // from the orders that <detmath/linalg.h> and <detmath/quat.h> document,
 // with every step one call of mul, add, sub, div or sqrt.

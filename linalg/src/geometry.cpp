@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dot and cross products, lengths, interpolation, the inverse and the
 // view and projection matrices: the public entry points. The array forms
 // and the inverse go through the installed table (their readable

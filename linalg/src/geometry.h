@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The readable definitions of the per-vector geometry steps that both the
 // single entry points and the array forms use: plain float arithmetic, one
 // rounding per operation, in the order the public headers document.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The geometry array operations written once, over the operations type of
 // an instruction set (see kernel_bodies.h), in "lanes" form: a group of
 // Ops::lanes vectors is loaded as four registers of x, y, z and w, so that

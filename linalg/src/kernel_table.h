@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of an instruction set whose every operation is one of the
 // bodies: those of kernel_bodies.h over Ops, and the geometry bodies of
 // geometry_bodies.h over GeometryOps (Ops unless a set says otherwise).

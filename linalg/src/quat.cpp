@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quaternion operations: the public entry points, each the readable
 // definition of its operation in plain float arithmetic.
 #include <detmath/quat.h>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Quaternions for rotations, with the same promise as <detmath/linalg.h>:
  * the same bits on every CPU and code path, each multiply, add and subtract
  * rounded on its own in the order written below, square roots and divisions
