@@ -11,11 +11,19 @@
 
 namespace oracle {
 
-float div(float lhs, float rhs) {
-    return static_cast<float>(static_cast<double>(lhs) / static_cast<double>(rhs));
+namespace {
+
+float canonical(double result) {
+    return std::isnan(result) ? std::bit_cast<float>(0x7FC00000U) : static_cast<float>(result);
 }
 
-float sqrt(float value) { return static_cast<float>(std::sqrt(static_cast<double>(value))); }
+}  // namespace
+
+float div(float lhs, float rhs) {
+    return canonical(static_cast<double>(lhs) / static_cast<double>(rhs));
+}
+
+float sqrt(float value) { return canonical(std::sqrt(static_cast<double>(value))); }
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include <detmath/linalg.h>
 #include <detmath/quat.h>
 
+#include "fp_mode.h"
+#include "kernels.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -15,6 +18,43 @@
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use excess precision");
 
 namespace detmath::geometry {
+
+// Runs F in the default floating-point mode, whatever mode the caller left.
+// F is called through a volatile pointer: the mode switches order memory
+// and calls but not arithmetic, and an F that the compiler could see into
+// (even one kept out of line, whose arguments it can then pass as values
+// and whose result it can then compute before or after the guard, as GCC
+// did with a dot product) would not stay between them.
+template <auto F, typename... Args>
+auto in_default_mode(Args... args) {
+    const DefaultFpMode mode;
+    auto* volatile call = F;
+    return call(args...);
+}
+
+// Every NaN lane replaced by the canonical NaN. The _xyz form keeps w,
+// which the operations that use it copy rather than compute.
+inline Vector canonical_xyz(const Vector& v) {
+    return {canonical(v.x), canonical(v.y), canonical(v.z), v.w};
+}
+
+inline Vector canonical_lanes(const Vector& v) {
+    return {canonical(v.x), canonical(v.y), canonical(v.z), canonical(v.w)};
+}
+
+inline Quat canonical_lanes(const Quat& q) {
+    return {canonical(q.x), canonical(q.y), canonical(q.z), canonical(q.w)};
+}
+
+inline Matrix canonical_lanes(const Matrix& m) {
+    Matrix out;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            out.m[i][j] = canonical(m.m[i][j]);
+        }
+    }
+    return out;
+}
 
 inline float dot3(const Vector& a, const Vector& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
 

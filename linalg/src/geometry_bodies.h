@@ -16,6 +16,7 @@
 //                              instruction set has such loads and stores
 //   splat(f)                   f in every lane
 //   div, sqrt                  lane by lane, correctly rounded
+//   canonical(r)               every NaN lane replaced by 0x7FC00000
 //   Mask, less(a, b), both(m, n), select(m, a, b)
 //                              a lane-wise condition, and a choice by it
 //
@@ -129,7 +130,7 @@ DETMATH_KERNEL_INLINE void dot3_group(float* dst, const Vector* a, const Vector*
         products[k] = Ops::mul(products[k], rhs[k]);
     }
     Ops::transpose(products);
-    Ops::store(dst, Ops::add(Ops::add(products[0], products[1]), products[2]));
+    Ops::store(dst, Ops::canonical(Ops::add(Ops::add(products[0], products[1]), products[2])));
 }
 
 template <typename Ops>
@@ -140,6 +141,9 @@ DETMATH_KERNEL_INLINE void cross3_group(Vector* dst, const Vector* a, const Vect
     load_group<Ops>(b, r);
     Lanes<Ops> out;
     cross3<Ops>(out, l, r);
+    for (int k = 0; k < 3; ++k) {
+        out[k] = Ops::canonical(out[k]);
+    }
     out[3] = Ops::zero();
     store_group<Ops>(dst, out);
 }
@@ -159,7 +163,7 @@ DETMATH_KERNEL_INLINE void rotate_group(Vector* vecs, const Lanes<Ops>& q) {
     Lanes<Ops> u;
     cross3<Ops>(u, q, t);
     for (int k = 0; k < 3; ++k) {
-        v[k] = Ops::add(Ops::add(v[k], Ops::mul(q[3], t[k])), u[k]);
+        v[k] = Ops::canonical(Ops::add(Ops::add(v[k], Ops::mul(q[3], t[k])), u[k]));
     }
     store_group<Ops>(vecs, v);
 }
@@ -274,10 +278,10 @@ int inverse(Matrix* dst, const Matrix* m) {
         gb::minor_pair<One, 3>(c, s), gb::minor_pair<One, 4>(c, s), gb::minor_pair<One, 5>(c, s),
     };
     const R out[4] = {
-        One::div(gb::cofactor_group<One, 0>(swapped, pairs), det),
-        One::div(gb::cofactor_group<One, 1>(swapped, pairs), det),
-        One::div(gb::cofactor_group<One, 2>(swapped, pairs), det),
-        One::div(gb::cofactor_group<One, 3>(swapped, pairs), det),
+        One::canonical(One::div(gb::cofactor_group<One, 0>(swapped, pairs), det)),
+        One::canonical(One::div(gb::cofactor_group<One, 1>(swapped, pairs), det)),
+        One::canonical(One::div(gb::cofactor_group<One, 2>(swapped, pairs), det)),
+        One::canonical(One::div(gb::cofactor_group<One, 3>(swapped, pairs), det)),
     };
     for (int i = 0; i < 4; ++i) {
         One::store(dst->m[i], out[i]);
@@ -293,10 +297,10 @@ void scale_n(Vector* vecs, int count, float s) {
     const typename One::Reg one = One::splat(s);
     int i = 0;
     for (; count - i >= Ops::vectors; i += Ops::vectors) {
-        Ops::store(&vecs[i].x, Ops::mul(Ops::load(&vecs[i].x), wide));
+        Ops::store(&vecs[i].x, Ops::canonical(Ops::mul(Ops::load(&vecs[i].x), wide)));
     }
     for (; i < count; ++i) {
-        One::store(&vecs[i].x, One::mul(One::load(&vecs[i].x), one));
+        One::store(&vecs[i].x, One::canonical(One::mul(One::load(&vecs[i].x), one)));
     }
 }
 

@@ -1,6 +1,7 @@
 // The readable definition of every kernel: plain float arithmetic, one
-// rounding per multiply and per add, in the documented order. Every other
-// instruction set must give exactly these bits.
+// rounding per multiply and per add, in the documented order, and every NaN
+// result made canonical. Every other instruction set must give exactly
+// these bits.
 #include "geometry.h"
 #include "kernels.h"
 
@@ -33,7 +34,7 @@ void store_lanes(Vector& vec, const Lanes& lanes) {
 Lanes add_lanes(const Lanes& lhs, const Lanes& rhs) {
     Lanes out{};
     for (int j = 0; j < 4; ++j) {
-        out.v[j] = lhs.v[j] + rhs.v[j];
+        out.v[j] = canonical(lhs.v[j] + rhs.v[j]);
     }
     return out;
 }
@@ -41,7 +42,7 @@ Lanes add_lanes(const Lanes& lhs, const Lanes& rhs) {
 Lanes sub_lanes(const Lanes& lhs, const Lanes& rhs) {
     Lanes out{};
     for (int j = 0; j < 4; ++j) {
-        out.v[j] = lhs.v[j] - rhs.v[j];
+        out.v[j] = canonical(lhs.v[j] - rhs.v[j]);
     }
     return out;
 }
@@ -79,7 +80,7 @@ Lanes transform_lanes(const Lanes& s, const float (&m)[4][4]) {
         for (int k = 0; k < 4; ++k) {
             acc = acc + s.v[k] * m[k][j];
         }
-        r.v[j] = acc;
+        r.v[j] = canonical(acc);
     }
     return r;
 }
@@ -110,7 +111,7 @@ Lanes product_group(const Matrix& a, const float (&b_group)[4]) {
         acc = acc + a.m[1][j] * b1;
         acc = acc + a.m[2][j] * b2;
         acc = acc + a.m[3][j] * b3;
-        g.v[j] = acc;
+        g.v[j] = canonical(acc);
     }
     return g;
 }
@@ -138,23 +139,25 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
 void scale_n(Vector* vecs, int count, float s) {
     for (int i = 0; i < count; ++i) {
         const Vector v = vecs[i];
-        vecs[i] = Vector{v.x * s, v.y * s, v.z * s, v.w * s};
+        vecs[i] = geometry::canonical_lanes(Vector{v.x * s, v.y * s, v.z * s, v.w * s});
     }
 }
 
 void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
     for (int i = 0; i < count; ++i) {
-        dst[i] = geometry::dot3(a[i], b[i]);
+        dst[i] = canonical(geometry::dot3(a[i], b[i]));
     }
 }
 
 // Each element read whole before it is stored: dst may overlap a or b.
 void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
     for (int i = 0; i < count; ++i) {
-        dst[i] = geometry::cross3(a[i], b[i]);
+        dst[i] = geometry::canonical_xyz(geometry::cross3(a[i], b[i]));
     }
 }
 
+// A length that can divide leaves every lane finite: no NaN to make
+// canonical; a vector that cannot be normalised keeps its bits.
 void normalize3_n(Vector* vecs, int count) {
     for (int i = 0; i < count; ++i) {
         geometry::normalize3(vecs[i], vecs[i]);
@@ -166,7 +169,7 @@ void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
     // by q as it was on entry.
     const Quat on_entry = *q;
     for (int i = 0; i < count; ++i) {
-        vecs[i] = geometry::rotate(on_entry, vecs[i]);
+        vecs[i] = geometry::canonical_xyz(geometry::rotate(on_entry, vecs[i]));
     }
 }
 
@@ -201,7 +204,7 @@ int inverse(Matrix* dst, const Matrix* m) {
     };
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            dst->m[i][j] = cofactor[i][j] / det;
+            dst->m[i][j] = canonical(cofactor[i][j] / det);
         }
     }
     return 1;
