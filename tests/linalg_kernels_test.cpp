@@ -727,6 +727,10 @@ const HugeCountCase huge_count_cases[] = {
      [](const KernelTable& t, std::byte* p, const Matrix* m) {
          t.multiply_by_n(reinterpret_cast<Matrix*>(p), INT_MAX, m);
      }},
+    {"scale_n", sizeof(Vector),
+     [](const KernelTable& t, std::byte* p, const Matrix*) {
+         t.scale_n(reinterpret_cast<Vector*>(p), INT_MAX, 2.0F);
+     }},
 };
 
 class HugeCounts
