@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace oracle {
 
@@ -82,9 +83,17 @@ void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
     }
 }
 
+// Element by element, each read whole (as bytes: the compiler may take two
+// Vectors never to overlap in part) before it is stored.
 void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
     for (int i = 0; i < count; ++i) {
-        cross3(&dst[i], &a[i], &b[i]);
+        Vector lhs;
+        Vector rhs;
+        std::memcpy(&lhs, &a[i], sizeof lhs);
+        std::memcpy(&rhs, &b[i], sizeof rhs);
+        Vector product;
+        cross3(&product, &lhs, &rhs);
+        std::memcpy(&dst[i], &product, sizeof product);
     }
 }
 

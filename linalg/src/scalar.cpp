@@ -6,6 +6,7 @@
 #include "kernels.h"
 
 #include <cfloat>
+#include <cstring>
 
 // Float expressions must be evaluated in float; x87 extended precision
 // would round twice and change results.
@@ -149,10 +150,19 @@ void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
     }
 }
 
-// Each element read whole before it is stored: dst may overlap a or b.
+// Each element read whole before it is stored: dst may overlap a or b, at
+// any offset. The copies go through memcpy because the compiler may take
+// two Vector objects to be the same one or apart, never partly overlapping,
+// and store one lane of dst[i] before it reads the lanes of a[i] that lie
+// under it (GCC for s390x does).
 void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
     for (int i = 0; i < count; ++i) {
-        dst[i] = geometry::canonical_xyz(geometry::cross3(a[i], b[i]));
+        Vector lhs;
+        Vector rhs;
+        std::memcpy(&lhs, &a[i], sizeof lhs);
+        std::memcpy(&rhs, &b[i], sizeof rhs);
+        const Vector product = geometry::canonical_xyz(geometry::cross3(lhs, rhs));
+        std::memcpy(&dst[i], &product, sizeof product);
     }
 }
 
