@@ -509,6 +509,9 @@ TEST(KernelSet, IsTheOneRequestedOrTheWidest) {
 // does not have.) Each attempt starts from a fresh process whose library has
 // made no choice yet.
 TEST(KernelSet, ForkDuringFirstCallsLeavesAWorkingChild) {
+#if defined(DETMATH_TESTS_UNDER_EMULATOR)
+    GTEST_SKIP() << "the emulator itself is not fork-safe with threads";
+#endif
     constexpr int attempts = 100;
     const auto wait_for = [](pid_t pid) {
         // Up to ten seconds; a child still running then hangs.
