@@ -13,6 +13,10 @@
 
 namespace oracle {
 
+// A result in double rounded to float, every NaN the one quiet NaN the
+// library promises.
+float canonical(double result);
+
 float mul(float lhs, float rhs);
 float add(float lhs, float rhs);
 float sub(float lhs, float rhs);

@@ -12,14 +12,6 @@
 
 namespace oracle {
 
-namespace {
-
-float canonical(double result) {
-    return std::isnan(result) ? std::bit_cast<float>(0x7FC00000U) : static_cast<float>(result);
-}
-
-}  // namespace
-
 float div(float lhs, float rhs) {
     return canonical(static_cast<double>(lhs) / static_cast<double>(rhs));
 }
