@@ -37,7 +37,12 @@ function(detmath_exact_math target)
             # warns that it cannot model the exceptions that
             # -fno-unsafe-math-optimizations asks it to keep; exceptions
             # never change a rounded result.
-            $<$<PLATFORM_ID:WASI>:-Wno-unsupported-floating-point-opt>)
+            $<$<PLATFORM_ID:WASI>:-Wno-unsupported-floating-point-opt>
+            # GCC 12's straight-line vectoriser forms fused multiply-add-
+            # subtract instructions (vfmsubadd) from alternating sums, such
+            # as the quaternion product's lanes, on targets with FMA, even
+            # under -ffp-contract=off.
+            $<$<CXX_COMPILER_ID:GNU>:-fno-tree-slp-vectorize>)
     elseif(MSVC)
         target_compile_options(${target} PRIVATE /fp:precise /fp:contract-)
     endif()

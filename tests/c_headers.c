@@ -3,6 +3,7 @@
 #include <detmath/linalg.h>
 #include <detmath/mem.h>
 #include <detmath/prog.h>
+#include <detmath/quat.h>
 
 #include "scratch_file.h"
 
@@ -15,8 +16,11 @@ int main(void) {
     unsigned int number = 0;
     bool parsed;
     FILE* banner;
+    Quat q;
     matrix_identity(&m);
     vector_transform(&v, &v, &m);
+    quat_identity(&q);
+    quat_rotate(&v, &q, &v);
     text = str_printf_alloc("%g", (double)v.z);
     mem_free(text);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <detmath/linalg.h>
+#include <detmath/quat.h>
 
 #include "kernels.h"
 #include "oracle.h"
@@ -27,6 +28,12 @@ inline constexpr detmath::KernelTable public_api = {
     .transform_n = vector_transform_n,
     .multiply = matrix_multiply,
     .multiply_by_n = matrix_multiply_by_n,
+    .scale_n = vector_scale_n,
+    .dot3_n = vector_dot3_n,
+    .cross3_n = vector_cross3_n,
+    .normalize3_n = vector_normalize3_n,
+    .quat_rotate_n = quat_rotate_n,
+    .inverse = matrix_inverse,
 };
 
 inline constexpr detmath::KernelTable oracle = {
@@ -40,6 +47,12 @@ inline constexpr detmath::KernelTable oracle = {
     .transform_n = oracle::transform_n,
     .multiply = oracle::multiply,
     .multiply_by_n = oracle::multiply_by_n,
+    .scale_n = oracle::scale_n,
+    .dot3_n = oracle::dot3_n,
+    .cross3_n = oracle::cross3_n,
+    .normalize3_n = oracle::normalize3_n,
+    .quat_rotate_n = oracle::quat_rotate_n,
+    .inverse = oracle::inverse,
 };
 
 // Every compiled kernel table, narrowest first, and then the public
