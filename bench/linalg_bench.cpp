@@ -1,4 +1,5 @@
-// Throughput of the array operations at several sizes, beside the same work
+// Throughput of the array operations (the geometry ones and the inverse of
+// each matrix of an array included) at several sizes, beside the same work
 // done with GLM, Eigen and cglm (each compiled in when it was found, see
 // peers.h), and the memory-bandwidth ceiling for the same bytes (see
 // ceilings.h); then one call per item, inline and out of line, beside the
@@ -93,6 +94,60 @@ void bench_three_operand(benchmark::State& state, int count, std::size_t offset)
     finish(state, count, 3 * vector_bytes);
 }
 
+// --- The geometry array operations ---------------------------------------
+
+template <typename Lib>
+void bench_dot3_n(benchmark::State& state, int count, std::size_t offset) {
+    auto a = inputs<Lib, typename Lib::Vec>(count, offset, 4);
+    auto b = inputs<Lib, typename Lib::Vec>(count, offset, 4);
+    Records<float> dots(count, offset, 1, [](float& f) { return &f; });
+    for (auto _ : state) {
+        Lib::dot3_n(dots.data(), a.data(), b.data(), count);
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 2 * vector_bytes + sizeof(float));
+}
+
+template <typename Lib>
+void bench_normalize3_n(benchmark::State& state, int count, std::size_t offset) {
+    auto vecs = inputs<Lib, typename Lib::Vec>(count, offset, 4);
+    for (auto _ : state) {
+        Lib::normalize3_n(vecs.data(), count);
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 2 * vector_bytes);
+}
+
+template <typename Lib>
+void bench_quat_rotate_n(benchmark::State& state, int count, std::size_t offset) {
+    auto vecs = inputs<Lib, typename Lib::Vec>(count, offset, 4);
+    const typename Lib::Rot q = Lib::make_rotation();
+    for (auto _ : state) {
+        Lib::quat_rotate_n(vecs.data(), count, q);
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 2 * vector_bytes);
+}
+
+// Matrices that are safely invertible: elements in [-1, 1) plus 4 on the
+// diagonal.
+template <typename Lib>
+void bench_inverse(benchmark::State& state, int count, std::size_t offset) {
+    auto src = inputs<Lib, typename Lib::Mat>(count, offset, 16);
+    for (int i = 0; i < count; ++i) {
+        float* elements = Lib::data(src[i]);
+        for (int k = 0; k < 4; ++k) {
+            elements[5 * k] += 4.0F;
+        }
+    }
+    auto dst = inputs<Lib, typename Lib::Mat>(count, offset, 16);
+    for (auto _ : state) {
+        Lib::inverse_n(dst.data(), src.data(), count);
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 2 * matrix_bytes);
+}
+
 using Body = void (*)(benchmark::State&, int count, std::size_t offset);
 
 struct Operation {
@@ -102,9 +157,16 @@ struct Operation {
 
 template <typename Lib>
 const Operation array_operations[] = {
-    {"transform_n", bench_transform_n<Lib>},  {"multiply_by_n", bench_multiply_by_n<Lib>},
-    {"add_n", bench_two_operand<Lib, false>}, {"add3_n", bench_three_operand<Lib, false>},
-    {"sub_n", bench_two_operand<Lib, true>},  {"sub3_n", bench_three_operand<Lib, true>},
+    {"transform_n", bench_transform_n<Lib>},
+    {"multiply_by_n", bench_multiply_by_n<Lib>},
+    {"add_n", bench_two_operand<Lib, false>},
+    {"add3_n", bench_three_operand<Lib, false>},
+    {"sub_n", bench_two_operand<Lib, true>},
+    {"sub3_n", bench_three_operand<Lib, true>},
+    {"dot3_n", bench_dot3_n<Lib>},
+    {"normalize3_n", bench_normalize3_n<Lib>},
+    {"quat_rotate_n", bench_quat_rotate_n<Lib>},
+    {"inverse", bench_inverse<Lib>},
 };
 
 // --- Single calls: the library's functions against cglm's out-of-line ones

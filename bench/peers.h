@@ -1,16 +1,21 @@
-// What each library needs to do the benchmark's work: its vector and
-// matrix types, their float storage, and the six array operations written
-// the way a user of that library would write them. GLM, Eigen and cglm are
+// What each library needs to do the benchmark's work: its vector, matrix
+// and quaternion types, their float storage, and the array operations
+// written the way a user of that library would write them (the inverse one
+// call per matrix, as every library offers it). GLM, Eigen and cglm are
 // compiled in when CMake found them.
 #pragma once
 
 #include <detmath/linalg.h>
+#include <detmath/quat.h>
 
 #if defined(DETMATH_BENCH_GLM)
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #endif
 #if defined(DETMATH_BENCH_EIGEN)
 #include <Eigen/Core>
+#include <Eigen/Geometry>
+#include <Eigen/LU>
 #endif
 #if defined(DETMATH_BENCH_CGLM)
 #include <cglm/call.h>
@@ -18,6 +23,9 @@
 #endif
 
 namespace bench {
+
+// The unit quaternion every library rotates by, (x, y, z, w).
+inline constexpr float rotation_xyzw[4] = {0.18257418F, 0.36514837F, 0.54772256F, 0.73029674F};
 
 struct Detmath {
     static constexpr const char* name = "detmath";
@@ -31,6 +39,20 @@ struct Detmath {
     static void sub3_n(Vec* dst, const Vec* a, const Vec* b, int n) { vector_sub3_n(dst, a, b, n); }
     static void transform_n(Vec* v, int n, const Mat& m) { vector_transform_n(v, n, &m); }
     static void multiply_by_n(Mat* ms, int n, const Mat& b) { matrix_multiply_by_n(ms, n, &b); }
+    using Rot = Quat;
+    static Rot make_rotation() {
+        return {rotation_xyzw[0], rotation_xyzw[1], rotation_xyzw[2], rotation_xyzw[3]};
+    }
+    static void dot3_n(float* dst, const Vec* a, const Vec* b, int n) {
+        vector_dot3_n(dst, a, b, n);
+    }
+    static void normalize3_n(Vec* v, int n) { vector_normalize3_n(v, n); }
+    static void quat_rotate_n(Vec* v, int n, const Rot& q) { ::quat_rotate_n(v, n, &q); }
+    static void inverse_n(Mat* dst, const Mat* src, int n) {
+        for (int i = 0; i < n; ++i) {
+            matrix_inverse(&dst[i], &src[i]);
+        }
+    }
 };
 
 #if defined(DETMATH_BENCH_GLM)
@@ -68,6 +90,30 @@ struct Glm {
     static void multiply_by_n(Mat* ms, int n, const Mat& b) {
         for (int i = 0; i < n; ++i) {
             ms[i] = ms[i] * b;
+        }
+    }
+    using Rot = glm::quat;
+    static Rot make_rotation() {
+        return {rotation_xyzw[3], rotation_xyzw[0], rotation_xyzw[1], rotation_xyzw[2]};
+    }
+    static void dot3_n(float* dst, const Vec* a, const Vec* b, int n) {
+        for (int i = 0; i < n; ++i) {
+            dst[i] = glm::dot(glm::vec3(a[i]), glm::vec3(b[i]));
+        }
+    }
+    static void normalize3_n(Vec* v, int n) {
+        for (int i = 0; i < n; ++i) {
+            v[i] = glm::vec4(glm::normalize(glm::vec3(v[i])), v[i].w);
+        }
+    }
+    static void quat_rotate_n(Vec* v, int n, const Rot& q) {
+        for (int i = 0; i < n; ++i) {
+            v[i] = glm::vec4(q * glm::vec3(v[i]), v[i].w);
+        }
+    }
+    static void inverse_n(Mat* dst, const Mat* src, int n) {
+        for (int i = 0; i < n; ++i) {
+            dst[i] = glm::inverse(src[i]);
         }
     }
 };
@@ -110,6 +156,30 @@ struct Eigen3 {
             ms[i] = ms[i] * b;
         }
     }
+    using Rot = Eigen::Quaternionf;
+    static Rot make_rotation() {
+        return {rotation_xyzw[3], rotation_xyzw[0], rotation_xyzw[1], rotation_xyzw[2]};
+    }
+    static void dot3_n(float* dst, const Vec* a, const Vec* b, int n) {
+        for (int i = 0; i < n; ++i) {
+            dst[i] = a[i].head<3>().dot(b[i].head<3>());
+        }
+    }
+    static void normalize3_n(Vec* v, int n) {
+        for (int i = 0; i < n; ++i) {
+            v[i].head<3>().normalize();
+        }
+    }
+    static void quat_rotate_n(Vec* v, int n, const Rot& q) {
+        for (int i = 0; i < n; ++i) {
+            v[i].head<3>() = q * v[i].head<3>();
+        }
+    }
+    static void inverse_n(Mat* dst, const Mat* src, int n) {
+        for (int i = 0; i < n; ++i) {
+            dst[i] = src[i].inverse();
+        }
+    }
 };
 #endif
 
@@ -121,6 +191,9 @@ struct CglmVec {
 };
 struct CglmMat {
     mat4 m;
+};
+struct CglmQuat {
+    versor q;
 };
 
 struct Cglm {
@@ -160,6 +233,30 @@ struct Cglm {
     static void multiply_by_n(Mat* ms, int n, const Mat& b) {
         for (int i = 0; i < n; ++i) {
             glm_mat4_mul(ms[i].m, in(b), ms[i].m);
+        }
+    }
+    using Rot = CglmQuat;
+    static Rot make_rotation() {
+        return {{rotation_xyzw[0], rotation_xyzw[1], rotation_xyzw[2], rotation_xyzw[3]}};
+    }
+    static void dot3_n(float* dst, const Vec* a, const Vec* b, int n) {
+        for (int i = 0; i < n; ++i) {
+            dst[i] = glm_vec3_dot(in(a[i]), in(b[i]));
+        }
+    }
+    static void normalize3_n(Vec* v, int n) {
+        for (int i = 0; i < n; ++i) {
+            glm_vec3_normalize(v[i].v);
+        }
+    }
+    static void quat_rotate_n(Vec* v, int n, const Rot& q) {
+        for (int i = 0; i < n; ++i) {
+            glm_quat_rotatev(const_cast<float*>(q.q), v[i].v, v[i].v);
+        }
+    }
+    static void inverse_n(Mat* dst, const Mat* src, int n) {
+        for (int i = 0; i < n; ++i) {
+            glm_mat4_inv(in(src[i]), dst[i].m);
         }
     }
 };

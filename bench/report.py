@@ -30,7 +30,8 @@ RESULTS = ROOT / "bench" / "results"
 REPORTS = ROOT / "build" / "bench-report"
 BUILDS = [("bench", "-O2"), ("bench-native", "-O3 -march=native")]
 PEERS = ["glm", "eigen", "cglm"]
-ARRAY_OPS = ["transform_n", "multiply_by_n", "add_n", "add3_n", "sub_n", "sub3_n"]
+ARRAY_OPS = ["transform_n", "multiply_by_n", "add_n", "add3_n", "sub_n", "sub3_n",
+             "dot3_n", "normalize3_n", "quat_rotate_n", "inverse"]
 SINGLE_OPS = ["transform", "multiply"]
 # One call per item, 4096 items: each call on its own item, and a chain of
 # calls each on the one before's result.
@@ -43,11 +44,13 @@ GROUPS = [1, 2, 4, 8]
 # Bytes each operation moves per item, as the benchmark counts them: every
 # array read once and every array written once.
 BYTES_PER_ITEM = {"transform_n": 32, "multiply_by_n": 128, "add_n": 48, "add3_n": 48,
-                  "sub_n": 48, "sub3_n": 48}
+                  "sub_n": 48, "sub3_n": 48, "dot3_n": 36, "normalize3_n": 32,
+                  "quat_rotate_n": 32, "inverse": 128}
 # The ceiling each operation is drawn against: in-place operations against
 # the in-place pass, the others against memcpy.
 CEILING = {"transform_n": "rmw", "multiply_by_n": "rmw", "add_n": "rmw", "add3_n": "memcpy",
-           "sub_n": "rmw", "sub3_n": "memcpy"}
+           "sub_n": "rmw", "sub3_n": "memcpy", "dot3_n": "memcpy", "normalize3_n": "rmw",
+           "quat_rotate_n": "rmw", "inverse": "memcpy"}
 
 
 def missing_dependencies():
@@ -282,6 +285,9 @@ def targets(o2, native):
                                vs_peer(o2, op, size), 1.3))
     lines.append(check(f"`vector_add3_n` bytes/s ÷ memcpy bytes/s, {big}",
                        vs_ceiling(o2, "add3_n", big, "memcpy"), 1.0))
+    for op, public in (("dot3_n", "vector_dot3_n"), ("normalize3_n", "vector_normalize3_n"),
+                       ("quat_rotate_n", "quat_rotate_n"), ("inverse", "matrix_inverse")):
+        lines.append(check(f"`{public}` ÷ fastest peer, 4096, -O2", vs_peer(o2, op, 4096), 1.5))
     lines.append(check("`vector_transform` ÷ cglm `glmc_mat4_mulv`", vs_cglm(o2, "transform"), 1.0))
     lines.append(check("`matrix_multiply` ÷ cglm `glmc_mat4_mul`", vs_cglm(o2, "multiply"), 1.0))
     return lines

@@ -32,7 +32,17 @@ function(detmath_exact_math target)
             -fno-reciprocal-math
             -fno-finite-math-only
             -fsigned-zeros
-            $<$<CXX_COMPILER_ID:Clang>:-fno-approx-func>)
+            $<$<CXX_COMPILER_ID:Clang>:-fno-approx-func>
+            # WebAssembly has no floating-point exception flags, and clang
+            # warns that it cannot model the exceptions that
+            # -fno-unsafe-math-optimizations asks it to keep; exceptions
+            # never change a rounded result.
+            $<$<PLATFORM_ID:WASI>:-Wno-unsupported-floating-point-opt>
+            # GCC 12's straight-line vectoriser forms fused multiply-add-
+            # subtract instructions (vfmsubadd) from alternating sums, such
+            # as the quaternion product's lanes, on targets with FMA, even
+            # under -ffp-contract=off.
+            $<$<CXX_COMPILER_ID:GNU>:-fno-tree-slp-vectorize>)
     elseif(MSVC)
         target_compile_options(${target} PRIVATE /fp:precise /fp:contract-)
     endif()

@@ -12,7 +12,9 @@
 // floats, four bytes each, little-endian, repeated as often as needed to
 // fill every operand.
 #include <detmath/linalg.h>
+#include <detmath/quat.h>
 
+#include "geometry_cases.h"
 #include "kernels.h"
 #include "oracle.h"
 #include "tables.h"
@@ -338,6 +340,153 @@ void check_public_only(const Run& run) {
         });
 }
 
+// The geometry and quaternion operations: every single-item case of the
+// tests' table, then the array forms on arrays long enough for two of the
+// widest kernels' steps and a remainder.
+constexpr int geometry_capacity = 37;
+
+struct GeometryArrays {
+    Vector a[geometry_capacity];
+    Vector b[geometry_capacity];
+    Vector d[geometry_capacity];
+    float dots[geometry_capacity];
+};
+
+int decode_geometry_count(std::uint8_t byte) {
+    const auto value = static_cast<std::int8_t>(byte);
+    if (value == INT8_MIN) {
+        return INT_MIN;
+    }
+    return value > geometry_capacity ? value % (geometry_capacity + 1) : value;
+}
+
+[[noreturn]] void report_geometry(const char* what, const char* path, int count) {
+    std::fprintf(stderr, "%s through %s with count %d differs from the oracle\n", what, path,
+                 count);
+    std::abort();
+}
+
+void check_geometry_cases(Floats& floats) {
+    geometry_cases::State start{};
+    for (int i = 0; i < 3; ++i) {
+        floats.fill(start.v[i]);
+        Vector q;
+        floats.fill(q);
+        start.q[i] = Quat{q.x, q.y, q.z, q.w};
+    }
+    for (Matrix& m : start.m) {
+        floats.fill(m);
+    }
+    for (float& value : start.f) {
+        value = floats.next();
+    }
+    for (const geometry_cases::Case& c : geometry_cases::all()) {
+        geometry_cases::State actual = start;
+        geometry_cases::State expected = start;
+        c.actual(actual);
+        c.model(expected);
+        if (!geometry_cases::same_state(actual, expected)) {
+            std::fprintf(stderr, "%s differs from the oracle\nactual:\n%s\nexpected:\n%s\n", c.name,
+                         geometry_cases::describe(actual).c_str(),
+                         geometry_cases::describe(expected).c_str());
+            std::abort();
+        }
+    }
+}
+
+bool same_arrays(const GeometryArrays& lhs, const GeometryArrays& rhs) {
+    for (int i = 0; i < geometry_capacity; ++i) {
+        if (!oracle::same_bits(lhs.a[i], rhs.a[i]) || !oracle::same_bits(lhs.b[i], rhs.b[i]) ||
+            !oracle::same_bits(lhs.d[i], rhs.d[i]) ||
+            !oracle::same_bits(lhs.dots[i], rhs.dots[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Applies the operation and its model each to a copy of the arrays; with a
+// count of zero or less nothing may change at all.
+template <typename Operation, typename Model>
+void expect_arrays(const GeometryArrays& start, const char* path, int count, const char* what,
+                   Operation operation, Model model) {
+    GeometryArrays actual = start;
+    GeometryArrays expected = start;
+    operation(actual);
+    model(expected);
+    if (!same_arrays(actual, expected) ||
+        (count <= 0 && std::memcmp(&actual, &start, sizeof start) != 0)) {
+        report_geometry(what, path, count);
+    }
+}
+
+GeometryArrays geometry_arrays(Floats& floats) {
+    GeometryArrays start;
+    for (int i = 0; i < geometry_capacity; ++i) {
+        floats.fill(start.a[i]);
+        floats.fill(start.b[i]);
+        floats.fill(start.d[i]);
+        start.dots[i] = floats.next();
+    }
+    return start;
+}
+
+// The geometry array forms through one table.
+void check_geometry_arrays(const KernelTable& kernels, const GeometryArrays& start, int count,
+                           float s) {
+    using A = GeometryArrays;
+    expect_arrays(
+        start, kernels.name, count, "vector_scale_n", [&](A& x) { kernels.scale_n(x.d, count, s); },
+        [&](A& x) { oracle::scale_n(x.d, count, s); });
+    expect_arrays(
+        start, kernels.name, count, "vector_normalize3_n",
+        [&](A& x) { kernels.normalize3_n(x.d, count); },
+        [&](A& x) { oracle::normalize3_n(x.d, count); });
+    expect_arrays(
+        start, kernels.name, count, "vector_dot3_n",
+        [&](A& x) { kernels.dot3_n(x.dots, x.a, x.b, count); },
+        [&](A& x) { oracle::dot3_n(x.dots, x.a, x.b, count); });
+    expect_arrays(
+        start, kernels.name, count, "vector_dot3_n, a is b",
+        [&](A& x) { kernels.dot3_n(x.dots, x.b, x.b, count); },
+        [&](A& x) { oracle::dot3_n(x.dots, x.b, x.b, count); });
+    using Member = Vector(GeometryArrays::*)[geometry_capacity];
+    const struct {
+        const char* name;
+        Member dst;
+        Member lhs;
+        Member rhs;
+    } cross_aliases[] = {
+        {"vector_cross3_n", &A::d, &A::a, &A::b},
+        {"vector_cross3_n, dst is a", &A::a, &A::a, &A::b},
+        {"vector_cross3_n, dst is b", &A::b, &A::a, &A::b},
+        {"vector_cross3_n, a is b", &A::d, &A::b, &A::b},
+        {"vector_cross3_n, one array", &A::a, &A::a, &A::a},
+    };
+    for (const auto& alias : cross_aliases) {
+        expect_arrays(
+            start, kernels.name, count, alias.name,
+            [&](A& x) { kernels.cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
+            [&](A& x) { oracle::cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); });
+    }
+    // The quaternion apart, and inside the array at every position that the
+    // rotation writes.
+    expect_arrays(
+        start, kernels.name, count, "quat_rotate_n",
+        [&](A& x) { kernels.quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.a[0])); },
+        [&](A& x) { oracle::quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.a[0])); });
+    for (int inside = 0; inside < geometry_capacity && inside < count; ++inside) {
+        expect_arrays(
+            start, kernels.name, count, "quat_rotate_n by an element of the array",
+            [&](A& x) {
+                kernels.quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.d[inside]));
+            },
+            [&](A& x) {
+                oracle::quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.d[inside]));
+            });
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -371,6 +520,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Run run{start, count, shift, kernels->name};
             check_kernels(*kernels, run);
             check_overlaps(*kernels, run);
+        }
+    }
+
+    Floats geometry_floats(data + 1, size - 1);
+    check_geometry_cases(geometry_floats);
+    const GeometryArrays arrays = geometry_arrays(geometry_floats);
+    const float scale = geometry_floats.next();
+    const int geometry_count = decode_geometry_count(data[0]);
+    check_geometry_arrays(tables::public_api, arrays, geometry_count, scale);
+    for (const KernelTable* kernels : detmath::kernel_tables()) {
+        if (kernels->supported()) {
+            check_geometry_arrays(*kernels, arrays, geometry_count, scale);
         }
     }
     return 0;

@@ -3,6 +3,9 @@
 #include <detmath/linalg.h>
 #include <detmath/mem.h>
 #include <detmath/prog.h>
+#include <detmath/quat.h>
+
+#include "scratch_file.h"
 
 #include <string.h>
 
@@ -13,6 +16,7 @@ int main(void) {
     unsigned int number = 0;
     bool parsed;
     FILE* banner;
+    Quat q;
     /* The inline form where there is one; the library's function through
      * its address and in parentheses. */
     void (*transform)(Vector*, const Vector*, const Matrix*) = vector_transform;
@@ -20,6 +24,8 @@ int main(void) {
     vector_transform(&v, &v, &m);
     (vector_transform)(&v, &v, &m);
     transform(&v, &v, &m);
+    quat_identity(&q);
+    quat_rotate(&v, &q, &v);
     text = str_printf_alloc("%g", (double)v.z);
     mem_free(text);
 
@@ -27,7 +33,7 @@ int main(void) {
     verbosity = 0;
     print_msg(1, "suppressed at level %d\n", 1);
     print_msg_plain(1, "suppressed too\n");
-    banner = tmpfile();
+    banner = scratch_file();
     if (banner != NULL) {
         prog_print_banner(banner, "c_headers", "");
         fclose(banner);

@@ -1,6 +1,8 @@
 // The demonstration's text formats and its test-result line.
 #include "alloc_hooks.h"
+#include "capture.h"
 #include "demo.h"
+#include "scratch_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,7 @@ namespace {
 // Runs a printer on a temporary stream and returns what it wrote.
 template <typename Print>
 std::string written_by(Print print) {
-    std::FILE* stream = std::tmpfile();
+    std::FILE* stream = scratch_file();
     if (stream == nullptr) {
         ADD_FAILURE() << "no temporary file";
         return {};
@@ -102,6 +104,7 @@ TEST(MatrixText, PrefixAllocationFailureStillPrintsTheLabel) {
 }
 
 TEST(ReportTest, WritesOneLineToStandardError) {
+    SKIP_UNLESS_STDERR_CAN_BE_CAPTURED();
     struct Case {
         const char* name;
         int value;
@@ -114,9 +117,9 @@ TEST(ReportTest, WritesOneLineToStandardError) {
         {nullptr, 1, 1, "Test '(null)': OK\n"},  // as the header says
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
-        const int written = report_test(c.name, c.value, c.expected);
-        const std::string text = testing::internal::GetCapturedStderr();
+        int written = 0;
+        const std::string text =
+            stderr_of([&] { written = report_test(c.name, c.value, c.expected); });
         EXPECT_EQ(text, c.line);
         EXPECT_EQ(written, static_cast<int>(text.size()));
     }

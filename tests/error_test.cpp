@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -104,6 +105,26 @@ TEST(ParseUnsigned, NullArgumentsGiveFalse) {
     EXPECT_FALSE(parse_unsigned("12", nullptr));
 }
 
+// The part of a hexadecimal text that the C library's "%x" should see. A
+// "0x" or "0X" with no hexadecimal digit after it is read as the digit 0 by
+// the documented rule (the longest valid run of digits), and by glibc; musl
+// (WASI's C library) takes the whole as a prefix that failed to match. The
+// C library is therefore shown only the text up to that 0.
+std::string hex_conversion_text(const char* rest) {
+    std::string text(rest);
+    std::size_t digits = text.find_first_not_of(" \t\n\v\f\r");
+    if (digits != std::string::npos && (text[digits] == '+' || text[digits] == '-')) {
+        ++digits;
+    }
+    if (digits != std::string::npos && digits + 1 < text.size() && text[digits] == '0' &&
+        (text[digits + 1] == 'x' || text[digits + 1] == 'X') &&
+        (digits + 2 == text.size() ||
+         std::isxdigit(static_cast<unsigned char>(text[digits + 2])) == 0)) {
+        text.resize(digits + 1);
+    }
+    return text;
+}
+
 // Every short text over an alphabet of the characters that matter agrees
 // with the C library's own conversion, except where that conversion meets a
 // minus sign (then false). No text here is long enough to overflow.
@@ -120,22 +141,21 @@ TEST(ParseUnsigned, AgreesWithSscanfOnShortTexts) {
         begin = end;
     }
     for (const std::string& text : texts) {
-        const char* rest = text.c_str();
+        std::string rest = text;
         const char* directive = "%u%n";
         if (text[0] == '$') {
-            rest += 1;
+            rest = hex_conversion_text(text.c_str() + 1);
             directive = "%x%n";
         } else if (text[0] == '0' && text[1] == 'x') {
-            rest += 2;
+            rest = hex_conversion_text(text.c_str() + 2);
             directive = "%x%n";
         }
         unsigned int expected = untouched;
         int consumed = 0;
         // NOLINTNEXTLINE(cert-err34-c): the conversion under comparison
-        const bool stored = std::sscanf(rest, directive, &expected, &consumed) > 0;
-        const bool minus =
-            stored &&
-            std::string(rest, static_cast<std::size_t>(consumed)).find('-') != std::string::npos;
+        const bool stored = std::sscanf(rest.c_str(), directive, &expected, &consumed) > 0;
+        const std::string converted = rest.substr(0, static_cast<std::size_t>(consumed));
+        const bool minus = stored && converted.find('-') != std::string::npos;
         unsigned int value = untouched;
         SCOPED_TRACE(testing::Message() << '"' << text << '"');
         EXPECT_EQ(parse_unsigned(text.c_str(), &value), stored && !minus);

@@ -1,6 +1,8 @@
 // Every instruction set compiled into this build, run directly (not only
 // the one the dispatcher picks), and the public entry points, against the
 // oracle, bit for bit.
+#include <detmath/quat.h>
+
 #include "kernels.h"
 #include "oracle.h"
 #include "storage.h"
@@ -228,13 +230,26 @@ struct Workspace {
 
     Workspace(oracle::Inputs& inputs, std::size_t offset)
         : vectors(random_vectors(inputs, capacity, offset)),
-          matrices(random_matrices(inputs, capacity, offset)) {}
+          matrices(random_matrices(inputs, capacity, offset)),
+          scalars(random_floats(inputs, capacity, offset)) {}
 
     Vector* v(int i) { return &vectors[i]; }
     Matrix* ms(int i) { return &matrices[i]; }
+    float* f(int i) { return &scalars[i]; }
     // The four vectors from v(first) on, read as one matrix.
     const Matrix* matrix_in_vectors(int first) {
         return reinterpret_cast<const Matrix*>(&vectors[first]);
+    }
+    // The vector v(i) read as a quaternion.
+    const Quat* quat_in_vectors(int i) { return reinterpret_cast<const Quat*>(&vectors[i]); }
+
+    static MisalignedArray<float> random_floats(oracle::Inputs& inputs, int count,
+                                                std::size_t offset) {
+        MisalignedArray<float> values(count, offset);
+        for (int i = 0; i < count; ++i) {
+            values[i] = inputs.next_float();
+        }
+        return values;
     }
     // The vector `floats` floats (which may be negative) after v(first).
     Vector* v_shifted(int first, int floats) {
@@ -249,11 +264,16 @@ struct Workspace {
 
     MisalignedArray<Vector> vectors;
     MisalignedArray<Matrix> matrices;
+    MisalignedArray<float> scalars;
+    // What an operation with a result returned.
+    int result = 0;
 };
 
 void expect_same(const Workspace& actual, const Workspace& expected) {
     expect_same(actual.vectors.data(), expected.vectors.data(), Workspace::capacity);
     expect_same(actual.matrices.data(), expected.matrices.data(), Workspace::capacity);
+    expect_same(actual.scalars.data(), expected.scalars.data(), Workspace::capacity);
+    EXPECT_EQ(actual.result, expected.result);
 }
 
 std::vector<int> up_to(int last) {
@@ -315,6 +335,64 @@ const WorkspaceCase matrix_cases[] = {
      up_to(11)},
 };
 
+// The geometry array forms and the inverse, with every aliasing they
+// allow (cross products overlapping at an offset are among the overlap
+// cases below).
+constexpr int rotated_count = 40;
+const WorkspaceCase geometry_cases[] = {
+    {"scale_n",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.scale_n(w.v(0), count, *w.f(Workspace::capacity - 1));
+     },
+     array_sizes},
+    {"normalize3_n",
+     [](const KernelTable& t, Workspace& w, int count) { t.normalize3_n(w.v(0), count); },
+     array_sizes},
+    {"dot3_n",
+     [](const KernelTable& t, Workspace& w, int count) { t.dot3_n(w.f(0), w.v(0), w.v(2), count); },
+     array_sizes},
+    {"dot3_n, a is b",
+     [](const KernelTable& t, Workspace& w, int count) { t.dot3_n(w.f(1), w.v(0), w.v(0), count); },
+     array_sizes},
+    {"cross3_n apart",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.cross3_n(w.v(106), w.v(0), w.v(53), count);
+     },
+     up_to(53)},
+    {"cross3_n, dst is a",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.cross3_n(w.v(0), w.v(0), w.v(80), count);
+     },
+     up_to(80)},
+    {"cross3_n, dst is b",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.cross3_n(w.v(80), w.v(0), w.v(80), count);
+     },
+     up_to(80)},
+    {"cross3_n, one array",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.cross3_n(w.v(0), w.v(0), w.v(0), count);
+     },
+     array_sizes},
+    {"quat_rotate_n",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.quat_rotate_n(w.v(0), count, w.quat_in_vectors(Workspace::capacity - 1));
+     },
+     array_sizes},
+    // Every element rotated by the quaternion as it was on entry.
+    {"quat_rotate_n by an element of the array",
+     [](const KernelTable& t, Workspace& w, int inside) {
+         t.quat_rotate_n(w.v(0), rotated_count, w.quat_in_vectors(inside));
+     },
+     up_to(rotated_count - 1)},
+    {"inverse apart",
+     [](const KernelTable& t, Workspace& w, int i) { w.result = t.inverse(w.ms(0), w.ms(i + 1)); },
+     up_to(150)},
+    {"inverse in place",
+     [](const KernelTable& t, Workspace& w, int i) { w.result = t.inverse(w.ms(i), w.ms(i)); },
+     up_to(150)},
+};
+
 void expect_cases_match_oracle(const KernelTable& kernels, std::span<const WorkspaceCase> cases,
                                std::uint64_t seed,
                                oracle::Inputs::Mix mix = oracle::Inputs::Mix::ordinary) {
@@ -336,6 +414,10 @@ void expect_cases_match_oracle(const KernelTable& kernels, std::span<const Works
 
 TEST_P(Kernels, TransformsAndProductsMatchOracleWithEveryAllowedAlias) {
     expect_cases_match_oracle(kernels(), matrix_cases, 3);
+}
+
+TEST_P(Kernels, GeometryMatchesOracleWithEveryAllowedAlias) {
+    expect_cases_match_oracle(kernels(), geometry_cases, 4);
 }
 
 // Shifts of up to 17 vectors either way, in floats, so that whole and
@@ -395,6 +477,16 @@ const WorkspaceCase overlap_cases[] = {
          t.multiply(w.ms_shifted(10, shift), w.ms(20), w.ms(10));
      },
      {-12, -8, -4, 4, 8, 12}},
+    {"cross3_n, dst against a",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.cross3_n(w.v_shifted(80, shift), w.v(80), w.v(200), overlap_count);
+     },
+     shifts(68)},
+    {"cross3_n, dst against b",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.cross3_n(w.v_shifted(80, shift), w.v(200), w.v(80), overlap_count);
+     },
+     shifts(68)},
     {"multiply_by_n, n across two elements",
      [](const KernelTable& t, Workspace& w, int shift) {
          t.multiply_by_n(w.ms(0), 12, w.ms_shifted(4, shift));
@@ -412,6 +504,7 @@ TEST_P(Kernels, OverlappingArraysGiveTheElementInTurnResult) {
 TEST_P(Kernels, ComputedNaNsAreCanonical) {
     std::vector<WorkspaceCase> cases(std::begin(matrix_cases), std::end(matrix_cases));
     cases.insert(cases.end(), std::begin(overlap_cases), std::end(overlap_cases));
+    cases.insert(cases.end(), std::begin(geometry_cases), std::end(geometry_cases));
     const WorkspaceCase elementwise_cases[] = {
         {"add_n", [](const KernelTable& t, Workspace& w, int n) { t.add_n(w.v(0), w.v(160), n); },
          array_sizes},
@@ -441,6 +534,15 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
          [](const KernelTable& t, Workspace& w, int n) { t.transform_n(w.v(0), n, w.ms(9)); }},
         {"multiply_by_n",
          [](const KernelTable& t, Workspace& w, int n) { t.multiply_by_n(w.ms(0), n, w.ms(9)); }},
+        {"scale_n", [](const KernelTable& t, Workspace& w, int n) { t.scale_n(w.v(0), n, 2.0F); }},
+        {"dot3_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.dot3_n(w.f(0), w.v(8), w.v(16), n); }},
+        {"cross3_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.cross3_n(w.v(0), w.v(8), w.v(16), n); }},
+        {"normalize3_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.normalize3_n(w.v(0), n); }},
+        {"quat_rotate_n", [](const KernelTable& t, Workspace& w,
+                             int n) { t.quat_rotate_n(w.v(0), n, w.quat_in_vectors(9)); }},
     };
     oracle::Inputs inputs(9);
     for (const Operation& operation : operations) {
@@ -449,6 +551,7 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
             Workspace w(inputs, 16);
             const std::vector<Vector> vectors_before = copy_of(w.vectors);
             const std::vector<Matrix> matrices_before = copy_of(w.matrices);
+            const std::vector<float> floats_before = copy_of(w.scalars);
             operation.call(kernels(), w, count);
             // Bytes, not values: a NaN must keep its payload too.
             // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
@@ -458,6 +561,10 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
             // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
             EXPECT_EQ(std::memcmp(w.matrices.data(), matrices_before.data(),
                                   sizeof(Matrix) * Workspace::capacity),
+                      0);
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+            EXPECT_EQ(std::memcmp(w.scalars.data(), floats_before.data(),
+                                  sizeof(float) * Workspace::capacity),
                       0);
         }
     }
@@ -515,17 +622,8 @@ TEST(KernelTables, AreTheOnesTheBuildExpects) {
     EXPECT_EQ(compiled, expected);
 }
 
-std::vector<const KernelTable*> every_path() {
-    std::vector<const KernelTable*> paths(detmath::kernel_tables().begin(),
-                                          detmath::kernel_tables().end());
-    paths.push_back(&tables::public_api);
-    return paths;
-}
-
-INSTANTIATE_TEST_SUITE_P(AllPaths, Kernels, ::testing::ValuesIn(every_path()),
-                         [](const ::testing::TestParamInfo<const KernelTable*>& param) {
-                             return std::string(param.param->name);
-                         });
+INSTANTIATE_TEST_SUITE_P(AllPaths, Kernels, ::testing::ValuesIn(tables::every_path()),
+                         tables::test_name_of<::testing::TestParamInfo<const KernelTable*>>);
 
 #if defined(__linux__)
 // An array whose last byte is followed by an inaccessible page (and whose
@@ -619,6 +717,10 @@ const HugeCountCase huge_count_cases[] = {
     {"multiply_by_n", sizeof(Matrix),
      [](const KernelTable& t, std::byte* p, const Matrix* m) {
          t.multiply_by_n(reinterpret_cast<Matrix*>(p), INT_MAX, m);
+     }},
+    {"scale_n", sizeof(Vector),
+     [](const KernelTable& t, std::byte* p, const Matrix*) {
+         t.scale_n(reinterpret_cast<Vector*>(p), INT_MAX, 2.0F);
      }},
 };
 

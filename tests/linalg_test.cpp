@@ -1,7 +1,9 @@
 // The public operations, through the dispatcher, on the documented cases,
 // in any floating-point mode of the caller, and the choice of the kernel set.
 #include <detmath/linalg.h>
+#include <detmath/quat.h>
 
+#include "geometry_cases.h"
 #include "kernels.h"
 #include "oracle.h"
 
@@ -10,10 +12,14 @@
 #if defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
 #endif
-#if !defined(_WIN32)
+// WASI has neither processes to fork nor threads.
+#if !defined(_WIN32) && !defined(__wasi__)
+#define DETMATH_TEST_FORK 1
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 #endif
 
 #include <algorithm>
@@ -26,7 +32,6 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -231,6 +236,11 @@ TEST(Rotation, DemonstrationValuesRotateWithoutChangingLength) {
 
 // --- The floating-point mode of the calling thread -----------------------
 
+// WebAssembly has no rounding modes, no flush to zero and no exception
+// flags: there is no mode for a caller to leave, and these tests have
+// nothing to set.
+#if !defined(__wasm__)
+
 // Round upward and flush subnormals to zero, in the calling thread, until
 // destroyed: what a program linked with -ffast-math or one that calls
 // fesetround leaves behind.
@@ -359,6 +369,91 @@ TEST(FpMode, ResultsDoNotDependOnTheCallersMode) {
     }
 }
 
+// The geometry and quaternion operations likewise: every single-vector
+// case of the geometry table, and the array forms, on small magnitudes
+// whose products round into the subnormal range.
+TEST(FpMode, GeometryDoesNotDependOnTheCallersMode) {
+    oracle::Inputs inputs(22);
+    const auto tiny = [&inputs] { return inputs.next_float() * 0x1p-66F; };
+    const auto tiny_vector = [&tiny] { return Vector{tiny(), tiny(), tiny(), tiny()}; };
+    const auto run_in_unusual_mode = [](auto&& call) {
+        std::uint64_t mode_during = 0;
+        std::uint64_t mode_after = 0;
+        {
+            const UnusualFpMode unusual;
+            mode_during = UnusualFpMode::current();
+            call();
+            mode_after = UnusualFpMode::current();
+        }
+        EXPECT_EQ(mode_after, mode_during) << "the caller's mode was not restored";
+    };
+    for (int trial = 0; trial < 50; ++trial) {
+        geometry_cases::State start{};
+        for (int i = 0; i < 3; ++i) {
+            start.v[i] = tiny_vector();
+            const Vector q = tiny_vector();
+            start.q[i] = Quat{q.x, q.y, q.z, q.w};
+        }
+        for (Matrix& m : start.m) {
+            for (auto& group : m.m) {
+                for (float& element : group) {
+                    element = tiny() * 0x1p60F;  // determinants near the subnormal range
+                }
+            }
+        }
+        for (float& f : start.f) {
+            f = tiny() * 0x1p66F;
+        }
+        for (const geometry_cases::Case& c : geometry_cases::all()) {
+            SCOPED_TRACE(testing::Message() << c.name << " trial " << trial);
+            geometry_cases::State expected = start;
+            c.actual(expected);
+            geometry_cases::State actual = start;
+            run_in_unusual_mode([&] { c.actual(actual); });
+            // Bytes: NaN bits are part of the result.
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+            ASSERT_EQ(std::memcmp(&actual, &expected, sizeof actual), 0);
+        }
+        struct Arrays {
+            Vector a[20];
+            Vector b[20];
+            Vector d[20];
+            float dots[20];
+        };
+        const struct {
+            const char* name;
+            void (*call)(Arrays&, const Quat&, float);
+        } arrays[] = {
+            {"vector_scale_n", [](Arrays& x, const Quat&, float k) { vector_scale_n(x.d, 20, k); }},
+            {"vector_dot3_n",
+             [](Arrays& x, const Quat&, float) { vector_dot3_n(x.dots, x.a, x.b, 20); }},
+            {"vector_cross3_n",
+             [](Arrays& x, const Quat&, float) { vector_cross3_n(x.d, x.a, x.b, 20); }},
+            {"vector_normalize3_n",
+             [](Arrays& x, const Quat&, float) { vector_normalize3_n(x.d, 20); }},
+            {"quat_rotate_n", [](Arrays& x, const Quat& q, float) { quat_rotate_n(x.d, 20, &q); }},
+        };
+        Arrays start_arrays{};
+        for (int i = 0; i < 20; ++i) {
+            start_arrays.a[i] = tiny_vector();
+            start_arrays.b[i] = Vector{inputs.next_float(), tiny(), inputs.next_float(), tiny()};
+            start_arrays.d[i] = tiny_vector();
+            start_arrays.dots[i] = inputs.next_float();
+        }
+        const Quat q = start.q[0];
+        const float k = start.f[0];
+        for (const auto& operation : arrays) {
+            SCOPED_TRACE(testing::Message() << operation.name << " trial " << trial);
+            Arrays expected = start_arrays;
+            operation.call(expected, q, k);
+            Arrays actual = start_arrays;
+            run_in_unusual_mode([&] { operation.call(actual, q, k); });
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+            ASSERT_EQ(std::memcmp(&actual, &expected, sizeof actual), 0);
+        }
+    }
+}
+
 // The case that showed it: the smallest normal minus the largest subnormal
 // is the smallest subnormal, not zero and not the smallest normal.
 TEST(FpMode, SubnormalResultInFlushToZeroMode) {
@@ -389,6 +484,8 @@ TEST(FpMode, RaisedFlagsStayRaised) {
     }
 }
 
+#endif  // !defined(__wasm__)
+
 // --- The kernel set in use ------------------------------------------------
 
 // DETMATH_KERNELS names the set to use when it is compiled in and
@@ -415,13 +512,16 @@ TEST(KernelSet, IsTheOneRequestedOrTheWidest) {
     EXPECT_STREQ(linalg_kernels(), expected->name);
 }
 
-#if !defined(_WIN32)
+#if defined(DETMATH_TEST_FORK)
 // A process that forks while other threads make their first calls: the
 // child must be able to make its own, every time. (With a lock or a guarded
 // static in the choice, the child could wait for ever for a thread that it
 // does not have.) Each attempt starts from a fresh process whose library has
 // made no choice yet.
 TEST(KernelSet, ForkDuringFirstCallsLeavesAWorkingChild) {
+#if defined(DETMATH_TESTS_UNDER_EMULATOR)
+    GTEST_SKIP() << "the emulator itself is not fork-safe with threads";
+#endif
     constexpr int attempts = 100;
     const auto wait_for = [](pid_t pid) {
         // Up to ten seconds; a child still running then hangs.
@@ -472,7 +572,22 @@ TEST(KernelSet, ForkDuringFirstCallsLeavesAWorkingChild) {
 // The first call of an operation goes through a resolver that installs the
 // chosen kernels and forwards its arguments. ctest runs each of these in a
 // process of its own, so each resolver is the first call somewhere.
-enum class Entry { add_n, add3_n, sub_n, sub3_n, transform, transform_n, multiply, multiply_by_n };
+enum class Entry {
+    add_n,
+    add3_n,
+    sub_n,
+    sub3_n,
+    transform,
+    transform_n,
+    multiply,
+    multiply_by_n,
+    scale_n,
+    dot3_n,
+    cross3_n,
+    normalize3_n,
+    quat_rotate_n,
+    inverse,
+};
 
 class FirstCall : public ::testing::TestWithParam<Entry> {};
 
@@ -494,6 +609,11 @@ TEST_P(FirstCall, MatchesOracle) {
     std::copy(dst, dst + count, expected);
     Matrix expected_ms[count];
     std::copy(ms, ms + count, expected_ms);
+    float dots[count] = {};
+    float expected_dots[count] = {};
+    const Quat q = {m.m[0][0], m.m[0][1], m.m[0][2], m.m[0][3]};
+    int result = 0;
+    int expected_result = 0;
     switch (GetParam()) {
         case Entry::add_n:
             vector_add_n(dst, a, count);
@@ -527,18 +647,46 @@ TEST_P(FirstCall, MatchesOracle) {
             matrix_multiply_by_n(ms, count, &m);
             oracle::multiply_by_n(expected_ms, count, &m);
             break;
+        case Entry::scale_n:
+            vector_scale_n(dst, count, m.m[1][1]);
+            oracle::scale_n(expected, count, m.m[1][1]);
+            break;
+        case Entry::dot3_n:
+            vector_dot3_n(dots, a, b, count);
+            oracle::dot3_n(expected_dots, a, b, count);
+            break;
+        case Entry::cross3_n:
+            vector_cross3_n(dst, a, b, count);
+            oracle::cross3_n(expected, a, b, count);
+            break;
+        case Entry::normalize3_n:
+            vector_normalize3_n(dst, count);
+            oracle::normalize3_n(expected, count);
+            break;
+        case Entry::quat_rotate_n:
+            quat_rotate_n(dst, count, &q);
+            oracle::quat_rotate_n(expected, count, &q);
+            break;
+        case Entry::inverse:
+            result = matrix_inverse(ms, &m);
+            expected_result = oracle::inverse(expected_ms, &m);
+            break;
     }
+    EXPECT_EQ(result, expected_result);
     for (int i = 0; i < count; ++i) {
         EXPECT_TRUE(oracle::same_bits(dst[i], expected[i]))
             << i << ": " << oracle::describe(dst[i]);
         EXPECT_TRUE(oracle::same_bits(ms[i], expected_ms[i]))
             << i << ": " << oracle::describe(ms[i]);
+        EXPECT_TRUE(oracle::same_bits(dots[i], expected_dots[i])) << i << ": " << dots[i];
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEntryPoint, FirstCall,
                          ::testing::Values(Entry::add_n, Entry::add3_n, Entry::sub_n, Entry::sub3_n,
                                            Entry::transform, Entry::transform_n, Entry::multiply,
-                                           Entry::multiply_by_n));
+                                           Entry::multiply_by_n, Entry::scale_n, Entry::dot3_n,
+                                           Entry::cross3_n, Entry::normalize3_n,
+                                           Entry::quat_rotate_n, Entry::inverse));
 
 }  // namespace

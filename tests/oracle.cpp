@@ -7,14 +7,9 @@
 
 namespace oracle {
 
-namespace {
-
-// Every NaN result is the one quiet NaN the library promises.
 float canonical(double result) {
     return std::isnan(result) ? std::bit_cast<float>(0x7FC00000U) : static_cast<float>(result);
 }
-
-}  // namespace
 
 float mul(float lhs, float rhs) {
     return canonical(static_cast<double>(lhs) * static_cast<double>(rhs));

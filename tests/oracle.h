@@ -6,11 +6,16 @@
 #pragma once
 
 #include <detmath/linalg.h>
+#include <detmath/quat.h>
 
 #include <cstdint>
 #include <string>
 
 namespace oracle {
+
+// A result in double rounded to float, every NaN the one quiet NaN the
+// library promises.
+float canonical(double result);
 
 float mul(float lhs, float rhs);
 float add(float lhs, float rhs);
@@ -56,5 +61,46 @@ class Inputs {
     std::uint64_t state_;
     Mix mix_;
 };
+
+// The geometry and quaternion operations, from the orders their headers
+// document. Division and square root are done in double and rounded to
+// float: double has more than twice float's precision plus two bits, so the
+// double rounding gives the correctly rounded float result (Figueroa, "When
+// is double rounding innocuous?", 1995).
+float div(float lhs, float rhs);
+float sqrt(float value);
+
+float dot3(const Vector& a, const Vector& b);
+float dot4(const Vector& a, const Vector& b);
+void cross3(Vector* dst, const Vector* a, const Vector* b);
+float length3(const Vector& v);
+int normalize3(Vector* dst, const Vector* v);
+void lerp(Vector* dst, const Vector* a, const Vector* b, float t);
+void scale_n(Vector* vecs, int count, float s);
+void dot3_n(float* dst, const Vector* a, const Vector* b, int count);
+void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count);
+void normalize3_n(Vector* vecs, int count);
+
+float determinant(const Matrix& m);
+int inverse(Matrix* dst, const Matrix* m);
+void inverse_rigid(Matrix* dst, const Matrix* m);
+void translation(Matrix* m, float x, float y, float z);
+void scaling(Matrix* m, float x, float y, float z);
+int look_at(Matrix* m, const Vector* eye, const Vector* target, const Vector* up);
+void orthographic(Matrix* m, float left, float right, float bottom, float top, float z_near,
+                  float z_far);
+
+void quat_identity(Quat* q);
+void quat_multiply(Quat* dst, const Quat* a, const Quat* b);
+void quat_conjugate(Quat* dst, const Quat* q);
+int quat_normalize(Quat* dst, const Quat* q);
+void quat_rotate(Vector* dst, const Quat* q, const Vector* v);
+void quat_rotate_n(Vector* vecs, int count, const Quat* q);
+void quat_to_matrix(Matrix* m, const Quat* q);
+void quat_nlerp(Quat* dst, const Quat* a, const Quat* b, float t);
+
+bool same_bits(const Quat& lhs, const Quat& rhs);
+std::string describe(const Quat& q);
+std::string describe(float value);
 
 }  // namespace oracle

@@ -1,5 +1,8 @@
 // The program's identity, its banner, and the message printers, with
 // standard error captured for real.
+#include "capture.h"
+#include "scratch_file.h"
+
 #include <detmath/prog.h>
 
 #include <gtest/gtest.h>
@@ -11,19 +14,9 @@
 
 namespace {
 
-using testing::internal::CaptureStderr;
-using testing::internal::GetCapturedStderr;
-
-template <typename Write>
-std::string stderr_of(Write write) {
-    CaptureStderr();
-    write();
-    return GetCapturedStderr();
-}
-
 // The banner written to a temporary file, read back.
 std::string banner_of(const char* command, const char* usage) {
-    FILE* stream = std::tmpfile();
+    FILE* stream = scratch_file();
     if (stream == nullptr) {
         ADD_FAILURE() << "no temporary file";
         return {};
@@ -81,6 +74,7 @@ class Prog : public testing::Test {
 TEST(ProgVerbosity, StartsAtZero) { EXPECT_EQ(verbosity, 0); }
 
 TEST_F(Prog, ErrorIsPrefixedWithTheName) {
+    SKIP_UNLESS_STDERR_CAN_BE_CAPTURED();
     EXPECT_EQ(stderr_of([] { print_error("bad value %d\n", 5); }), "tool: bad value 5\n");
     EXPECT_EQ(stderr_of([] { call_error_v("bad value %d\n", 5); }), "tool: bad value 5\n");
 }
@@ -88,6 +82,7 @@ TEST_F(Prog, ErrorIsPrefixedWithTheName) {
 // Each printer at each side of the threshold. The levelled ones write when
 // the level is at most verbosity; the error ones always.
 TEST_F(Prog, EachPrinterHonoursTheLevel) {
+    SKIP_UNLESS_STDERR_CAN_BE_CAPTURED();
     struct Printer {
         const char* name;
         void (*print)(int level);
@@ -134,12 +129,14 @@ TEST_F(Prog, EachPrinterHonoursTheLevel) {
 }
 
 TEST_F(Prog, AddsNoNewline) {
+    SKIP_UNLESS_STDERR_CAN_BE_CAPTURED();
     EXPECT_EQ(stderr_of([] { print_msg(0, "no end"); }), "tool: no end");
     EXPECT_EQ(stderr_of([] { print_msg_plain(0, "no end"); }), "no end");
     EXPECT_EQ(stderr_of([] { print_error("%s", ""); }), "tool: ");
 }
 
 TEST_F(Prog, PrefixFollowsTheLatestName) {
+    SKIP_UNLESS_STDERR_CAN_BE_CAPTURED();
     prog_init("other", nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(stderr_of([] { print_error("x\n"); }), "other: x\n");
     prog_init(nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -148,6 +145,7 @@ TEST_F(Prog, PrefixFollowsTheLatestName) {
 }
 
 TEST_F(Prog, NullFormatWritesNothing) {
+    SKIP_UNLESS_STDERR_CAN_BE_CAPTURED();
     EXPECT_EQ(stderr_of([] {
                   print_msg(0, nullptr);
                   print_msg_plain(0, nullptr);

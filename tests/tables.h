@@ -3,9 +3,14 @@
 #pragma once
 
 #include <detmath/linalg.h>
+#include <detmath/quat.h>
 
 #include "kernels.h"
 #include "oracle.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
 
 namespace tables {
 
@@ -23,6 +28,12 @@ inline constexpr detmath::KernelTable public_api = {
     .transform_n = vector_transform_n,
     .multiply = matrix_multiply,
     .multiply_by_n = matrix_multiply_by_n,
+    .scale_n = vector_scale_n,
+    .dot3_n = vector_dot3_n,
+    .cross3_n = vector_cross3_n,
+    .normalize3_n = vector_normalize3_n,
+    .quat_rotate_n = quat_rotate_n,
+    .inverse = matrix_inverse,
 };
 
 inline constexpr detmath::KernelTable oracle = {
@@ -36,6 +47,38 @@ inline constexpr detmath::KernelTable oracle = {
     .transform_n = oracle::transform_n,
     .multiply = oracle::multiply,
     .multiply_by_n = oracle::multiply_by_n,
+    .scale_n = oracle::scale_n,
+    .dot3_n = oracle::dot3_n,
+    .cross3_n = oracle::cross3_n,
+    .normalize3_n = oracle::normalize3_n,
+    .quat_rotate_n = oracle::quat_rotate_n,
+    .inverse = oracle::inverse,
 };
+
+// Every compiled kernel table, narrowest first, and then the public
+// functions: the paths a test runs through.
+inline std::vector<const detmath::KernelTable*> every_path() {
+    std::vector<const detmath::KernelTable*> paths(detmath::kernel_tables().begin(),
+                                                   detmath::kernel_tables().end());
+    paths.push_back(&public_api);
+    return paths;
+}
+
+// A table's name as a GoogleTest parameter name, which may hold only
+// letters, digits and underscores: "wasm-simd128" gives "wasm_simd128".
+inline std::string test_name(const detmath::KernelTable* table) {
+    std::string name = table->name;
+    for (char& c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+template <typename ParamInfo>
+std::string test_name_of(const ParamInfo& info) {
+    return test_name(info.param);
+}
 
 }  // namespace tables

@@ -15,6 +15,7 @@ cmake --build --preset bench
 build/bench/bench/linalg_bench --detmath_sizes=16,37 --benchmark_min_time=0.001 >"$log"
 grep -q '^transform_n/detmath/37' "$log"
 grep -q '^transform_n@16/detmath/37' "$log"
+grep -q '^inverse/detmath/37' "$log"
 echo "benchmark smoke run passed ($(grep -c '/s$' "$log") benchmarks)"
 
 cmake --preset bench \

@@ -11,6 +11,7 @@
 #include <detmath/linalg.h>
 #include <detmath/mem.h>
 #include <detmath/prog.h>
+#include <detmath/quat.h>
 #include <detmath/version.h>
 
 #endif

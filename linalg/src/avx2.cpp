@@ -2,7 +2,7 @@
 // 128-bit half of a register is computed exactly as the SSE2 kernels
 // compute one register.
 #include "cpu_x86.h"
-#include "kernel_bodies.h"
+#include "kernel_table.h"
 #include "x86_ops.h"
 
 namespace detmath::avx2 {

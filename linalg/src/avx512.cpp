@@ -2,7 +2,7 @@
 // of a register is computed exactly as the SSE2 kernels compute one
 // register.
 #include "cpu_x86.h"
-#include "kernel_bodies.h"
+#include "kernel_table.h"
 #include "x86_ops.h"
 
 #include <immintrin.h>
@@ -57,9 +57,15 @@ constexpr KernelTable with_narrow_products(KernelTable table) {
     return table;
 }
 
+// The geometry operations run on 256-bit registers too: their lanes form
+// needs a transpose of sixteen vectors per 512-bit group, and on the cores
+// this was built on (without AVX-512) only the 256-bit bodies could be
+// tested and measured; they give the same bits by construction.
+using GeometryOps = x86::Lanes256<Tag>;
+
 }  // namespace
 
 extern constinit const KernelTable kernels =
-    with_narrow_products(table_for<Ops>("avx512", cpu_has_avx512f));
+    with_narrow_products(table_for<Ops, GeometryOps>("avx512", cpu_has_avx512f));
 
 }  // namespace detmath::avx512

@@ -20,6 +20,7 @@ namespace sse2 { extern const KernelTable kernels; }
 namespace neon { extern const KernelTable kernels; }
 namespace avx2 { extern const KernelTable kernels; }
 namespace avx512 { extern const KernelTable kernels; }
+namespace wasm_simd128 { extern const KernelTable kernels; }
 // clang-format on
 
 namespace {
@@ -38,6 +39,9 @@ constexpr const KernelTable* compiled_tables[] = {
 #if defined(DETMATH_HAVE_AVX512)
     &avx512::kernels,
 #endif
+#if defined(DETMATH_HAVE_WASM_SIMD128)
+    &wasm_simd128::kernels,
+#endif
 };
 
 const KernelTable& install() {
@@ -47,11 +51,20 @@ const KernelTable& install() {
 }
 
 // The first call of any operation installs the chosen table and forwards
-// its arguments to the chosen kernel; Args come from the table's member.
-template <auto Member, typename... Args>
-void first_call(Args... args) {
-    (install().*Member)(args...);
+// its arguments to the chosen kernel, and its result back.
+template <auto Member, typename Result, typename... Args>
+Result first_call_of(Args... args) {
+    return (install().*Member)(args...);
 }
+
+template <auto Member, typename Result, typename... Args>
+constexpr auto first_call_for(Result (* /*member*/)(Args...)) {
+    return first_call_of<Member, Result, Args...>;
+}
+
+// Result and Args come from the table's member.
+template <auto Member>
+constexpr auto first_call = first_call_for<Member>(KernelTable{}.*Member);
 
 bool first_call_supported() { return true; }
 
@@ -66,6 +79,12 @@ constexpr KernelTable first_call_table = {
     .transform_n = first_call<&KernelTable::transform_n>,
     .multiply = first_call<&KernelTable::multiply>,
     .multiply_by_n = first_call<&KernelTable::multiply_by_n>,
+    .scale_n = first_call<&KernelTable::scale_n>,
+    .dot3_n = first_call<&KernelTable::dot3_n>,
+    .cross3_n = first_call<&KernelTable::cross3_n>,
+    .normalize3_n = first_call<&KernelTable::normalize3_n>,
+    .quat_rotate_n = first_call<&KernelTable::quat_rotate_n>,
+    .inverse = first_call<&KernelTable::inverse>,
 };
 
 }  // namespace

@@ -125,7 +125,8 @@ inline int restored_fp_mode(int saved, int /*now*/) { return saved; }
 
 #if defined(DETMATH_FP_MODE_NONE)
 
-struct DefaultFpMode {};
+// Nothing to hold; the entry points' guards must not warn as unused.
+struct [[maybe_unused]] DefaultFpMode {};
 
 #else
 

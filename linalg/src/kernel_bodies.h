@@ -364,21 +364,4 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
     }
 }
 
-// The table of an instruction set whose every operation is the body above.
-template <typename Ops>
-constexpr KernelTable table_for(const char* name, bool (*supported)()) {
-    return {
-        .name = name,
-        .supported = supported,
-        .add_n = add_n<Ops>,
-        .add3_n = add3_n<Ops>,
-        .sub_n = sub_n<Ops>,
-        .sub3_n = sub3_n<Ops>,
-        .transform = transform<Ops>,
-        .transform_n = transform_n<Ops>,
-        .multiply = multiply<Ops>,
-        .multiply_by_n = multiply_by_n<Ops>,
-    };
-}
-
 }  // namespace detmath

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <detmath/linalg.h>
+#include <detmath/quat.h>
 
 #include <atomic>
 #include <bit>
@@ -39,6 +40,12 @@ struct KernelTable {
     void (*transform_n)(Vector* vecs, int count, const Matrix* m);
     void (*multiply)(Matrix* dst, const Matrix* a, const Matrix* b);
     void (*multiply_by_n)(Matrix* ms, int count, const Matrix* n);
+    void (*scale_n)(Vector* vecs, int count, float s);
+    void (*dot3_n)(float* dst, const Vector* a, const Vector* b, int count);
+    void (*cross3_n)(Vector* dst, const Vector* a, const Vector* b, int count);
+    void (*normalize3_n)(Vector* vecs, int count);
+    void (*quat_rotate_n)(Vector* vecs, int count, const Quat* q);
+    int (*inverse)(Matrix* dst, const Matrix* m);
 };
 
 // Every table compiled into this build, narrowest first. The scalar table is

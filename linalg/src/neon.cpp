@@ -6,9 +6,12 @@
 // would round once where the contract rounds twice. The 32-bit Advanced SIMD
 // unit always flushes subnormals to zero, so 32-bit ARM builds keep the
 // scalar kernels.
-#include "kernel_bodies.h"
+#include "kernel_table.h"
 
 #include <arm_neon.h>
+
+#include <cstddef>
+#include <cstdint>
 
 namespace detmath::neon {
 namespace {
@@ -37,6 +40,61 @@ struct Ops {
     }
     static Reg broadcast_group(const float* group) { return vld1q_f32(group); }
     static Reg broadcast_float(const float* p) { return vld1q_dup_f32(p); }
+
+    // Lanes form: four vectors as one register per coordinate.
+    static constexpr int lanes = 4;
+    using Mask = uint32x4_t;
+    static Reg splat(float f) { return vdupq_n_f32(f); }
+    static Reg div(Reg lhs, Reg rhs) { return vdivq_f32(lhs, rhs); }
+    static Reg sqrt(Reg r) { return vsqrtq_f32(r); }
+    static Mask less(Reg lhs, Reg rhs) { return vcltq_f32(lhs, rhs); }
+    static Mask both(Mask lhs, Mask rhs) { return vandq_u32(lhs, rhs); }
+    static Reg select(Mask m, Reg if_set, Reg if_clear) { return vbslq_f32(m, if_set, if_clear); }
+    // The de-interleaving load and the interleaving store transpose as they
+    // go, in place of load_rows and transpose.
+    static void load_lanes(const float* p, Reg (&r)[4]) {
+        const float32x4x4_t coordinates = vld4q_f32(p);
+        for (int k = 0; k < 4; ++k) {
+            r[k] = coordinates.val[k];
+        }
+    }
+    static void store_lanes(float* p, const Reg (&r)[4]) {
+        const float32x4x4_t coordinates = {{r[0], r[1], r[2], r[3]}};
+        vst4q_f32(p, coordinates);
+    }
+    static void load_rows(const float* p, Reg (&r)[4]) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
+            r[k] = vld1q_f32(p + 4 * k);
+        }
+    }
+    static void store_rows(float* p, const Reg (&r)[4]) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
+            vst1q_f32(p + 4 * k, r[k]);
+        }
+    }
+    // Rows become columns.
+    static void transpose(Reg (&r)[4]) {
+        const float32x4x2_t rows01 = vtrnq_f32(r[0], r[1]);
+        const float32x4x2_t rows23 = vtrnq_f32(r[2], r[3]);
+        r[0] = vcombine_f32(vget_low_f32(rows01.val[0]), vget_low_f32(rows23.val[0]));
+        r[1] = vcombine_f32(vget_low_f32(rows01.val[1]), vget_low_f32(rows23.val[1]));
+        r[2] = vcombine_f32(vget_high_f32(rows01.val[0]), vget_high_f32(rows23.val[0]));
+        r[3] = vcombine_f32(vget_high_f32(rows01.val[1]), vget_high_f32(rows23.val[1]));
+    }
+
+    // For the inverse on one matrix.
+    template <int A, int B, int C, int D>
+    static Reg shuffle(Reg lo, Reg hi) {
+        return __builtin_shufflevector(lo, hi, A, B, C + 4, D + 4);
+    }
+    template <int A, int B, int C, int D>
+    static Reg negate(Reg r) {
+        constexpr std::uint32_t sign = 0x80000000U;
+        const uint32x4_t signs = {A != 0 ? sign : 0, B != 0 ? sign : 0, C != 0 ? sign : 0,
+                                  D != 0 ? sign : 0};
+        return vreinterpretq_f32_u32(veorq_u32(vreinterpretq_u32_f32(r), signs));
+    }
+    static float first(Reg r) { return vgetq_lane_f32(r, 0); }
 };
 
 bool supported() { return true; }  // part of the AArch64 baseline

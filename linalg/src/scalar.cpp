@@ -2,9 +2,11 @@
 // rounding per multiply and per add, in the documented order, and every NaN
 // result made canonical. Every other instruction set must give exactly
 // these bits.
+#include "geometry.h"
 #include "kernels.h"
 
 #include <cfloat>
+#include <cstring>
 
 // Float expressions must be evaluated in float; x87 extended precision
 // would round twice and change results.
@@ -21,14 +23,17 @@ struct Lanes {
     float v[4];
 };
 
-Lanes load_lanes(const Vector& vec) { return {{vec.x, vec.y, vec.z, vec.w}}; }
-
-void store_lanes(Vector& vec, const Lanes& lanes) {
-    vec.x = lanes.v[0];
-    vec.y = lanes.v[1];
-    vec.z = lanes.v[2];
-    vec.w = lanes.v[3];
+// Copied as bytes: arrays may overlap at any float, and then one Vector's z
+// is another's x. Member accesses (vec.z, src.x) would tell the compiler
+// that they cannot be the same float, and it may reorder them (clang does,
+// for WebAssembly without SIMD).
+Lanes load_lanes(const Vector& vec) {
+    Lanes lanes;
+    std::memcpy(lanes.v, &vec, sizeof lanes.v);
+    return lanes;
 }
+
+void store_lanes(Vector& vec, const Lanes& lanes) { std::memcpy(&vec, lanes.v, sizeof lanes.v); }
 
 Lanes add_lanes(const Lanes& lhs, const Lanes& rhs) {
     Lanes out{};
@@ -135,6 +140,89 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
     }
 }
 
+void scale_n(Vector* vecs, int count, float s) {
+    for (int i = 0; i < count; ++i) {
+        const Vector v = vecs[i];
+        vecs[i] = geometry::canonical_lanes(Vector{v.x * s, v.y * s, v.z * s, v.w * s});
+    }
+}
+
+void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i] = canonical(geometry::dot3(a[i], b[i]));
+    }
+}
+
+// Each element read whole before it is stored: dst may overlap a or b, at
+// any offset. The copies go through memcpy because the compiler may take
+// two Vector objects to be the same one or apart, never partly overlapping,
+// and store one lane of dst[i] before it reads the lanes of a[i] that lie
+// under it (GCC for s390x does).
+void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        Vector lhs;
+        Vector rhs;
+        std::memcpy(&lhs, &a[i], sizeof lhs);
+        std::memcpy(&rhs, &b[i], sizeof rhs);
+        const Vector product = geometry::canonical_xyz(geometry::cross3(lhs, rhs));
+        std::memcpy(&dst[i], &product, sizeof product);
+    }
+}
+
+// A length that can divide leaves every lane finite: no NaN to make
+// canonical; a vector that cannot be normalised keeps its bits.
+void normalize3_n(Vector* vecs, int count) {
+    for (int i = 0; i < count; ++i) {
+        geometry::normalize3(vecs[i], vecs[i]);
+    }
+}
+
+void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
+    // Copied first: the array may overlap q, and every element is rotated
+    // by q as it was on entry.
+    const Quat on_entry = *q;
+    for (int i = 0; i < count; ++i) {
+        vecs[i] = geometry::canonical_xyz(geometry::rotate(on_entry, vecs[i]));
+    }
+}
+
+// The cofactor method as the header writes it: every cofactor before the
+// first store (dst may be m), each divided by det.
+int inverse(Matrix* dst, const Matrix* m) {
+    const auto& a = m->m;
+    const geometry::Minors k = geometry::minors(*m);
+    const float det = geometry::determinant(k);
+    if (!geometry::usable_length(det)) {
+        return 0;
+    }
+    const float* s = k.s;
+    const float* c = k.c;
+    const float cofactor[4][4] = {
+        {(a[1][1] * c[5] - a[1][2] * c[4]) + a[1][3] * c[3],
+         (-(a[0][1] * c[5]) + a[0][2] * c[4]) - a[0][3] * c[3],
+         (a[3][1] * s[5] - a[3][2] * s[4]) + a[3][3] * s[3],
+         (-(a[2][1] * s[5]) + a[2][2] * s[4]) - a[2][3] * s[3]},
+        {(-(a[1][0] * c[5]) + a[1][2] * c[2]) - a[1][3] * c[1],
+         (a[0][0] * c[5] - a[0][2] * c[2]) + a[0][3] * c[1],
+         (-(a[3][0] * s[5]) + a[3][2] * s[2]) - a[3][3] * s[1],
+         (a[2][0] * s[5] - a[2][2] * s[2]) + a[2][3] * s[1]},
+        {(a[1][0] * c[4] - a[1][1] * c[2]) + a[1][3] * c[0],
+         (-(a[0][0] * c[4]) + a[0][1] * c[2]) - a[0][3] * c[0],
+         (a[3][0] * s[4] - a[3][1] * s[2]) + a[3][3] * s[0],
+         (-(a[2][0] * s[4]) + a[2][1] * s[2]) - a[2][3] * s[0]},
+        {(-(a[1][0] * c[3]) + a[1][1] * c[1]) - a[1][2] * c[0],
+         (a[0][0] * c[3] - a[0][1] * c[1]) + a[0][2] * c[0],
+         (-(a[3][0] * s[3]) + a[3][1] * s[1]) - a[3][2] * s[0],
+         (a[2][0] * s[3] - a[2][1] * s[1]) + a[2][2] * s[0]},
+    };
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            dst->m[i][j] = canonical(cofactor[i][j] / det);
+        }
+    }
+    return 1;
+}
+
 }  // namespace
 
 extern constinit const KernelTable kernels = {
@@ -148,6 +236,12 @@ extern constinit const KernelTable kernels = {
     .transform_n = transform_n,
     .multiply = multiply,
     .multiply_by_n = multiply_by_n,
+    .scale_n = scale_n,
+    .dot3_n = dot3_n,
+    .cross3_n = cross3_n,
+    .normalize3_n = normalize3_n,
+    .quat_rotate_n = quat_rotate_n,
+    .inverse = inverse,
 };
 
 }  // namespace detmath::scalar

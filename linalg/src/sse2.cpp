@@ -1,5 +1,5 @@
 // SSE2 kernels: one Vector or one matrix group per 128-bit register.
-#include "kernel_bodies.h"
+#include "kernel_table.h"
 #include "x86_ops.h"
 
 namespace detmath::sse2 {

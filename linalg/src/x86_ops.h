@@ -9,10 +9,15 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
+
 namespace detmath::x86 {
 
 // The quiet NaN every arithmetic NaN becomes, as an int for the intrinsics.
 inline constexpr int canonical_nan_bits = static_cast<int>(canonical_nan);
+
+// The sign bit of a float, as an int for the intrinsics.
+inline constexpr int sign_bit = static_cast<int>(0x80000000U);
 
 template <typename Tag>
 struct Lanes128 {
@@ -40,6 +45,57 @@ struct Lanes128 {
     }
     static Reg broadcast_group(const float* group) { return _mm_loadu_ps(group); }
     static Reg broadcast_float(const float* p) { return _mm_set1_ps(*p); }
+
+    // Lanes form: four vectors as one register per coordinate, the four
+    // rows of a group transposed.
+    static constexpr int lanes = 4;
+    using Mask = __m128;
+    static Reg splat(float f) { return _mm_set1_ps(f); }
+    static Reg div(Reg lhs, Reg rhs) { return _mm_div_ps(lhs, rhs); }
+    static Reg sqrt(Reg r) { return _mm_sqrt_ps(r); }
+    static Mask less(Reg lhs, Reg rhs) { return _mm_cmplt_ps(lhs, rhs); }
+    static Mask both(Mask lhs, Mask rhs) { return _mm_and_ps(lhs, rhs); }
+    // SSE2 has no blend.
+    static Reg select(Mask m, Reg if_set, Reg if_clear) {
+        return _mm_or_ps(_mm_and_ps(m, if_set), _mm_andnot_ps(m, if_clear));
+    }
+    static void load_rows(const float* p, Reg (&r)[4]) {
+        r[0] = _mm_loadu_ps(p);
+        r[1] = _mm_loadu_ps(p + 4);
+        r[2] = _mm_loadu_ps(p + 8);
+        r[3] = _mm_loadu_ps(p + 12);
+    }
+    static void store_rows(float* p, const Reg (&r)[4]) {
+        _mm_storeu_ps(p, r[0]);
+        _mm_storeu_ps(p + 4, r[1]);
+        _mm_storeu_ps(p + 8, r[2]);
+        _mm_storeu_ps(p + 12, r[3]);
+    }
+    // Rows become columns; its own inverse.
+    static void transpose(Reg (&r)[4]) {
+        const Reg xy01 = _mm_unpacklo_ps(r[0], r[1]);
+        const Reg xy23 = _mm_unpacklo_ps(r[2], r[3]);
+        const Reg zw01 = _mm_unpackhi_ps(r[0], r[1]);
+        const Reg zw23 = _mm_unpackhi_ps(r[2], r[3]);
+        r[0] = _mm_movelh_ps(xy01, xy23);
+        r[1] = _mm_movehl_ps(xy23, xy01);
+        r[2] = _mm_movelh_ps(zw01, zw23);
+        r[3] = _mm_movehl_ps(zw23, zw01);
+    }
+
+    // For the inverse on one matrix.
+    template <int A, int B, int C, int D>
+    static Reg shuffle(Reg lo, Reg hi) {
+        return _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(D, C, B, A));
+    }
+    template <int A, int B, int C, int D>
+    static Reg negate(Reg r) {
+        const Reg signs =
+            _mm_castsi128_ps(_mm_setr_epi32(A != 0 ? sign_bit : 0, B != 0 ? sign_bit : 0,
+                                            C != 0 ? sign_bit : 0, D != 0 ? sign_bit : 0));
+        return _mm_xor_ps(r, signs);
+    }
+    static float first(Reg r) { return _mm_cvtss_f32(r); }
 };
 
 #if defined(__AVX__)
@@ -70,8 +126,45 @@ struct Lanes256 {
         return _mm256_permute_ps(v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
     }
     static Reg broadcast_group(const float* group) {
-        const __m128 lanes = _mm_loadu_ps(group);
-        return _mm256_set_m128(lanes, lanes);
+        const __m128 one_group = _mm_loadu_ps(group);
+        return _mm256_set_m128(one_group, one_group);
+    }
+
+    // Lanes form: eight vectors as one register per coordinate, vectors
+    // 0-3 in the low half and 4-7 in the high half, in order.
+    static constexpr int lanes = 8;
+    using Mask = __m256;
+    static Reg splat(float f) { return _mm256_set1_ps(f); }
+    static Reg div(Reg lhs, Reg rhs) { return _mm256_div_ps(lhs, rhs); }
+    static Reg sqrt(Reg r) { return _mm256_sqrt_ps(r); }
+    static Mask less(Reg lhs, Reg rhs) { return _mm256_cmp_ps(lhs, rhs, _CMP_LT_OQ); }
+    static Mask both(Mask lhs, Mask rhs) { return _mm256_and_ps(lhs, rhs); }
+    static Reg select(Mask m, Reg if_set, Reg if_clear) {
+        return _mm256_blendv_ps(if_clear, if_set, m);
+    }
+    // Rows: vectors k and k + 4 in r[k], which the transpose turns into
+    // lanes.
+    static void load_rows(const float* p, Reg (&r)[4]) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
+            r[k] = _mm256_set_m128(_mm_loadu_ps(p + 16 + 4 * k), _mm_loadu_ps(p + 4 * k));
+        }
+    }
+    static void store_rows(float* p, const Reg (&r)[4]) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
+            _mm_storeu_ps(p + 4 * k, _mm256_castps256_ps128(r[k]));
+            _mm_storeu_ps(p + 16 + 4 * k, _mm256_extractf128_ps(r[k], 1));
+        }
+    }
+    // Each 128-bit half transposed as Lanes128 does; its own inverse.
+    static void transpose(Reg (&r)[4]) {
+        const Reg xy01 = _mm256_unpacklo_ps(r[0], r[1]);
+        const Reg xy23 = _mm256_unpacklo_ps(r[2], r[3]);
+        const Reg zw01 = _mm256_unpackhi_ps(r[0], r[1]);
+        const Reg zw23 = _mm256_unpackhi_ps(r[2], r[3]);
+        r[0] = _mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0));
+        r[1] = _mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2));
+        r[2] = _mm256_shuffle_ps(zw01, zw23, _MM_SHUFFLE(1, 0, 1, 0));
+        r[3] = _mm256_shuffle_ps(zw01, zw23, _MM_SHUFFLE(3, 2, 3, 2));
     }
 };
 #endif

@@ -19,12 +19,43 @@
  *   matrix_rotation     m = Rz * Ry * Rx from three sines and three cosines
  *   linalg_kernels      the name of the kernel set in use
  *
+ * Geometry on single vectors and matrices, and its array forms:
+ *
+ *   vector_dot3, vector_dot4        dot products of three and four lanes
+ *   vector_cross3                   dst = a x b
+ *   vector_length3                  sqrt(dot3(v, v))
+ *   vector_normalize3               dst = v / length3(v), refused for 0, inf, NaN
+ *   vector_lerp                     dst = a + t * (b - a)
+ *   vector_scale_n                  vecs[i] = vecs[i] * s
+ *   vector_dot3_n                   dst[i] = dot3(a[i], b[i])
+ *   vector_cross3_n                 dst[i] = a[i] x b[i]
+ *   vector_normalize3_n             vecs[i] = normalize3(vecs[i]) where it can be
+ *   matrix_determinant              det(m)
+ *   matrix_inverse                  dst = inverse(m), refused for det 0, inf, NaN
+ *   matrix_inverse_rigid            dst = inverse of a rotation and translation
+ *   matrix_translation              m = translation by (x, y, z)
+ *   matrix_scaling                  m = scaling by (x, y, z)
+ *   matrix_look_at                  m = view matrix of a camera at eye
+ *   matrix_orthographic             m = orthographic projection
+ *
+ * Square roots and divisions are the correctly rounded IEEE operations; every
+ * other step is one rounded multiply, add or subtract, in the order written.
+ * The "3" forms read x, y and z only and ignore w on input.
+ *
+ * View and projection matrices follow one convention: right-handed
+ * coordinates, column vectors (as vector_transform multiplies them), a
+ * camera looking down its -z axis with +y up, and clip-space depth from -1
+ * at the near plane to +1 at the far plane.
+ *
  * Counts are signed; a count of zero or less touches nothing, and any
  * positive int is a valid count: nothing outside [0, count) is touched.
  *
  * Every NaN that an operation computes is the quiet NaN 0x7FC00000, whatever
- * NaNs went in; the plain copies (matrix_transpose, matrix_identity) and the
- * negated sine of matrix_rotation keep the bits they copy or negate.
+ * NaNs went in; the plain copies (matrix_transpose, matrix_identity, the
+ * arguments of matrix_translation and matrix_scaling, the rotation part of
+ * matrix_inverse_rigid, the w that the normalisations and rotations carry
+ * over, a vector or destination they leave as it is) and the negated sine of
+ * matrix_rotation keep the bits they copy or negate.
  *
  * The results do not depend on the floating-point mode of the calling
  * thread: an operation that finds a rounding mode other than to nearest,
@@ -114,6 +145,128 @@ DETMATH_API void matrix_multiply_by_n(Matrix* ms, int count, const Matrix* n);
  * sz = sin gamma and the matching cosines cx, cy, cz. */
 DETMATH_API void matrix_rotation(Matrix* m, float sx, float sy, float sz, float cx, float cy,
                                  float cz);
+
+/* (a.x*b.x + a.y*b.y) + a.z*b.z: three rounded products, summed left to
+ * right. w is ignored. */
+DETMATH_API float vector_dot3(const Vector* a, const Vector* b);
+
+/* ((a.x*b.x + a.y*b.y) + a.z*b.z) + a.w*b.w. */
+DETMATH_API float vector_dot4(const Vector* a, const Vector* b);
+
+/* dst.x = a.y*b.z - a.z*b.y, dst.y = a.z*b.x - a.x*b.z,
+ * dst.z = a.x*b.y - a.y*b.x, dst.w = +0. Each lane is one rounded product
+ * minus another. dst may be a or b. */
+DETMATH_API void vector_cross3(Vector* dst, const Vector* a, const Vector* b);
+
+/* sqrt(vector_dot3(v, v)), one correctly rounded square root. The squared
+ * length overflows to infinity for lengths above about 1.8e19 and loses
+ * precision, down to 0, below about 1e-19. */
+DETMATH_API float vector_length3(const Vector* v);
+
+/* len = vector_length3(v). If len is 0, infinite or NaN, dst is left as it
+ * is and the result is 0. Otherwise dst.x = v.x / len, dst.y = v.y / len,
+ * dst.z = v.z / len (one correctly rounded division each), dst.w = v.w, and
+ * the result is 1. dst may be v. */
+DETMATH_API int vector_normalize3(Vector* dst, const Vector* v);
+
+/* Lane by lane, all four lanes: dst = a + t * (b - a), that is the
+ * difference, then its product with t, then the sum with a, each rounded.
+ * t = 0 gives a exactly; t = 1 gives b only where b - a is exact. dst may be
+ * a or b. */
+DETMATH_API void vector_lerp(Vector* dst, const Vector* a, const Vector* b, float t);
+
+/* vecs[i] = vecs[i] * s, all four lanes, in place. */
+DETMATH_API void vector_scale_n(Vector* vecs, int count, float s);
+
+/* dst[i] = vector_dot3(&a[i], &b[i]) for each i in turn. a may be b; dst
+ * must not overlap a or b. */
+DETMATH_API void vector_dot3_n(float* dst, const Vector* a, const Vector* b, int count);
+
+/* dst[i] = vector_cross3 of a[i] and b[i] for each i in turn; dst may be the
+ * same array as a or b. */
+DETMATH_API void vector_cross3_n(Vector* dst, const Vector* a, const Vector* b, int count);
+
+/* vector_normalize3(&vecs[i], &vecs[i]) for each i: in place; a vector whose
+ * length is 0, infinite or NaN stays as it is. */
+DETMATH_API void vector_normalize3_n(Vector* vecs, int count);
+
+/* The determinant, by 2x2 sub-determinants of groups 0 and 1 and of groups
+ * 2 and 3. With a[i][j] = m[i][j] and each s and c one rounded product minus
+ * another:
+ *   s0 = a00*a11 - a10*a01    c0 = a20*a31 - a30*a21
+ *   s1 = a00*a12 - a10*a02    c1 = a20*a32 - a30*a22
+ *   s2 = a00*a13 - a10*a03    c2 = a20*a33 - a30*a23
+ *   s3 = a01*a12 - a11*a02    c3 = a21*a32 - a31*a22
+ *   s4 = a01*a13 - a11*a03    c4 = a21*a33 - a31*a23
+ *   s5 = a02*a13 - a12*a03    c5 = a22*a33 - a32*a23
+ *   det = ((((s0*c5 - s1*c4) + s2*c3) + s3*c2) - s4*c1) + s5*c0
+ * summed left to right, each product rounded. The transpose has the same
+ * determinant in exact arithmetic, not always in these roundings. */
+DETMATH_API float matrix_determinant(const Matrix* m);
+
+/* dst = the inverse of m, and the result is 1; if det (as
+ * matrix_determinant computes it) is 0, infinite or NaN, dst is left as it
+ * is and the result is 0. dst may be m. Each element is its cofactor
+ * divided by det, one correctly rounded division each (no reciprocal, so a
+ * subnormal determinant still gives finite elements where they exist).
+ * With the s and c above, each cofactor is three signed rounded products
+ * summed left to right (a minus sign negates its product, exactly):
+ *   dst[0] = ( a11*c5 - a12*c4 + a13*c3,  -a01*c5 + a02*c4 - a03*c3,
+ *              a31*s5 - a32*s4 + a33*s3,  -a21*s5 + a22*s4 - a23*s3) / det
+ *   dst[1] = (-a10*c5 + a12*c2 - a13*c1,   a00*c5 - a02*c2 + a03*c1,
+ *             -a30*s5 + a32*s2 - a33*s1,   a20*s5 - a22*s2 + a23*s1) / det
+ *   dst[2] = ( a10*c4 - a11*c2 + a13*c0,  -a00*c4 + a01*c2 - a03*c0,
+ *              a30*s4 - a31*s2 + a33*s0,  -a20*s4 + a21*s2 - a23*s0) / det
+ *   dst[3] = (-a10*c3 + a11*c1 - a12*c0,   a00*c3 - a01*c1 + a02*c0,
+ *             -a30*s3 + a31*s1 - a32*s0,   a20*s3 - a21*s1 + a22*s0) / det
+ * An invertible matrix whose inverse overflows gives infinite elements. */
+DETMATH_API int matrix_inverse(Matrix* dst, const Matrix* m);
+
+/* The inverse of a rigid motion: m[0], m[1], m[2] hold a rotation R (x, y
+ * and z of each; their w and the w of m[3] are taken to be 0, 0, 0, 1 and
+ * not read) and m[3] the translation t. dst[i][j] = m[j][i] for i, j < 3,
+ * dst[i][3] = 0 for i < 3, dst[3][3] = 1, and the translation -R^T t as
+ *   dst[3][j] = ((+0 - m[j][0]*t.x) - m[j][1]*t.y) - m[j][2]*t.z
+ * so a zero translation stays +0. dst may be m. */
+DETMATH_API void matrix_inverse_rigid(Matrix* dst, const Matrix* m);
+
+/* m = identity with m[3] = (x, y, z, 1). */
+DETMATH_API void matrix_translation(Matrix* m, float x, float y, float z);
+
+/* m = identity with m[0][0] = x, m[1][1] = y, m[2][2] = z. */
+DETMATH_API void matrix_scaling(Matrix* m, float x, float y, float z);
+
+/* The view matrix of a camera at eye looking at target with up as its
+ * rough up direction (w of all three ignored):
+ *   f = normalize3(target - eye)  (three rounded differences, then
+ *                                  vector_normalize3)
+ *   s = normalize3(cross3(f, up))
+ *   u = cross3(s, f)
+ *   m[0] = (s.x, u.x, -f.x, 0), m[1] = (s.y, u.y, -f.y, 0),
+ *   m[2] = (s.z, u.z, -f.z, 0),
+ *   m[3] = (((+0 - s.x*eye.x) - s.y*eye.y) - s.z*eye.z,
+ *           ((+0 - u.x*eye.x) - u.y*eye.y) - u.z*eye.z,
+ *           ((+0 + f.x*eye.x) + f.y*eye.y) + f.z*eye.z, 1)
+ * It maps eye to the origin and target onto the -z axis. The result is 1;
+ * when target - eye or cross3(f, up) cannot be normalised (eye equals
+ * target, up is parallel to the view direction or zero, or an input is not
+ * finite), m is left as it is and the result is 0. */
+DETMATH_API int matrix_look_at(Matrix* m, const Vector* eye, const Vector* target,
+                               const Vector* up);
+
+/* The orthographic projection of the box [left, right] x [bottom, top] x
+ * [-z_near, -z_far] (distances along the view direction) onto clip space:
+ *   m[0][0] = 2 / (right - left)
+ *   m[1][1] = 2 / (top - bottom)
+ *   m[2][2] = -2 / (z_far - z_near)
+ *   m[3][0] = +0 - (right + left) / (right - left)
+ *   m[3][1] = +0 - (top + bottom) / (top - bottom)
+ *   m[3][2] = +0 - (z_far + z_near) / (z_far - z_near)
+ *   m[3][3] = 1, every other element 0
+ * each difference, sum and quotient rounded (a centred box gives +0 in
+ * m[3]). */
+DETMATH_API void matrix_orthographic(Matrix* m, float left, float right, float bottom, float top,
+                                     float z_near, float z_far);
 
 /* "scalar", "sse2", "avx2", "avx512" or "neon": the kernel set the
  * operations use, the same for the life of the process. It is the widest

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// Types of detmath.mjs: bit-exact single-precision vectors and matrices over
+// the library's WebAssembly build.
+
+/** What load() takes: a file path (Node.js), a URL, the module's bytes, a fetch Response, or a compiled module. */
+export type ModuleSource = string | URL | ArrayBuffer | ArrayBufferView | Response | WebAssembly.Module;
+
+export interface LoadOptions {
+    /** The kernel set to use, as DETMATH_KERNELS names it natively: "scalar" or "wasm-simd128". */
+    kernels?: string;
+}
+
+/** Loads the module (by default the detmath.wasm beside detmath.mjs) into a new instance with its own memory. */
+export function load(source?: ModuleSource, options?: LoadOptions): Promise<Detmath>;
+
+declare abstract class WasmArray<Self> {
+    /** Floats per item: 4 for Vectors, 16 for Matrices, 1 for Floats. */
+    static readonly floatsPerItem: number;
+    /** The number of items. */
+    readonly length: number;
+    /** Where the first item starts in the module's memory, in bytes. Throws once freed. */
+    readonly byteOffset: number;
+    /** The instance whose memory holds the array. */
+    readonly detmath: Detmath;
+    /** The items' floats as a view of the module's memory; take it again after any allocation. */
+    readonly floats: Float32Array;
+    /** The same floats as bit patterns, for exact bits (NaN payloads included). */
+    readonly bits: Uint32Array;
+    /** Items begin to end (exclusive), sharing this array's memory; cannot be freed itself. */
+    subarray(begin?: number, end?: number): Self;
+    /** Releases the memory of an array made by vectors(), matrices() or floats(). */
+    free(): void;
+}
+
+/** Vectors of four floats x, y, z, w (0 for a direction, 1 for a point). */
+export class Vectors extends WasmArray<Vectors> {
+    #private;
+    private constructor();
+}
+
+/** 4x4 matrices of sixteen floats, column-major: floats 4i to 4i+3 are column i. */
+export class Matrices extends WasmArray<Matrices> {
+    #private;
+    private constructor();
+}
+
+/** Single floats. */
+export class Floats extends WasmArray<Floats> {
+    #private;
+    private constructor();
+}
+
+/**
+ * One instance of the library. Every operation's result is the same bits as the
+ * native library gives; counts larger than an array throw RangeError, counts of
+ * zero or less touch nothing, single-item operations use each array's first item.
+ */
+export class Detmath {
+    private constructor();
+    readonly memory: WebAssembly.Memory;
+    /** The name of the kernel set in use: "wasm-simd128" or "scalar". */
+    readonly kernels: string;
+
+    vectors(count: number): Vectors;
+    matrices(count: number): Matrices;
+    floats(count: number): Floats;
+
+    /** dst[i] = src[i] + dst[i]. */
+    vector_add_n(dst: Vectors, src: Vectors, count?: number): void;
+    /** dst[i] = b[i] + a[i]; dst may be a or b. */
+    vector_add3_n(dst: Vectors, a: Vectors, b: Vectors, count?: number): void;
+    /** dst[i] = src[i] - dst[i]: the source minus the destination. */
+    vector_sub_n(dst: Vectors, src: Vectors, count?: number): void;
+    /** dst[i] = b[i] - a[i]: the third argument minus the second. */
+    vector_sub3_n(dst: Vectors, a: Vectors, b: Vectors, count?: number): void;
+    /** dst[0] = M * src[0] with M = m[0]; dst may be src. */
+    vector_transform(dst: Vectors, src: Vectors, m: Matrices): void;
+    /** vecs[i] = M * vecs[i] in place, M = m[0] as it was on entry. */
+    vector_transform_n(vecs: Vectors, count: number, m: Matrices): void;
+    /** m[0] = identity. */
+    matrix_identity(m: Matrices): void;
+    /** dst[0] = transpose(src[0]); dst must not overlap src. */
+    matrix_transpose(dst: Matrices, src: Matrices): void;
+    /** dst[0] = a[0] * b[0]; dst may be b but not a. */
+    matrix_multiply(dst: Matrices, a: Matrices, b: Matrices): void;
+    /** m[0] = m[0] * n[0]; n may be m. */
+    matrix_multiply_by(m: Matrices, n: Matrices): void;
+    /** ms[i] = ms[i] * n[0] for each i in turn, reading n afresh each time. */
+    matrix_multiply_by_n(ms: Matrices, count: number, n: Matrices): void;
+    /** m[0] = Rz * Ry * Rx from three sines and three cosines (each rounded to single precision). */
+    matrix_rotation(m: Matrices, sx: number, sy: number, sz: number, cx: number, cy: number, cz: number): void;
+}

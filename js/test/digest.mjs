@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// The inputs and the hash of tests/digest_test.cpp, written again in
+// JavaScript: the same generator (oracle::Inputs), the same draws per
+// operation, the same FNV-1a over each result's bits, low byte first.
+import { readFile } from 'node:fs/promises';
+
+const MASK64 = (1n << 64n) - 1n;
+const FNV_OFFSET = 0xcbf29ce484222325n;
+const FNV_PRIME = 0x100000001b3n;
+
+export const sizes = {
+    array: 1031,
+    calls: 257,
+    blocks: 16,
+    vectorsPerBlock: 67,
+    matricesPerBlock: 17,
+};
+
+const SPECIALS = [
+    0x00000000, 0x80000000, 0x7f800000, 0xff800000, 0x7fc00000, 0x00000001,
+    0x80000001, 0x00800000, 0x7f7fffff, 0xff7fffff, 0x3f800000, 0xbf800000,
+];
+
+const scratch = new DataView(new ArrayBuffer(4));
+
+function floatBits(value) {
+    scratch.setFloat32(0, value, true);
+    return scratch.getUint32(0, true);
+}
+
+// oracle::Inputs: splitmix64, and a mix of special values, any bit
+// pattern, subnormals and ordinary magnitudes. Everything as bit patterns.
+export class Inputs {
+    #state;
+
+    constructor(seed) {
+        this.#state = seed & MASK64;
+    }
+
+    #nextBits() {
+        this.#state = (this.#state + 0x9e3779b97f4a7c15n) & MASK64;
+        let z = this.#state;
+        z = ((z ^ (z >> 30n)) * 0xbf58476d1ce4e5b9n) & MASK64;
+        z = ((z ^ (z >> 27n)) * 0x94d049bb133111ebn) & MASK64;
+        return z ^ (z >> 31n);
+    }
+
+    nextFloatBits() {
+        const bits = this.#nextBits();
+        const low = Number(bits & 0xffffffffn);
+        switch (Number((bits >> 32n) % 16n)) {
+            case 0:
+                return SPECIALS[low % SPECIALS.length];
+            case 1:
+                return low;
+            case 2:
+                return (low & 0x807fffff) >>> 0;
+            default: {
+                // Exact in double and in float: a 24-bit integer times 2^-24.
+                const unit = (low >>> 8) * 2 ** -24;
+                return floatBits((unit * 2 - 1) * 1024);
+            }
+        }
+    }
+
+    // Fills count items of an array's bits.
+    fill(bits, first, count) {
+        for (let i = first; i < first + count; ++i) {
+            bits[i] = this.nextFloatBits();
+        }
+    }
+}
+
+export function seedOf(name) {
+    let state = FNV_OFFSET;
+    for (const byte of new TextEncoder().encode(name)) {
+        state = ((state ^ BigInt(byte)) * FNV_PRIME) & MASK64;
+    }
+    return state;
+}
+
+export class Hash {
+    #state = FNV_OFFSET;
+
+    add(bits) {
+        for (let i = 0; i < bits.length; ++i) {
+            const word = bits[i];
+            for (let byte = 0; byte < 4; ++byte) {
+                const value = BigInt((word >>> (8 * byte)) & 0xff);
+                this.#state = ((this.#state ^ value) * FNV_PRIME) & MASK64;
+            }
+        }
+    }
+
+    hex() {
+        return this.#state.toString(16).padStart(16, '0');
+    }
+}
+
+// "name digest" lines of the checked-in file; '#' starts a comment.
+export async function checkedInDigests() {
+    const url = new URL('../../tests/digest/linalg.txt', import.meta.url);
+    const digests = new Map();
+    for (const line of (await readFile(url, 'utf8')).split('\n')) {
+        const [name, digest] = line.trim().split(/\s+/);
+        if (name && !name.startsWith('#') && digest) {
+            digests.set(name, digest);
+        }
+    }
+    return digests;
+}

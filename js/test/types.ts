@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// Compiled by tsc (test/tsconfig.json), never run: the types in
+// detmath.d.ts accept what the module accepts and refuse what it refuses.
+import { load, Detmath, Floats, Matrices, Vectors } from 'detmath';
+
+const dm: Detmath = await load();
+await load(new URL('file:///detmath.wasm'));
+await load(new Uint8Array(8));
+
+const v: Vectors = dm.vectors(4);
+const m: Matrices = dm.matrices(1);
+const f: Floats = dm.floats(3);
+const view: Float32Array = v.floats;
+const bits: Uint32Array = m.bits;
+const part: Vectors = v.subarray(1, 2);
+const offset: number = part.byteOffset + part.length + view.length + bits.length;
+
+dm.matrix_identity(m);
+dm.matrix_rotation(m, 0, 0, 0, 1, 1, offset);
+dm.vector_add_n(v, part);
+dm.vector_add3_n(v, v, v, 4);
+dm.vector_transform_n(v, 4, m);
+dm.matrix_multiply_by_n(m, 1, m);
+f.free();
+
+// @ts-expect-error: a matrix where a vector array belongs
+dm.vector_transform_n(m, 1, m);
+// @ts-expect-error: the count comes before the matrix
+dm.vector_transform_n(v, m, 4);
+// @ts-expect-error: arrays are made by the instance
+new Vectors();
+// @ts-expect-error: so are instances
+new Detmath();

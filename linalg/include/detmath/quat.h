@@ -1,0 +1,97 @@
+/* SPDX-License-Identifier: MIT */
+/* Quaternions for rotations, with the same promise as <detmath/linalg.h>:
+ * the same bits on every CPU and code path, each multiply, add and subtract
+ * rounded on its own in the order written below, square roots and divisions
+ * correctly rounded.
+ *
+ *   quat_identity        q = (0, 0, 0, 1)
+ *   quat_multiply        dst = a * b, the rotation b and then a
+ *   quat_conjugate       dst = (-x, -y, -z, w)
+ *   quat_normalize       dst = q / |q|, refused for 0, inf, NaN
+ *   quat_rotate          dst = q v q*, the vector rotated
+ *   quat_rotate_n        vecs[i] = q vecs[i] q*
+ *   quat_to_matrix       m = the rotation matrix of q
+ *   quat_nlerp           dst = normalised lerp along the shorter arc
+ *
+ * A rotation is a quaternion of unit length; q and -q are the same one. */
+#ifndef DETMATH_QUAT_H
+#define DETMATH_QUAT_H
+
+#include <detmath/export.h>
+#include <detmath/linalg.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* x, y, z: the vector part; w: the scalar part. Sixteen bytes, laid out
+ * like a Vector, no alignment beyond that of a float. */
+typedef struct Quat {
+    float x;
+    float y;
+    float z;
+    float w;
+} Quat;
+
+/* q = (0, 0, 0, 1), the rotation by nothing. */
+DETMATH_API void quat_identity(Quat* q);
+
+/* The Hamilton product a*b: rotating by it rotates by b first, then by a.
+ * Every lane is four rounded products summed left to right, always in the
+ * order of a's lanes w, x, y, z (a minus sign negates its product, exactly):
+ *   dst.x = ((a.w*b.x + a.x*b.w) + a.y*b.z) - a.z*b.y
+ *   dst.y = ((a.w*b.y - a.x*b.z) + a.y*b.w) + a.z*b.x
+ *   dst.z = ((a.w*b.z + a.x*b.y) - a.y*b.x) + a.z*b.w
+ *   dst.w = ((a.w*b.w - a.x*b.x) - a.y*b.y) - a.z*b.z
+ * dst may be a or b. */
+DETMATH_API void quat_multiply(Quat* dst, const Quat* a, const Quat* b);
+
+/* dst = (-q.x, -q.y, -q.z, q.w): the inverse rotation of a unit q. Only
+ * signs change. dst may be q. */
+DETMATH_API void quat_conjugate(Quat* dst, const Quat* q);
+
+/* len = sqrt(((q.x*q.x + q.y*q.y) + q.z*q.z) + q.w*q.w). If len is 0,
+ * infinite or NaN, dst is left as it is and the result is 0; otherwise each
+ * of the four lanes is divided by len (one correctly rounded division each)
+ * and the result is 1. dst may be q. */
+DETMATH_API int quat_normalize(Quat* dst, const Quat* q);
+
+/* v rotated by q (of unit length), by two cross products, with p = (q.x,
+ * q.y, q.z) and cross as vector_cross3 computes it:
+ *   c = cross(p, v)
+ *   t = 2*c                          (lane by lane, exact but for overflow)
+ *   u = cross(p, t)
+ *   dst.x = (v.x + q.w*t.x) + u.x, and the same for y and z
+ *   dst.w = v.w
+ * dst may be v. */
+DETMATH_API void quat_rotate(Vector* dst, const Quat* q, const Vector* v);
+
+/* quat_rotate(&vecs[i], q, &vecs[i]) for each i, in place, with q as it
+ * was on entry even when the array overlaps it. */
+DETMATH_API void quat_rotate_n(Vector* vecs, int count, const Quat* q);
+
+/* The rotation matrix of a unit q, column-major like every Matrix: with
+ * xx = x*x, yy = y*y, zz = z*z, xy = x*y, xz = x*z, yz = y*z, wx = w*x,
+ * wy = w*y, wz = w*z (each rounded),
+ *   m[0] = (1 - 2*(yy + zz), 2*(xy + wz), 2*(xz - wy), 0)
+ *   m[1] = (2*(xy - wz), 1 - 2*(xx + zz), 2*(yz + wx), 0)
+ *   m[2] = (2*(xz + wy), 2*(yz - wx), 1 - 2*(xx + yy), 0)
+ *   m[3] = (0, 0, 0, 1)
+ * each sum or difference rounded, then doubled (exact but for overflow),
+ * then subtracted from 1 where written. */
+DETMATH_API void quat_to_matrix(Matrix* m, const Quat* q);
+
+/* Normalised linear interpolation along the shorter arc:
+ *   d = ((a.x*b.x + a.y*b.y) + a.z*b.z) + a.w*b.w
+ *   e = b if d >= 0 or d is NaN, otherwise -b (every lane negated)
+ *   r = a + t * (e - a), lane by lane as vector_lerp
+ *   dst = r normalised as quat_normalize; if r cannot be (length 0,
+ *         infinite or NaN), dst = r as it is.
+ * dst may be a or b. */
+DETMATH_API void quat_nlerp(Quat* dst, const Quat* a, const Quat* b, float t);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

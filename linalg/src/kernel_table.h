@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+// The table of an instruction set whose every operation is one of the
+// bodies: those of kernel_bodies.h over Ops, and the geometry bodies of
+// geometry_bodies.h over GeometryOps (Ops unless a set says otherwise).
+#pragma once
+
+#include "geometry_bodies.h"
+#include "kernel_bodies.h"
+#include "kernels.h"
+
+namespace detmath {
+
+template <typename Ops, typename GeometryOps = Ops>
+constexpr KernelTable table_for(const char* name, bool (*supported)()) {
+    return {
+        .name = name,
+        .supported = supported,
+        .add_n = add_n<Ops>,
+        .add3_n = add3_n<Ops>,
+        .sub_n = sub_n<Ops>,
+        .sub3_n = sub3_n<Ops>,
+        .transform = transform<Ops>,
+        .transform_n = transform_n<Ops>,
+        .multiply = multiply<Ops>,
+        .multiply_by_n = multiply_by_n<Ops>,
+        .scale_n = scale_n<GeometryOps>,
+        .dot3_n = dot3_n<GeometryOps>,
+        .cross3_n = cross3_n<GeometryOps>,
+        .normalize3_n = normalize3_n<GeometryOps>,
+        .quat_rotate_n = quat_rotate_n<GeometryOps>,
+        .inverse = inverse<GeometryOps>,
+    };
+}
+
+}  // namespace detmath

@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: MIT
+// One hash per operation of its results on a fixed set of random inputs
+// (NaNs, infinities, subnormals and extreme magnitudes among them), checked
+// against tests/digest/linalg.txt. The same file is checked on every kernel
+// set and every architecture the suite runs on, and by the JavaScript
+// module's tests, so one line that differs names the operation and the path
+// that gives other bits. An operation added later adds a line.
+#include "digest_expected.h"
+#include "kernels.h"
+#include "oracle.h"
+#include "tables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using detmath::KernelTable;
+
+// FNV-1a over each result's bits, low byte first, whatever the byte order
+// of the machine. NaN results count with their bits too: every computed one
+// is 0x7FC00000 on every path, and a copied or negated one keeps what it
+// copies.
+class Hash {
+  public:
+    void add(float value) {
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        for (int byte = 0; byte < 4; ++byte) {
+            state_ = (state_ ^ ((bits >> (8 * byte)) & 0xFFU)) * 0x100000001B3ULL;
+        }
+    }
+    void add(const Vector& v) {
+        for (const float lane : {v.x, v.y, v.z, v.w}) {
+            add(lane);
+        }
+    }
+    void add(const Matrix& m) {
+        for (const auto& group : m.m) {
+            for (const float element : group) {
+                add(element);
+            }
+        }
+    }
+    template <typename T>
+    void add(const std::vector<T>& items) {
+        for (const T& item : items) {
+            add(item);
+        }
+    }
+    std::uint64_t value() const { return state_; }
+
+  private:
+    std::uint64_t state_ = 0xCBF29CE484222325ULL;
+};
+
+// The sizes of the inputs; js/test/digest.mjs generates the same ones.
+constexpr int array_count = 1031;  // vectors per array operand
+constexpr int call_count = 257;    // calls of a single-item operation
+constexpr int block_count = 16;    // matrices of the array transforms and products
+constexpr int vectors_per_block = 67;
+constexpr int matrices_per_block = 17;
+
+std::vector<Vector> vectors(oracle::Inputs& inputs, int count) {
+    std::vector<Vector> items(static_cast<std::size_t>(count));
+    for (Vector& v : items) {
+        v = inputs.next_vector();
+    }
+    return items;
+}
+
+std::vector<Matrix> matrices(oracle::Inputs& inputs, int count) {
+    std::vector<Matrix> items(static_cast<std::size_t>(count));
+    for (Matrix& m : items) {
+        m = inputs.next_matrix();
+    }
+    return items;
+}
+
+using TwoOperand = void (*KernelTable::*)(Vector*, const Vector*, int);
+using ThreeOperand = void (*KernelTable::*)(Vector*, const Vector*, const Vector*, int);
+
+// dst = src op dst over one array: src is drawn first, then dst.
+template <TwoOperand op>
+void two_operand(const KernelTable& ops, oracle::Inputs& inputs, Hash& hash) {
+    const std::vector<Vector> src = vectors(inputs, array_count);
+    std::vector<Vector> dst = vectors(inputs, array_count);
+    (ops.*op)(dst.data(), src.data(), array_count);
+    hash.add(dst);
+}
+
+// dst = b op a: a is drawn first, then b.
+template <ThreeOperand op>
+void three_operand(const KernelTable& ops, oracle::Inputs& inputs, Hash& hash) {
+    const std::vector<Vector> a = vectors(inputs, array_count);
+    const std::vector<Vector> b = vectors(inputs, array_count);
+    std::vector<Vector> dst(static_cast<std::size_t>(array_count));
+    (ops.*op)(dst.data(), a.data(), b.data(), array_count);
+    hash.add(dst);
+}
+
+struct DigestCase {
+    const char* name;
+    void (*run)(const KernelTable& ops, oracle::Inputs& inputs, Hash& hash);
+};
+
+// Each operation draws its inputs, in the order written, from a generator
+// seeded with the FNV-1a hash of its name. The operations that have no
+// kernel of their own are the public functions on every path.
+const DigestCase digest_cases[] = {
+    {"vector_add_n", two_operand<&KernelTable::add_n>},
+    {"vector_add3_n", three_operand<&KernelTable::add3_n>},
+    {"vector_sub_n", two_operand<&KernelTable::sub_n>},
+    {"vector_sub3_n", three_operand<&KernelTable::sub3_n>},
+    {"vector_transform",  // per call: the matrix, then the vector
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         for (int i = 0; i < call_count; ++i) {
+             const Matrix m = in.next_matrix();
+             const Vector v = in.next_vector();
+             Vector r;
+             ops.transform(&r, &v, &m);
+             h.add(r);
+         }
+     }},
+    {"vector_transform_n",  // per block: the matrix, then its vectors
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         for (int i = 0; i < block_count; ++i) {
+             const Matrix m = in.next_matrix();
+             std::vector<Vector> vecs = vectors(in, vectors_per_block);
+             ops.transform_n(vecs.data(), vectors_per_block, &m);
+             h.add(vecs);
+         }
+     }},
+    {"matrix_identity",
+     [](const KernelTable& /*ops*/, oracle::Inputs& /*in*/, Hash& h) {
+         Matrix m;
+         matrix_identity(&m);
+         h.add(m);
+     }},
+    {"matrix_transpose",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         for (int i = 0; i < call_count; ++i) {
+             const Matrix m = in.next_matrix();
+             Matrix t;
+             matrix_transpose(&t, &m);
+             h.add(t);
+         }
+     }},
+    {"matrix_multiply",  // per call: a, then b
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         for (int i = 0; i < call_count; ++i) {
+             const Matrix a = in.next_matrix();
+             const Matrix b = in.next_matrix();
+             Matrix r;
+             ops.multiply(&r, &a, &b);
+             h.add(r);
+         }
+     }},
+    {"matrix_multiply_by",  // per call: m, then n
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         for (int i = 0; i < call_count; ++i) {
+             Matrix m = in.next_matrix();
+             const Matrix n = in.next_matrix();
+             matrix_multiply_by(&m, &n);
+             h.add(m);
+         }
+     }},
+    {"matrix_multiply_by_n",  // per block: n, then the matrices
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         for (int i = 0; i < block_count; ++i) {
+             const Matrix n = in.next_matrix();
+             std::vector<Matrix> ms = matrices(in, matrices_per_block);
+             ops.multiply_by_n(ms.data(), matrices_per_block, &n);
+             h.add(ms);
+         }
+     }},
+    {"matrix_rotation",  // per call: sx, sy, sz, cx, cy, cz
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         for (int i = 0; i < call_count; ++i) {
+             float args[6];
+             for (float& arg : args) {
+                 arg = in.next_float();
+             }
+             Matrix m;
+             matrix_rotation(&m, args[0], args[1], args[2], args[3], args[4], args[5]);
+             h.add(m);
+         }
+     }},
+};
+
+std::uint64_t seed_of(const char* name) {
+    std::uint64_t state = 0xCBF29CE484222325ULL;
+    for (const char* c = name; *c != '\0'; ++c) {
+        state = (state ^ static_cast<unsigned char>(*c)) * 0x100000001B3ULL;
+    }
+    return state;
+}
+
+std::string hex(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// "name digest" lines; '#' starts a comment.
+std::map<std::string, std::string> expected_digests() {
+    std::map<std::string, std::string> digests;
+    std::istringstream lines(digest_expected_text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        std::string digest;
+        if (fields >> name >> digest && name[0] != '#') {
+            digests[name] = digest;
+        }
+    }
+    return digests;
+}
+
+void expect_checked_in_digest(const KernelTable& ops) {
+    const std::map<std::string, std::string> expected = expected_digests();
+    std::string computed;
+    for (const DigestCase& c : digest_cases) {
+        oracle::Inputs inputs(seed_of(c.name));
+        Hash hash;
+        c.run(ops, inputs, hash);
+        const std::string line = std::string(c.name) + " " + hex(hash.value());
+        computed += line + "\n";
+        const auto found = expected.find(c.name);
+        if (found == expected.end()) {
+            ADD_FAILURE() << "no checked-in digest for " << c.name << "; computed: " << line;
+        } else {
+            EXPECT_EQ(found->second, hex(hash.value())) << "digest of " << c.name;
+        }
+    }
+    for (const auto& entry : expected) {
+        const std::string& name = entry.first;
+        const bool computed_here =
+            std::find_if(std::begin(digest_cases), std::end(digest_cases),
+                         [&](const auto& c) { return name == c.name; }) != std::end(digest_cases);
+        EXPECT_TRUE(computed_here)
+            << "the checked-in digest names " << name << ", which this build does not compute";
+    }
+    if (testing::Test::HasFailure()) {
+        std::printf("computed digest:\n%s", computed.c_str());
+    }
+}
+
+class Digest : public ::testing::TestWithParam<const KernelTable*> {};
+
+TEST_P(Digest, MatchesTheCheckedInDigest) {
+    if (!GetParam()->supported()) {
+        GTEST_SKIP() << GetParam()->name << " is not supported by this CPU";
+    }
+    expect_checked_in_digest(*GetParam());
+}
+
+// Every compiled table, and the public functions.
+INSTANTIATE_TEST_SUITE_P(AllPaths, Digest, ::testing::ValuesIn(tables::every_path()),
+                         tables::test_name_of<::testing::TestParamInfo<const KernelTable*>>);
+
+}  // namespace

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: MIT
+// What a user relies on beyond the exact bits, where the arithmetic is
+// inexact by nature: checked with tolerances on generated inputs. Each
+// tolerance is a small multiple of the largest error measured here, written
+// in units of float's epsilon (2^-23) times the scale of the values.
+#include <detmath/linalg.h>
+#include <detmath/quat.h>
+
+#include "oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr double epsilon = 0x1p-23;
+
+// Uniform in [lo, hi), from the oracle's generator so that runs repeat.
+class Uniform {
+  public:
+    explicit Uniform(std::uint64_t seed) : inputs_(seed) {}
+
+    float next(float lo, float hi) {
+        for (;;) {
+            const float value = inputs_.next_float();
+            if (std::isfinite(value) && std::fabs(value) <= 1024.0F) {
+                const float unit = (value + 1024.0F) / 2048.0F;
+                return lo + (hi - lo) * unit;
+            }
+        }
+    }
+
+    Vector vector(float lo, float hi, float w) {
+        return {next(lo, hi), next(lo, hi), next(lo, hi), w};
+    }
+
+    Quat rotation() {
+        Quat q = {next(-1, 1), next(-1, 1), next(-1, 1), next(-1, 1)};
+        while (quat_normalize(&q, &q) == 0) {
+            q = Quat{next(-1, 1), next(-1, 1), next(-1, 1), next(-1, 1)};
+        }
+        return q;
+    }
+
+  private:
+    oracle::Inputs inputs_;
+};
+
+double length(const Vector& v) {
+    return std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z);
+}
+
+double distance3(const Vector& a, const Vector& b) {
+    return length(Vector{a.x - b.x, a.y - b.y, a.z - b.z, 0.0F});
+}
+
+// Largest |p[i][j] - identity[i][j]|.
+double distance_from_identity(const Matrix& p) {
+    double worst = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            worst = std::max(worst, std::fabs(double{p.m[i][j]} - (i == j ? 1.0 : 0.0)));
+        }
+    }
+    return worst;
+}
+
+// Translation, rotation and scaling in [0.5, 2]: condition number at most 4
+// for the 3x3 part.
+Matrix rigid_and_scaled(Uniform& random, bool scaled) {
+    Matrix rotation;
+    const Quat q = random.rotation();
+    quat_to_matrix(&rotation, &q);
+    Matrix scaling;
+    if (scaled) {
+        matrix_scaling(&scaling, random.next(0.5F, 2), random.next(0.5F, 2), random.next(0.5F, 2));
+    } else {
+        matrix_identity(&scaling);
+    }
+    Matrix m;
+    matrix_multiply(&m, &rotation, &scaling);
+    for (int j = 0; j < 3; ++j) {
+        m.m[3][j] = random.next(-10, 10);
+    }
+    return m;
+}
+
+TEST(GeometryProperties, InverseTimesMatrixIsNearlyTheIdentity) {
+    Uniform random(31);
+    double worst = 0.0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        Matrix m;
+        if (trial % 2 == 0) {
+            m = rigid_and_scaled(random, true);
+        } else {
+            // Diagonally dominant: well conditioned, every element used.
+            for (int i = 0; i < 4; ++i) {
+                for (int j = 0; j < 4; ++j) {
+                    m.m[i][j] = random.next(-1, 1) + (i == j ? 4.0F : 0.0F);
+                }
+            }
+        }
+        Matrix inverse;
+        ASSERT_EQ(matrix_inverse(&inverse, &m), 1) << oracle::describe(m);
+        Matrix product;
+        matrix_multiply(&product, &inverse, &m);
+        worst = std::max(worst, distance_from_identity(product));
+        matrix_multiply(&product, &m, &inverse);
+        worst = std::max(worst, distance_from_identity(product));
+    }
+    RecordProperty("worst_in_epsilons", static_cast<int>(std::ceil(worst / epsilon)));
+    EXPECT_LE(worst, 64 * epsilon);
+}
+
+TEST(GeometryProperties, SingularMatricesAreRefused) {
+    // Small integers: every product and sum is exact, so the determinant
+    // is exactly zero when one group is a combination of the others.
+    Uniform random(32);
+    for (int trial = 0; trial < 500; ++trial) {
+        Matrix m;
+        for (auto& group : m.m) {
+            for (float& element : group) {
+                element = std::floor(random.next(-8, 8));
+            }
+        }
+        const int combined = trial % 4;
+        const int first = (combined + 1) % 4;
+        const int second = (combined + 2) % 4;
+        for (int j = 0; j < 4; ++j) {
+            m.m[combined][j] = m.m[first][j] + (trial % 3 == 0 ? 0.0F : m.m[second][j]);
+        }
+        EXPECT_EQ(matrix_determinant(&m), 0.0F) << oracle::describe(m);
+        Matrix dst;
+        EXPECT_EQ(matrix_inverse(&dst, &m), 0) << oracle::describe(m);
+    }
+}
+
+TEST(GeometryProperties, RigidInverseAgreesWithTheGeneralInverse) {
+    Uniform random(33);
+    double worst = 0.0;
+    for (int trial = 0; trial < 1000; ++trial) {
+        const Matrix m = rigid_and_scaled(random, false);
+        Matrix rigid;
+        matrix_inverse_rigid(&rigid, &m);
+        Matrix general;
+        ASSERT_EQ(matrix_inverse(&general, &m), 1);
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                // Translations up to 10 times the rotation's elements.
+                const double scale = i == 3 ? 10.0 : 1.0;
+                worst = std::max(worst, std::fabs(double{rigid.m[i][j]} - general.m[i][j]) / scale);
+            }
+        }
+    }
+    RecordProperty("worst_in_epsilons", static_cast<int>(std::ceil(worst / epsilon)));
+    EXPECT_LE(worst, 16 * epsilon);
+}
+
+TEST(GeometryProperties, RotationByQuaternionAndByItsMatrixAgree) {
+    Uniform random(34);
+    double worst = 0.0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const Quat q = random.rotation();
+        const Vector v = random.vector(-100, 100, 1);
+        Matrix m;
+        quat_to_matrix(&m, &q);
+        Vector by_matrix;
+        vector_transform(&by_matrix, &v, &m);
+        Vector by_quat;
+        quat_rotate(&by_quat, &q, &v);
+        worst = std::max(worst, distance3(by_matrix, by_quat) / length(v));
+        ASSERT_EQ(by_quat.w, v.w);
+    }
+    RecordProperty("worst_in_epsilons", static_cast<int>(std::ceil(worst / epsilon)));
+    EXPECT_LE(worst, 8 * epsilon);
+}
+
+TEST(GeometryProperties, ProductRotatesByTheSecondFactorFirst) {
+    Uniform random(35);
+    double worst = 0.0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        const Quat a = random.rotation();
+        const Quat b = random.rotation();
+        const Vector v = random.vector(-100, 100, 0);
+        Quat ab;
+        quat_multiply(&ab, &a, &b);
+        Vector at_once;
+        quat_rotate(&at_once, &ab, &v);
+        Vector in_turn;
+        quat_rotate(&in_turn, &b, &v);
+        quat_rotate(&in_turn, &a, &in_turn);
+        worst = std::max(worst, distance3(at_once, in_turn) / length(v));
+    }
+    RecordProperty("worst_in_epsilons", static_cast<int>(std::ceil(worst / epsilon)));
+    EXPECT_LE(worst, 16 * epsilon);
+}
+
+TEST(GeometryProperties, NormalisedVectorsHaveUnitLength) {
+    Uniform random(36);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const float scale = std::ldexp(1.0F, static_cast<int>(random.next(-60, 60)));
+        const Vector v = random.vector(-scale, scale, 3);
+        // Below this the squared length is subnormal and loses precision,
+        // as the header says.
+        if (length(v) < 0x1p-62) {
+            continue;
+        }
+        Vector n;
+        ASSERT_EQ(vector_normalize3(&n, &v), 1);
+        EXPECT_NEAR(vector_length3(&n), 1.0, 2 * epsilon) << oracle::describe(v);
+        EXPECT_EQ(n.w, 3.0F);
+    }
+}
+
+TEST(GeometryProperties, LookAtMapsEyeToOriginAndTargetOntoMinusZ) {
+    Uniform random(37);
+    double worst = 0.0;
+    for (int trial = 0; trial < 5000; ++trial) {
+        const Vector eye = random.vector(-50, 50, 1);
+        const Vector target = random.vector(-50, 50, 1);
+        const Vector up = random.vector(-1, 1, 0);
+        Matrix view;
+        if (matrix_look_at(&view, &eye, &target, &up) == 0) {
+            continue;
+        }
+        const double scale = std::max(length(eye), length(target));
+        Vector eye_seen;
+        vector_transform(&eye_seen, &eye, &view);
+        Vector target_seen;
+        vector_transform(&target_seen, &target, &view);
+        const double range = distance3(target, eye);
+        worst = std::max(worst, length(eye_seen) / scale);
+        worst = std::max(worst, std::hypot(target_seen.x, target_seen.y) / scale);
+        worst = std::max(worst, std::fabs(target_seen.z + range) / scale);
+        // The up direction lands in the upper half of the y-z plane's view.
+        Vector up_seen;
+        vector_transform(&up_seen, &up, &view);
+        EXPECT_GE(up_seen.y, 0.0F);
+    }
+    RecordProperty("worst_in_epsilons", static_cast<int>(std::ceil(worst / epsilon)));
+    EXPECT_LE(worst, 32 * epsilon);
+}
+
+TEST(GeometryProperties, OrthographicMapsTheBoxOntoTheClipCube) {
+    Uniform random(38);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const float left = random.next(-100, 0);
+        const float right = left + random.next(1, 100);
+        const float bottom = random.next(-100, 0);
+        const float top = bottom + random.next(1, 100);
+        const float z_near = random.next(0.1F, 10);
+        const float z_far = z_near + random.next(1, 1000);
+        Matrix m;
+        matrix_orthographic(&m, left, right, bottom, top, z_near, z_far);
+        const Vector near_corner = {left, bottom, -z_near, 1};
+        const Vector far_corner = {right, top, -z_far, 1};
+        Vector clip;
+        vector_transform(&clip, &near_corner, &m);
+        EXPECT_NEAR(clip.x, -1.0, 1e-4);
+        EXPECT_NEAR(clip.y, -1.0, 1e-4);
+        EXPECT_NEAR(clip.z, -1.0, 1e-4);
+        vector_transform(&clip, &far_corner, &m);
+        EXPECT_NEAR(clip.x, 1.0, 1e-4);
+        EXPECT_NEAR(clip.y, 1.0, 1e-4);
+        EXPECT_NEAR(clip.z, 1.0, 1e-4);
+        EXPECT_EQ(clip.w, 1.0F);
+    }
+}
+
+}  // namespace

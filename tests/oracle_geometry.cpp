@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: MIT
+// The oracle's model of the geometry and quaternion operations, written
+// from the orders that <detmath/linalg.h> and <detmath/quat.h> document,
+// with every step one call of mul, add, sub, div or sqrt.
+#include "oracle.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace oracle {
+
+float div(float lhs, float rhs) {
+    return canonical(static_cast<double>(lhs) / static_cast<double>(rhs));
+}
+
+float sqrt(float value) { return canonical(std::sqrt(static_cast<double>(value))); }
+
+namespace {
+
+bool usable(float length) { return length != 0.0F && std::isfinite(length); }
+
+// a*b - c*d, as every cross product lane and 2x2 minor is written.
+float difference_of_products(float a, float b, float c, float d) {
+    return sub(mul(a, b), mul(c, d));
+}
+
+}  // namespace
+
+float dot3(const Vector& a, const Vector& b) {
+    return add(add(mul(a.x, b.x), mul(a.y, b.y)), mul(a.z, b.z));
+}
+
+float dot4(const Vector& a, const Vector& b) { return add(dot3(a, b), mul(a.w, b.w)); }
+
+void cross3(Vector* dst, const Vector* a, const Vector* b) {
+    const Vector l = *a;
+    const Vector r = *b;
+    *dst = Vector{difference_of_products(l.y, r.z, l.z, r.y),
+                  difference_of_products(l.z, r.x, l.x, r.z),
+                  difference_of_products(l.x, r.y, l.y, r.x), 0.0F};
+}
+
+float length3(const Vector& v) { return sqrt(dot3(v, v)); }
+
+int normalize3(Vector* dst, const Vector* v) {
+    const Vector in = *v;
+    const float len = length3(in);
+    if (!usable(len)) {
+        return 0;
+    }
+    *dst = Vector{div(in.x, len), div(in.y, len), div(in.z, len), in.w};
+    return 1;
+}
+
+void lerp(Vector* dst, const Vector* a, const Vector* b, float t) {
+    const Vector from = *a;
+    const Vector to = *b;
+    const auto lane = [t](float f, float e) { return add(f, mul(t, sub(e, f))); };
+    *dst = Vector{lane(from.x, to.x), lane(from.y, to.y), lane(from.z, to.z), lane(from.w, to.w)};
+}
+
+void scale_n(Vector* vecs, int count, float s) {
+    for (int i = 0; i < count; ++i) {
+        const Vector v = vecs[i];
+        vecs[i] = Vector{mul(v.x, s), mul(v.y, s), mul(v.z, s), mul(v.w, s)};
+    }
+}
+
+void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i] = dot3(a[i], b[i]);
+    }
+}
+
+// Element by element, each read whole (as bytes: the compiler may take two
+// Vectors never to overlap in part) before it is stored.
+void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        Vector lhs;
+        Vector rhs;
+        std::memcpy(&lhs, &a[i], sizeof lhs);
+        std::memcpy(&rhs, &b[i], sizeof rhs);
+        Vector product;
+        cross3(&product, &lhs, &rhs);
+        std::memcpy(&dst[i], &product, sizeof product);
+    }
+}
+
+void normalize3_n(Vector* vecs, int count) {
+    for (int i = 0; i < count; ++i) {
+        normalize3(&vecs[i], &vecs[i]);
+    }
+}
+
+namespace {
+
+// The pairs of elements that the minors s0..s5 and c0..c5 are taken over.
+constexpr int minor_pairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+
+int minor_of_pair(int p, int q) {
+    for (int k = 0; k < 6; ++k) {
+        if (minor_pairs[k][0] == p && minor_pairs[k][1] == q) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+// s[k]: groups 0 and 1; c[k]: groups 2 and 3.
+struct Minors {
+    float s[6];
+    float c[6];
+};
+
+Minors minors(const Matrix& m) {
+    Minors r{};
+    for (int k = 0; k < 6; ++k) {
+        const int p = minor_pairs[k][0];
+        const int q = minor_pairs[k][1];
+        r.s[k] = difference_of_products(m.m[0][p], m.m[1][q], m.m[1][p], m.m[0][q]);
+        r.c[k] = difference_of_products(m.m[2][p], m.m[3][q], m.m[3][p], m.m[2][q]);
+    }
+    return r;
+}
+
+float determinant_of(const Minors& k) {
+    float det = mul(k.s[0], k.c[5]);
+    det = sub(det, mul(k.s[1], k.c[4]));
+    det = add(det, mul(k.s[2], k.c[3]));
+    det = add(det, mul(k.s[3], k.c[2]));
+    det = sub(det, mul(k.s[4], k.c[1]));
+    return add(det, mul(k.s[5], k.c[0]));
+}
+
+// Element (i, j) of the adjugate by Laplace expansion: the three elements
+// e != i of group j^1, each times the minor (of groups 2 and 3 for j < 2,
+// of 0 and 1 otherwise) over the two elements other than i and e, with
+// alternating signs that start positive when i + j is even.
+float cofactor(const Matrix& m, const Minors& k, int i, int j) {
+    const int group = j ^ 1;
+    const float* minor = j < 2 ? k.c : k.s;
+    bool positive = (i + j) % 2 == 0;
+    float sum = 0.0F;
+    bool first = true;
+    for (int e = 0; e < 4; ++e) {
+        if (e == i) {
+            continue;
+        }
+        int rest[2];
+        int n = 0;
+        for (int r = 0; r < 4; ++r) {
+            if (r != i && r != e) {
+                rest[n++] = r;
+            }
+        }
+        const float term = mul(m.m[group][e], minor[minor_of_pair(rest[0], rest[1])]);
+        if (first) {
+            sum = positive ? term : -term;
+            first = false;
+        } else {
+            sum = positive ? add(sum, term) : sub(sum, term);
+        }
+        positive = !positive;
+    }
+    return sum;
+}
+
+}  // namespace
+
+float determinant(const Matrix& m) { return determinant_of(minors(m)); }
+
+int inverse(Matrix* dst, const Matrix* m) {
+    const Matrix in = *m;
+    const Minors k = minors(in);
+    const float det = determinant_of(k);
+    if (!usable(det)) {
+        return 0;
+    }
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            dst->m[i][j] = div(cofactor(in, k, i, j), det);
+        }
+    }
+    return 1;
+}
+
+void inverse_rigid(Matrix* dst, const Matrix* m) {
+    const Matrix in = *m;
+    identity(dst);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            dst->m[i][j] = in.m[j][i];
+        }
+        float t = 0.0F;
+        for (int k = 0; k < 3; ++k) {
+            t = sub(t, mul(in.m[i][k], in.m[3][k]));
+        }
+        dst->m[3][i] = t;
+    }
+}
+
+void translation(Matrix* m, float x, float y, float z) {
+    identity(m);
+    m->m[3][0] = x;
+    m->m[3][1] = y;
+    m->m[3][2] = z;
+}
+
+void scaling(Matrix* m, float x, float y, float z) {
+    identity(m);
+    m->m[0][0] = x;
+    m->m[1][1] = y;
+    m->m[2][2] = z;
+}
+
+int look_at(Matrix* m, const Vector* eye, const Vector* target, const Vector* up) {
+    const Vector e = *eye;
+    const Vector d = {sub(target->x, e.x), sub(target->y, e.y), sub(target->z, e.z), 0.0F};
+    Vector f;
+    if (normalize3(&f, &d) == 0) {
+        return 0;
+    }
+    Vector side;
+    cross3(&side, &f, up);
+    Vector s;
+    if (normalize3(&s, &side) == 0) {
+        return 0;
+    }
+    Vector u;
+    cross3(&u, &s, &f);
+    const auto from_zero = [&e](const Vector& axis, float (*step)(float, float)) {
+        float t = 0.0F;
+        t = step(t, mul(axis.x, e.x));
+        t = step(t, mul(axis.y, e.y));
+        return step(t, mul(axis.z, e.z));
+    };
+    identity(m);
+    const float axes[3][3] = {{s.x, s.y, s.z}, {u.x, u.y, u.z}, {-f.x, -f.y, -f.z}};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            m->m[column][row] = axes[row][column];
+        }
+    }
+    m->m[3][0] = from_zero(s, sub);
+    m->m[3][1] = from_zero(u, sub);
+    m->m[3][2] = from_zero(f, add);
+    return 1;
+}
+
+void orthographic(Matrix* m, float left, float right, float bottom, float top, float z_near,
+                  float z_far) {
+    identity(m);
+    m->m[0][0] = div(2.0F, sub(right, left));
+    m->m[1][1] = div(2.0F, sub(top, bottom));
+    m->m[2][2] = div(-2.0F, sub(z_far, z_near));
+    m->m[3][0] = sub(0.0F, div(add(right, left), sub(right, left)));
+    m->m[3][1] = sub(0.0F, div(add(top, bottom), sub(top, bottom)));
+    m->m[3][2] = sub(0.0F, div(add(z_far, z_near), sub(z_far, z_near)));
+}
+
+namespace {
+
+Vector as_vector(const Quat& q) { return Vector{q.x, q.y, q.z, q.w}; }
+
+Quat as_quat(const Vector& v) { return Quat{v.x, v.y, v.z, v.w}; }
+
+}  // namespace
+
+void quat_identity(Quat* q) { *q = Quat{0.0F, 0.0F, 0.0F, 1.0F}; }
+
+void quat_multiply(Quat* dst, const Quat* a, const Quat* b) {
+    const Quat l = *a;
+    const Quat r = *b;
+    // Lane by lane: a.w, a.x, a.y and a.z each times a signed lane of b.
+    const float w_terms[4] = {r.x, r.y, r.z, r.w};
+    const float x_terms[4] = {r.w, -r.z, r.y, -r.x};
+    const float y_terms[4] = {r.z, r.w, -r.x, -r.y};
+    const float z_terms[4] = {-r.y, r.x, r.w, -r.z};
+    float out[4];
+    for (int j = 0; j < 4; ++j) {
+        float sum = mul(l.w, w_terms[j]);
+        sum = add(sum, mul(l.x, x_terms[j]));
+        sum = add(sum, mul(l.y, y_terms[j]));
+        out[j] = add(sum, mul(l.z, z_terms[j]));
+    }
+    *dst = Quat{out[0], out[1], out[2], out[3]};
+}
+
+void quat_conjugate(Quat* dst, const Quat* q) {
+    const Quat in = *q;
+    *dst = Quat{-in.x, -in.y, -in.z, in.w};
+}
+
+int quat_normalize(Quat* dst, const Quat* q) {
+    const Vector in = as_vector(*q);
+    const float len = sqrt(dot4(in, in));
+    if (!usable(len)) {
+        return 0;
+    }
+    *dst = Quat{div(in.x, len), div(in.y, len), div(in.z, len), div(in.w, len)};
+    return 1;
+}
+
+void quat_rotate(Vector* dst, const Quat* q, const Vector* v) {
+    const Vector in = *v;
+    const Vector p = {q->x, q->y, q->z, 0.0F};
+    const float w = q->w;
+    Vector c;
+    cross3(&c, &p, &in);
+    const Vector t = {mul(2.0F, c.x), mul(2.0F, c.y), mul(2.0F, c.z), 0.0F};
+    Vector u;
+    cross3(&u, &p, &t);
+    *dst = Vector{add(add(in.x, mul(w, t.x)), u.x), add(add(in.y, mul(w, t.y)), u.y),
+                  add(add(in.z, mul(w, t.z)), u.z), in.w};
+}
+
+void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
+    const Quat on_entry = *q;
+    for (int i = 0; i < count; ++i) {
+        oracle::quat_rotate(&vecs[i], &on_entry, &vecs[i]);
+    }
+}
+
+void quat_to_matrix(Matrix* m, const Quat* q) {
+    const Quat r = *q;
+    const float xx = mul(r.x, r.x);
+    const float yy = mul(r.y, r.y);
+    const float zz = mul(r.z, r.z);
+    const float xy = mul(r.x, r.y);
+    const float xz = mul(r.x, r.z);
+    const float yz = mul(r.y, r.z);
+    const float wx = mul(r.w, r.x);
+    const float wy = mul(r.w, r.y);
+    const float wz = mul(r.w, r.z);
+    const auto twice = [](float value) { return mul(2.0F, value); };
+    const auto one_minus_twice = [&twice](float value) { return sub(1.0F, twice(value)); };
+    identity(m);
+    m->m[0][0] = one_minus_twice(add(yy, zz));
+    m->m[0][1] = twice(add(xy, wz));
+    m->m[0][2] = twice(sub(xz, wy));
+    m->m[1][0] = twice(sub(xy, wz));
+    m->m[1][1] = one_minus_twice(add(xx, zz));
+    m->m[1][2] = twice(add(yz, wx));
+    m->m[2][0] = twice(add(xz, wy));
+    m->m[2][1] = twice(sub(yz, wx));
+    m->m[2][2] = one_minus_twice(add(xx, yy));
+}
+
+void quat_nlerp(Quat* dst, const Quat* a, const Quat* b, float t) {
+    const Vector from = as_vector(*a);
+    Vector to = as_vector(*b);
+    if (dot4(from, to) < 0.0F) {
+        to = Vector{-to.x, -to.y, -to.z, -to.w};
+    }
+    Vector mixed;
+    lerp(&mixed, &from, &to, t);
+    const Quat r = as_quat(mixed);
+    if (oracle::quat_normalize(dst, &r) == 0) {
+        *dst = r;
+    }
+}
+
+bool same_bits(const Quat& lhs, const Quat& rhs) {
+    return same_bits(as_vector(lhs), as_vector(rhs));
+}
+
+std::string describe(const Quat& q) { return describe(as_vector(q)); }
+
+std::string describe(float value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%a [%08x]", static_cast<double>(value),
+                  std::bit_cast<std::uint32_t>(value));
+    return text;
+}
+
+}  // namespace oracle
