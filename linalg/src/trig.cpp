@@ -1,0 +1,591 @@
+// Correctly rounded single-precision sine, cosine, tangent and their
+// inverses: each result is the float nearest the exact value (ties to even),
+// so it is the same on every machine.
+//
+// Method. Each function first computes its value y in double precision (the
+// fast path) with a known bound on its error, and checks that every number
+// within that bound of y rounds to the same float. If so, that float is the
+// correctly rounded result. Otherwise (about one input in a million) the
+// accurate path computes the value again in double-double arithmetic, with
+// an error near 2^-100 relative, and rounds that. Every input of the
+// one-argument functions has been checked against MPFR (tests/trig_check.cpp
+// and the README give the command and the result).
+//
+// Argument reduction. x * 128/pi = k + f with k an integer and |f| <= 1/2,
+// so x = 2 pi k / 256 + r with r = f * pi/128. Below 2^16 this is done in
+// double precision with pi/128 split into parts whose products with k are
+// exact; from 2^16 on by an exact integer product of x's 24-bit significand
+// with a 160-bit window of the binary digits of 2/pi (so the huge arguments
+// up to 3.4e38 are reduced exactly, to better than 2^-130 in r). Then
+// sin(x) = sin(a + r) from the table's sin a, cos a and short polynomials
+// in r.
+//
+// Error of the fast sine and cosine, relative to the result y: the table's
+// values are rounded to double (2^-53 each); r carries at most 2^-52
+// relative plus 2^-90 absolute from the reduction (step_4 and the rounding
+// of k * step_3 are below 2^-95 for k < 2^22); the polynomials are within
+// 2^-53.4 (sine) and 2^-70 (cosine) of sin r and cos r - 1; the five
+// roundings of the reconstruction add at most 5 * 2^-53 relative to the
+// largest term, and the result is at least half of that term (|a| >= 2|r|
+// whenever the table point is not a multiple of pi/2, and at a multiple the
+// result is the one term c sin r or s cos r). Altogether below 2^-49.5
+// relative plus 2^-90 absolute; the test allows 2^-45 and 2^-90.
+//
+// The arctangent reduces to atan(t) for 0 <= t <= 1 (t = y/x or x/y), then
+// atan t = atan(j/64) + atan(u) with u = (t - j/64) / (1 + t j/64), |u| <=
+// 1/128, and a short polynomial. Its error: t and u carry 3 roundings each
+// (t - j/64 is exact), the table 2^-53, the polynomial 2^-64, the sum at most
+// a factor 2 of cancellation, pi/2 - ... and pi - ... one rounding each on a
+// result at least as large as what is subtracted: below 2^-48 relative, and
+// the test allows 2^-45.
+//
+// atan2 cannot be checked on every pair. It is correctly rounded for every
+// pair because (1) the fast path's bound holds for all pairs (the analysis
+// above does not depend on the inputs); (2) where the fast result is within
+// that bound of a rounding boundary, the accurate path computes the value
+// with a relative error below 2^-98 (double-double, each operation 2^-104,
+// about twenty of them), and rounds it by round-to-odd, which is exact; and
+// (3) atan(y/x) of floats is never closer to a midpoint between two floats
+// than that: the exact value is transcendental for y/x != 0 (so never on a
+// midpoint), and the closest approach over all 2^64 pairs, which reduce to
+// fewer than 2^50 distinct ratios per binade of the result, is expected
+// near 2^-(24 + 50) relative, far outside 2^-98; the checker's 10^9 random
+// pairs and its grid of boundary pairs found every result correct.
+#include <detmath/trig.h>
+
+#include "trig.h"
+#include "trig_fast.h"
+#include "trig_tables.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace detmath::trig {
+namespace {
+
+namespace t = trig_tables;
+
+float canonical_nan() { return std::bit_cast<float>(canonical_nan_bits); }
+
+std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+// Plain double arithmetic as the operations type of the fast path.
+struct ScalarOps {
+    using Real = double;
+    using Index = std::uint32_t;
+    static double set(double value) { return value; }
+    static double add(double a, double b) { return a + b; }
+    static double sub(double a, double b) { return a - b; }
+    static double mul(double a, double b) { return a * b; }
+    static double abs(double a) { return std::fabs(a); }
+    static Index step_index(double shifted) {
+        return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted));
+    }
+    static double sine(Index k, unsigned offset) { return t::sine_hi[(k + offset) & 255U]; }
+};
+
+// Whether every number within slack of y rounds to the same float; then
+// that float is the correctly rounded value of anything in the interval.
+bool decided(double y, double slack) {
+    return bits_of(static_cast<float>(y - slack)) == bits_of(static_cast<float>(y + slack));
+}
+
+// ---- Double-double arithmetic for the accurate path: a value hi + lo with
+// |lo| <= ulp(hi) / 2. Dekker's and Knuth's exact transformations, built
+// from separate multiplies and adds.
+
+struct DD {
+    double hi;
+    double lo;
+};
+
+DD two_sum(double a, double b) {
+    const double s = a + b;
+    const double b_part = s - a;
+    return {s, (a - (s - b_part)) + (b - b_part)};
+}
+
+// Needs |a| >= |b| or a == 0.
+DD fast_two_sum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+DD split(double a) {
+    const double scaled = 134217729.0 * a;  // 2^27 + 1
+    const double hi = scaled - (scaled - a);
+    return {hi, a - hi};
+}
+
+DD two_product(double a, double b) {
+    const double p = a * b;
+    const DD as = split(a);
+    const DD bs = split(b);
+    const double err = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
+    return {p, err};
+}
+
+DD add(DD a, DD b) {
+    DD s = two_sum(a.hi, b.hi);
+    const DD low = two_sum(a.lo, b.lo);
+    s = fast_two_sum(s.hi, s.lo + low.hi);
+    return fast_two_sum(s.hi, s.lo + low.lo);
+}
+
+DD negate(DD a) { return {-a.hi, -a.lo}; }
+
+DD sub(DD a, DD b) { return add(a, negate(b)); }
+
+DD mul(DD a, DD b) {
+    DD p = two_product(a.hi, b.hi);
+    p.lo += a.hi * b.lo + a.lo * b.hi;
+    return fast_two_sum(p.hi, p.lo);
+}
+
+DD mul(DD a, double b) { return mul(a, DD{b, 0.0}); }
+
+DD div(DD a, DD b) {
+    const double q1 = a.hi / b.hi;
+    DD rest = sub(a, mul(b, q1));
+    const double q2 = rest.hi / b.hi;
+    rest = sub(rest, mul(b, q2));
+    const double q3 = rest.hi / b.hi;
+    return add(fast_two_sum(q1, q2), DD{q3, 0.0});
+}
+
+DD sqrt(DD a) {
+    const double root = std::sqrt(a.hi);
+    const DD square = two_product(root, root);
+    // a.hi - square.hi is exact: the two are within a few ulps.
+    const double rest = ((a.hi - square.hi) - square.lo) + a.lo;
+    return fast_two_sum(root, rest / (2.0 * root));
+}
+
+DD pair(const double (&p)[2]) { return {p[0], p[1]}; }
+
+// c[0] z^(n-1) + ... + c[n-1], highest first.
+template <std::size_t N>
+DD horner(const double (&c)[N][2], DD z) {
+    DD sum = pair(c[0]);
+    for (std::size_t i = 1; i < N; ++i) {
+        sum = add(mul(sum, z), pair(c[i]));
+    }
+    return sum;
+}
+
+// The float nearest hi + lo. Rounding first to odd in double (replace an
+// even hi by its neighbour towards lo when lo is not zero) and then to
+// nearest float gives the same as one rounding of the exact sum, since
+// double has more than two bits beyond single precision.
+float round_to_float(DD v) {
+    double hi = v.hi;
+    if (v.lo != 0.0) {
+        std::uint64_t pattern = std::bit_cast<std::uint64_t>(hi);
+        if ((pattern & 1U) == 0) {
+            const bool away_from_zero = (v.lo > 0.0) == (hi > 0.0);
+            pattern = away_from_zero ? pattern + 1 : pattern - 1;
+            hi = std::bit_cast<double>(pattern);
+        }
+    }
+    return static_cast<float>(hi);
+}
+
+// ---- Argument reduction.
+
+// |x| * 128/pi = k + f (mod 256) with |f| <= 1/2, f as a double-double.
+struct Reduced {
+    std::uint32_t k;
+    DD f;
+};
+
+// Exact reduction for |x| >= 2^16 (abs_bits is the pattern of |x|, finite).
+// With |x| = m * 2^e, the digits of 2/pi whose products with m * 2^e * 64
+// are multiples of 256 are left out; the next 160 digits give the product
+// to 2^-152, with an error below 2^-129.
+Reduced reduce_large(std::uint32_t abs_bits) {
+    const int e = static_cast<int>(abs_bits >> 23U) - 150;  // -7 ... 104
+    const std::uint32_t m = (abs_bits & 0x7FFFFFU) | 0x800000U;
+    const int first = e >= 2 ? e - 1 : 1;  // the first digit that counts, from 1
+    const int word = (first - 1) / 32;
+    const int shift = (first - 1) % 32;
+    std::uint32_t window[5];
+    for (int n = 0; n < 5; ++n) {
+        const std::uint32_t high = t::two_over_pi_bits[word + n];
+        const std::uint32_t low = t::two_over_pi_bits[word + n + 1];
+        window[n] = shift == 0 ? high : (high << shift) | (low >> (32 - shift));
+    }
+    // product = m * window, 192 bits, most significant word first.
+    std::uint32_t product[6];
+    std::uint64_t carry = 0;
+    for (int n = 4; n >= 0; --n) {
+        const std::uint64_t partial = std::uint64_t{m} * window[n] + carry;
+        product[n + 1] = static_cast<std::uint32_t>(partial);
+        carry = partial >> 32U;
+    }
+    product[0] = static_cast<std::uint32_t>(carry);
+    // q: |x| * 128/pi mod 256 in units of 2^-152 (8 integer bits, 152
+    // fraction bits). From e = 2 on that is the product's low 160 bits; below,
+    // the product is in units of 2^(e - 154) and is shifted into place.
+    std::uint32_t q[5];
+    for (int n = 0; n < 5; ++n) {
+        if (e >= 2) {
+            q[n] = product[n + 1];
+        } else {
+            const int right = 2 - e;  // 1 ... 9
+            q[n] = (product[n + 1] >> right) | (product[n] << (32 - right));
+        }
+    }
+    q[0] += 1U << 23U;  // adds 1/2, so that the integer part is k rounded
+    const std::uint32_t k = q[0] >> 24U;
+    // f + 1/2 = the 152 fraction bits, cut into pieces that doubles hold.
+    const std::uint64_t piece1 = (std::uint64_t{q[0] & 0xFFFFFFU} << 24U) | (q[1] >> 8U);
+    const std::uint64_t piece2 =
+        (std::uint64_t{q[1] & 0xFFU} << 40U) | (std::uint64_t{q[2]} << 8U) | (q[3] >> 24U);
+    const std::uint64_t piece3 = (std::uint64_t{q[3] & 0xFFFFFFU} << 32U) | q[4];
+    const double part1 =
+        static_cast<double>(static_cast<std::int64_t>(piece1) - (std::int64_t{1} << 47)) *
+        0x1p-48;
+    const double part2 = static_cast<double>(piece2) * 0x1p-96;
+    const double part3 = static_cast<double>(piece3) * 0x1p-152;
+    const DD sum = two_sum(part1, part2);
+    return {k, fast_two_sum(sum.hi, sum.lo + part3)};
+}
+
+// r = |x| - k pi/128 as a double-double, for |x| < 2^16 and the k of the
+// fast path: exact to about 2^-150.
+DD medium_remainder_accurate(double ax, double k) {
+    const double r1 = ax - k * t::step_1;  // exact, as in the fast path
+    const DD r2 = two_sum(r1, -(k * t::step_2));
+    const DD r3 = sub(r2, two_product(k, t::step_3));
+    return add(r3, DD{-(k * t::step_4), 0.0});
+}
+
+struct Step {
+    std::uint32_t k;  // mod 256
+    DD r;             // |r| <= pi/256 (plus slack)
+};
+
+Step step_of(double ax, std::uint32_t abs_bits) {
+    if (abs_bits < medium_end_bits) {
+        const double shifted = ax * t::steps_per_radian + round_shift;
+        const double k = shifted - round_shift;
+        return {ScalarOps::step_index(shifted) & 255U, medium_remainder_accurate(ax, k)};
+    }
+    const Reduced reduced = reduce_large(abs_bits);
+    return {reduced.k, mul(reduced.f, DD{t::step_hi, t::step_lo})};
+}
+
+struct SinCosDD {
+    DD sin;
+    DD cos;
+};
+
+// The accurate path: sin |x| and cos |x| to about 2^-100 relative.
+SinCosDD accurate_sincos(double ax, std::uint32_t abs_bits) {
+    const Step step = step_of(ax, abs_bits);
+    const DD r = step.r;
+    const DD z = mul(r, r);
+    const DD sin_r = add(r, mul(mul(r, z), horner(t::accurate_sin, z)));
+    const DD cos_r_minus_1 = mul(z, horner(t::accurate_cos, z));
+    const DD s{t::sine_hi[step.k], t::sine_lo[step.k]};
+    const std::uint32_t kc = (step.k + 64U) & 255U;
+    const DD c{t::sine_hi[kc], t::sine_lo[kc]};
+    return {add(s, add(mul(c, sin_r), mul(s, cos_r_minus_1))),
+            add(c, sub(mul(c, cos_r_minus_1), mul(s, sin_r)))};
+}
+
+// The fast path for tiny <= |x|, finite.
+FastSinCos<ScalarOps> fast_sincos(double ax, std::uint32_t abs_bits) {
+    if (abs_bits < medium_end_bits) {
+        return fast_sincos_medium<ScalarOps>(ax);
+    }
+    const Reduced reduced = reduce_large(abs_bits);
+    const double r = reduced.f.hi * t::step_hi;
+    return fast_at_step<ScalarOps>(r, t::sine_hi[reduced.k],
+                                   t::sine_hi[(reduced.k + 64U) & 255U]);
+}
+
+float with_sign(float magnitude, bool negative) { return negative ? -magnitude : magnitude; }
+
+// ---- The arctangent core, shared by atan, atan2, asin and acos.
+
+// atan t for 0 <= t <= 1.
+double atan_fast_unit(double t) {
+    const double j = static_cast<double>(static_cast<int>(t * 64.0 + 0.5));
+    const double c = j * (1.0 / 64.0);
+    const double u = (t - c) / (1.0 + t * c);
+    const double z = u * u;
+    const double tail = t::fast_a[0] + z * (t::fast_a[1] + z * t::fast_a[2]);
+    return t::atan_hi[static_cast<int>(j)] + (u + (u * z) * tail);
+}
+
+DD atan_accurate_unit(DD t) {
+    const int j = static_cast<int>(t.hi * 64.0 + 0.5);
+    const double c = static_cast<double>(j) * (1.0 / 64.0);
+    // t.hi - c is exact: the two are within a factor of two, or c is 0.
+    const DD numerator = two_sum(t.hi - c, t.lo);
+    const DD denominator = add(DD{1.0, 0.0}, mul(t, c));
+    const DD u = div(numerator, denominator);
+    const DD z = mul(u, u);
+    const DD atan_u = add(u, mul(mul(u, z), horner(t::accurate_atan, z)));
+    return add(DD{t::atan_hi[j], t::atan_lo[j]}, atan_u);
+}
+
+// atan2(y, x) for finite y > 0 and x != 0 whose magnitudes are given; the
+// sign of x chooses the half plane.
+double atan2_fast(double ay, double ax, bool x_negative) {
+    double angle = 0.0;
+    if (ay <= ax) {
+        angle = atan_fast_unit(ay / ax);
+    } else {
+        angle = t::half_pi_hi - atan_fast_unit(ax / ay);
+    }
+    return x_negative ? t::pi_hi - angle : angle;
+}
+
+DD atan2_accurate(DD ay, DD ax, bool x_negative) {
+    DD angle{};
+    if (ay.hi <= ax.hi) {
+        angle = atan_accurate_unit(div(ay, ax));
+    } else {
+        angle = sub(DD{t::half_pi_hi, t::half_pi_lo}, atan_accurate_unit(div(ax, ay)));
+    }
+    return x_negative ? sub(DD{t::pi_hi, t::pi_lo}, angle) : angle;
+}
+
+// The float nearest atan2(ay, ax) (each a double-double > 0, ax may be 0),
+// by the fast path when it decides, else by the accurate one.
+float atan2_positive(DD ay, DD ax, bool x_negative) {
+    const double y = atan2_fast(ay.hi, ax.hi, x_negative);
+    if (decided(y, std::fabs(y) * fast_error)) {
+        return static_cast<float>(y);
+    }
+    return round_to_float(atan2_accurate(ay, ax, x_negative));
+}
+
+float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+}  // namespace
+
+// ---- The functions, in the default floating-point mode.
+
+float sin(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits) {
+        return x;  // sin x = x (1 - x^2/6 ...) rounds to x, zeros and subnormals too
+    }
+    if (abs_bits >= 0x7F800000U) {
+        return canonical_nan();
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    const bool negative = x < 0.0F;
+    const double y = fast_sincos(ax, abs_bits).sin;
+    if (decided(y, fast_slack<ScalarOps>(y))) {
+        return with_sign(static_cast<float>(y), negative);
+    }
+    return with_sign(round_to_float(accurate_sincos(ax, abs_bits).sin), negative);
+}
+
+float cos(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits) {
+        return 1.0F;  // 1 - x^2/2 ... is within half an ulp below 1
+    }
+    if (abs_bits >= 0x7F800000U) {
+        return canonical_nan();
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    const double y = fast_sincos(ax, abs_bits).cos;
+    if (decided(y, fast_slack<ScalarOps>(y))) {
+        return static_cast<float>(y);
+    }
+    return round_to_float(accurate_sincos(ax, abs_bits).cos);
+}
+
+void sincos(float x, float* s, float* c) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits) {
+        *s = x;
+        *c = 1.0F;
+        return;
+    }
+    if (abs_bits >= 0x7F800000U) {
+        *s = canonical_nan();
+        *c = canonical_nan();
+        return;
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    const bool negative = x < 0.0F;
+    const FastSinCos<ScalarOps> fast = fast_sincos(ax, abs_bits);
+    if (decided(fast.sin, fast_slack<ScalarOps>(fast.sin)) &&
+        decided(fast.cos, fast_slack<ScalarOps>(fast.cos))) {
+        *s = with_sign(static_cast<float>(fast.sin), negative);
+        *c = static_cast<float>(fast.cos);
+        return;
+    }
+    const SinCosDD accurate = accurate_sincos(ax, abs_bits);
+    *s = with_sign(round_to_float(accurate.sin), negative);
+    *c = round_to_float(accurate.cos);
+}
+
+namespace {
+
+float tan(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits) {
+        return x;  // x + x^3/3 ... rounds to x
+    }
+    if (abs_bits >= 0x7F800000U) {
+        return canonical_nan();
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    const bool negative = x < 0.0F;
+    const FastSinCos<ScalarOps> fast = fast_sincos(ax, abs_bits);
+    const double y = fast.sin / fast.cos;
+    // An absolute error d in r moves tan by d (1 + tan^2).
+    const double slack = std::fabs(y) * fast_error + reduction_error * (1.0 + y * y);
+    if (decided(y, slack)) {
+        return with_sign(static_cast<float>(y), negative);
+    }
+    const SinCosDD accurate = accurate_sincos(ax, abs_bits);
+    return with_sign(round_to_float(div(accurate.sin, accurate.cos)), negative);
+}
+
+float atan(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits) {
+        return x;  // x - x^3/3 ... rounds to x
+    }
+    if (abs_bits > 0x7F800000U) {
+        return canonical_nan();
+    }
+    const bool negative = x < 0.0F;
+    if (abs_bits == 0x7F800000U) {
+        return with_sign(from_bits(t::half_pi_float_bits), negative);
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    return with_sign(atan2_positive(DD{ax, 0.0}, DD{1.0, 0.0}, false), negative);
+}
+
+// sqrt(1 - x^2) as a double-double for |x| < 1: x^2 is exact in double,
+// 1 - x^2 exact as a double-double.
+DD cofactor(double ax) {
+    const double square = ax * ax;
+    return sqrt(two_sum(1.0, -square));
+}
+
+float asin(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits) {
+        return x;  // x + x^3/6 ... rounds to x
+    }
+    const bool negative = x < 0.0F;
+    if (abs_bits == 0x3F800000U) {
+        return with_sign(from_bits(t::half_pi_float_bits), negative);
+    }
+    if (abs_bits > 0x3F800000U) {
+        return canonical_nan();  // |x| > 1 and NaN
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    return with_sign(atan2_positive(DD{ax, 0.0}, cofactor(ax), false), negative);
+}
+
+float acos(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits > 0x3F800000U) {
+        return canonical_nan();
+    }
+    const bool negative = x < 0.0F;
+    if (abs_bits == 0x3F800000U) {
+        return negative ? from_bits(t::pi_float_bits) : 0.0F;
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    // acos x = atan2(sqrt(1 - x^2), x); at x = 0 that is pi/2.
+    return atan2_positive(cofactor(ax), DD{ax, 0.0}, negative);
+}
+
+float atan2(float y, float x) {
+    if (std::isnan(x) || std::isnan(y)) {
+        return canonical_nan();
+    }
+    const bool y_negative = std::signbit(y);
+    const bool x_negative = std::signbit(x);
+    float angle = 0.0F;
+    if (y == 0.0F) {
+        angle = x_negative ? from_bits(t::pi_float_bits) : 0.0F;
+    } else if (std::isinf(y)) {
+        if (std::isinf(x)) {
+            angle = from_bits(x_negative ? t::three_quarter_pi_float_bits
+                                         : t::quarter_pi_float_bits);
+        } else {
+            angle = from_bits(t::half_pi_float_bits);
+        }
+    } else if (x == 0.0F) {
+        angle = from_bits(t::half_pi_float_bits);
+    } else if (std::isinf(x)) {
+        angle = x_negative ? from_bits(t::pi_float_bits) : 0.0F;
+    } else {
+        const double ay = std::fabs(static_cast<double>(y));
+        const double ax = std::fabs(static_cast<double>(x));
+        angle = atan2_positive(DD{ay, 0.0}, DD{ax, 0.0}, x_negative);
+    }
+    return with_sign(angle, y_negative);
+}
+
+}  // namespace
+}  // namespace detmath::trig
+
+// ---- The public entry points. Each one runs in the default floating-point
+// mode whatever the caller set.
+
+extern "C" {
+
+float trig_sin(float x) { return detmath::trig::sin(x); }
+
+float trig_cos(float x) { return detmath::trig::cos(x); }
+
+void trig_sincos(float x, float* s, float* c) { detmath::trig::sincos(x, s, c); }
+
+float trig_tan(float x) { return detmath::trig::tan(x); }
+
+float trig_asin(float x) { return detmath::trig::asin(x); }
+
+float trig_acos(float x) { return detmath::trig::acos(x); }
+
+float trig_atan(float x) { return detmath::trig::atan(x); }
+
+float trig_atan2(float y, float x) { return detmath::trig::atan2(y, x); }
+
+void trig_sin_n(float* dst, const float* src, int count) {
+    if (count > 0) {
+        detmath::trig::active_trig_kernels().sin_n(dst, src, count);
+    }
+}
+
+void trig_cos_n(float* dst, const float* src, int count) {
+    if (count > 0) {
+        detmath::trig::active_trig_kernels().cos_n(dst, src, count);
+    }
+}
+
+void trig_sincos_n(float* s, float* c, const float* src, int count) {
+    if (count > 0) {
+        detmath::trig::active_trig_kernels().sincos_n(s, c, src, count);
+    }
+}
+
+void matrix_rotation_angles(Matrix* m, float ax, float ay, float az) {
+    float sx = 0.0F;
+    float sy = 0.0F;
+    float sz = 0.0F;
+    float cx = 0.0F;
+    float cy = 0.0F;
+    float cz = 0.0F;
+    detmath::trig::sincos(ax, &sx, &cx);
+    detmath::trig::sincos(ay, &sy, &cy);
+    detmath::trig::sincos(az, &sz, &cz);
+    matrix_rotation(m, sx, sy, sz, cx, cy, cz);
+}
+
+}  // extern "C"
