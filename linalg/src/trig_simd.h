@@ -1,0 +1,97 @@
+// The array forms of the sine and cosine, written once over an operations
+// type of double-precision lanes (see trig_fast.h for the arithmetic it
+// provides). Besides that arithmetic the type provides:
+//   lanes                    how many doubles a Real holds
+//   load(p), store(p, y)     `lanes` floats widened to doubles, and back
+//   in_range(ax)             bit mask of the lanes with tiny <= ax < medium_end
+//   decided(y, slack)        bit mask of the lanes where y - slack and
+//                            y + slack round to the same float
+//   flip_sign(y, x)          y negated in the lanes where x is negative
+// Lanes outside the fast path's range, or that it leaves undecided, are
+// computed by the scalar function, so every element gets the scalar bits.
+#pragma once
+
+#include "trig.h"
+#include "trig_fast.h"
+
+#include <cstring>
+
+namespace detmath::trig {
+
+template <class Ops, bool want_sin, bool want_cos>
+void sincos_lanes(float* s_out, float* c_out, const float* src, int count) {
+    constexpr int lanes = Ops::lanes;
+    constexpr unsigned all_lanes = (1U << static_cast<unsigned>(lanes)) - 1U;
+    int i = 0;
+    for (; count - i >= lanes; i += lanes) {
+        // Read the whole step before anything is stored: dst may be src.
+        float x[lanes];
+        std::memcpy(x, src + i, sizeof x);
+        const typename Ops::Real xd = Ops::load(x);
+        const typename Ops::Real ax = Ops::abs(xd);
+        const FastSinCos<Ops> fast = fast_sincos_medium<Ops>(ax);
+        unsigned fast_lanes = Ops::in_range(ax);
+        float s[lanes];
+        float c[lanes];
+        if constexpr (want_sin) {
+            fast_lanes &= Ops::decided(fast.sin, fast_slack<Ops>(fast.sin));
+            Ops::store(s, Ops::flip_sign(fast.sin, xd));
+        }
+        if constexpr (want_cos) {
+            fast_lanes &= Ops::decided(fast.cos, fast_slack<Ops>(fast.cos));
+            Ops::store(c, fast.cos);
+        }
+        if (fast_lanes != all_lanes) {
+            for (int lane = 0; lane < lanes; ++lane) {
+                if ((fast_lanes & (1U << static_cast<unsigned>(lane))) != 0) {
+                    continue;
+                }
+                if constexpr (want_sin && want_cos) {
+                    sincos(x[lane], &s[lane], &c[lane]);
+                } else if constexpr (want_sin) {
+                    s[lane] = sin(x[lane]);
+                } else {
+                    c[lane] = cos(x[lane]);
+                }
+            }
+        }
+        if constexpr (want_sin) {
+            std::memcpy(s_out + i, s, sizeof s);
+        }
+        if constexpr (want_cos) {
+            std::memcpy(c_out + i, c, sizeof c);
+        }
+    }
+    for (; i < count; ++i) {
+        const float x = src[i];
+        if constexpr (want_sin && want_cos) {
+            float s = 0.0F;
+            float c = 0.0F;
+            sincos(x, &s, &c);
+            s_out[i] = s;
+            c_out[i] = c;
+        } else if constexpr (want_sin) {
+            s_out[i] = sin(x);
+        } else {
+            c_out[i] = cos(x);
+        }
+    }
+}
+
+// The table entries of one instruction set.
+template <class Ops>
+void sin_n(float* dst, const float* src, int count) {
+    sincos_lanes<Ops, true, false>(dst, nullptr, src, count);
+}
+
+template <class Ops>
+void cos_n(float* dst, const float* src, int count) {
+    sincos_lanes<Ops, false, true>(nullptr, dst, src, count);
+}
+
+template <class Ops>
+void sincos_n(float* s, float* c, const float* src, int count) {
+    sincos_lanes<Ops, true, true>(s, c, src, count);
+}
+
+}  // namespace detmath::trig
