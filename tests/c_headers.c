@@ -3,6 +3,7 @@
 #include <detmath/linalg.h>
 #include <detmath/mem.h>
 #include <detmath/prog.h>
+#include <detmath/trig.h>
 
 #include <string.h>
 
@@ -13,8 +14,12 @@ int main(void) {
     unsigned int number = 0;
     bool parsed;
     FILE* banner;
+    float sine;
+    float cosine;
     matrix_identity(&m);
     vector_transform(&v, &v, &m);
+    trig_sincos(0.5f, &sine, &cosine);
+    matrix_rotation_angles(&m, sine, cosine, trig_atan2(1.0f, 2.0f));
     text = str_printf_alloc("%g", (double)v.z);
     mem_free(text);
 
