@@ -91,6 +91,23 @@ bool decided(double y, double slack) {
     return bits_of(static_cast<float>(y - slack)) == bits_of(static_cast<float>(y + slack));
 }
 
+// The same for a fast sine or cosine, on y's bits: for 2^-46 <= |y| <= 1 the
+// slack fast_error |y| + reduction_error is below 2^9 units in the last
+// place of y, and the midpoints between floats are the doubles whose low 29
+// bits are 2^28. So more than 2^9 units from such a pattern is decided.
+bool decided_sincos(double y) {
+    const std::uint64_t pattern = std::bit_cast<std::uint64_t>(y);
+    const std::uint64_t exponent = (pattern >> 52U) & 0x7FFU;
+    const std::uint64_t from_below_midpoint = (pattern - ((1U << 28U) - 512U)) & 0x1FFFFFFFU;
+    return exponent >= 1023 - 46 && from_below_midpoint > 1024;
+}
+
+#if defined(__GNUC__)
+#define DETMATH_TRIG_NOINLINE [[gnu::noinline]]
+#else
+#define DETMATH_TRIG_NOINLINE
+#endif
+
 // ---- Double-double arithmetic for the accurate path: a value hi + lo with
 // |lo| <= ulp(hi) / 2. Dekker's and Knuth's exact transformations, built
 // from separate multiplies and adds.
@@ -295,16 +312,15 @@ SinCosDD accurate_sincos(double ax, std::uint32_t abs_bits) {
             add(c, sub(mul(c, cos_r_minus_1), mul(s, sin_r)))};
 }
 
-// The fast path for tiny <= |x|, finite.
-FastSinCos<ScalarOps> fast_sincos(double ax, std::uint32_t abs_bits) {
-    if (abs_bits < medium_end_bits) {
-        return fast_sincos_medium<ScalarOps>(ax);
-    }
+// The fast path for |x| >= medium_end, finite: sin |x| and cos |x|.
+FastSinCos<ScalarOps> fast_sincos_large(std::uint32_t abs_bits) {
     const Reduced reduced = reduce_large(abs_bits);
     const double r = reduced.f.hi * t::step_hi;
     return fast_at_step<ScalarOps>(r, t::sine_hi[reduced.k],
                                    t::sine_hi[(reduced.k + 64U) & 255U]);
 }
+
+bool medium(std::uint32_t abs_bits) { return abs_bits - tiny_bits < medium_end_bits - tiny_bits; }
 
 float with_sign(float magnitude, bool negative) { return negative ? -magnitude : magnitude; }
 
@@ -354,23 +370,28 @@ DD atan2_accurate(DD ay, DD ax, bool x_negative) {
     return x_negative ? sub(DD{t::pi_hi, t::pi_lo}, angle) : angle;
 }
 
-// The float nearest atan2(ay, ax) (each a double-double > 0, ax may be 0),
-// by the fast path when it decides, else by the accurate one.
-float atan2_positive(DD ay, DD ax, bool x_negative) {
-    const double y = atan2_fast(ay.hi, ax.hi, x_negative);
+// The float nearest atan2(ay, ax) for ay > 0, ax > 0 (finite floats), by
+// the fast path when it decides, else by the accurate one.
+float atan2_positive(double ay, double ax, bool x_negative) {
+    const double y = atan2_fast(ay, ax, x_negative);
     if (decided(y, std::fabs(y) * fast_error)) {
         return static_cast<float>(y);
     }
-    return round_to_float(atan2_accurate(ay, ax, x_negative));
+    return round_to_float(atan2_accurate(DD{ay, 0.0}, DD{ax, 0.0}, x_negative));
 }
 
 float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 }  // namespace
 
-// ---- The functions, in the default floating-point mode.
+// ---- The functions, in the default floating-point mode. Each tries the
+// inlined fast path for tiny <= |x| < medium_end and leaves everything else
+// to a function of its own.
 
-float sin(float x) {
+namespace {
+
+// sin x for the inputs that sin() does not finish itself.
+DETMATH_TRIG_NOINLINE float sin_rest(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits < tiny_bits) {
         return x;  // sin x = x (1 - x^2/6 ...) rounds to x, zeros and subnormals too
@@ -380,14 +401,16 @@ float sin(float x) {
     }
     const double ax = std::fabs(static_cast<double>(x));
     const bool negative = x < 0.0F;
-    const double y = fast_sincos(ax, abs_bits).sin;
-    if (decided(y, fast_slack<ScalarOps>(y))) {
-        return with_sign(static_cast<float>(y), negative);
+    if (abs_bits >= medium_end_bits) {
+        const double y = fast_sincos_large(abs_bits).sin;
+        if (decided(y, fast_slack<ScalarOps>(y))) {
+            return with_sign(static_cast<float>(y), negative);
+        }
     }
     return with_sign(round_to_float(accurate_sincos(ax, abs_bits).sin), negative);
 }
 
-float cos(float x) {
+DETMATH_TRIG_NOINLINE float cos_rest(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits < tiny_bits) {
         return 1.0F;  // 1 - x^2/2 ... is within half an ulp below 1
@@ -396,42 +419,78 @@ float cos(float x) {
         return canonical_nan();
     }
     const double ax = std::fabs(static_cast<double>(x));
-    const double y = fast_sincos(ax, abs_bits).cos;
-    if (decided(y, fast_slack<ScalarOps>(y))) {
-        return static_cast<float>(y);
+    if (abs_bits >= medium_end_bits) {
+        const double y = fast_sincos_large(abs_bits).cos;
+        if (decided(y, fast_slack<ScalarOps>(y))) {
+            return static_cast<float>(y);
+        }
     }
     return round_to_float(accurate_sincos(ax, abs_bits).cos);
 }
 
-void sincos(float x, float* s, float* c) {
+DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
-    if (abs_bits < tiny_bits) {
-        *s = x;
-        *c = 1.0F;
-        return;
-    }
-    if (abs_bits >= 0x7F800000U) {
-        *s = canonical_nan();
-        *c = canonical_nan();
+    if (abs_bits < tiny_bits || abs_bits >= 0x7F800000U) {
+        *s = sin_rest(x);
+        *c = cos_rest(x);
         return;
     }
     const double ax = std::fabs(static_cast<double>(x));
     const bool negative = x < 0.0F;
-    const FastSinCos<ScalarOps> fast = fast_sincos(ax, abs_bits);
-    if (decided(fast.sin, fast_slack<ScalarOps>(fast.sin)) &&
-        decided(fast.cos, fast_slack<ScalarOps>(fast.cos))) {
-        *s = with_sign(static_cast<float>(fast.sin), negative);
-        *c = static_cast<float>(fast.cos);
-        return;
+    if (abs_bits >= medium_end_bits) {
+        const FastSinCos<ScalarOps> fast = fast_sincos_large(abs_bits);
+        if (decided(fast.sin, fast_slack<ScalarOps>(fast.sin)) &&
+            decided(fast.cos, fast_slack<ScalarOps>(fast.cos))) {
+            *s = with_sign(static_cast<float>(fast.sin), negative);
+            *c = static_cast<float>(fast.cos);
+            return;
+        }
     }
     const SinCosDD accurate = accurate_sincos(ax, abs_bits);
     *s = with_sign(round_to_float(accurate.sin), negative);
     *c = round_to_float(accurate.cos);
 }
 
+}  // namespace
+
+float sin(float x) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
+        if (decided_sincos(y)) {
+            return static_cast<float>(y);
+        }
+    }
+    return sin_rest(x);
+}
+
+float cos(float x) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
+        if (decided_sincos(y)) {
+            return static_cast<float>(y);
+        }
+    }
+    return cos_rest(x);
+}
+
+void sincos(float x, float* s, float* c) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+        const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
+        if (decided_sincos(fast.sin) && decided_sincos(fast.cos)) {
+            *s = static_cast<float>(fast.sin);
+            *c = static_cast<float>(fast.cos);
+            return;
+        }
+    }
+    sincos_rest(x, s, c);
+}
+
 namespace {
 
-float tan(float x) {
+// An absolute error d in r moves tan by d (1 + tan^2).
+double tan_slack(double y) { return std::fabs(y) * fast_error + reduction_error * (1.0 + y * y); }
+
+DETMATH_TRIG_NOINLINE float tan_rest(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits < tiny_bits) {
         return x;  // x + x^3/3 ... rounds to x
@@ -441,15 +500,35 @@ float tan(float x) {
     }
     const double ax = std::fabs(static_cast<double>(x));
     const bool negative = x < 0.0F;
-    const FastSinCos<ScalarOps> fast = fast_sincos(ax, abs_bits);
-    const double y = fast.sin / fast.cos;
-    // An absolute error d in r moves tan by d (1 + tan^2).
-    const double slack = std::fabs(y) * fast_error + reduction_error * (1.0 + y * y);
-    if (decided(y, slack)) {
-        return with_sign(static_cast<float>(y), negative);
+    if (abs_bits >= medium_end_bits) {
+        const FastSinCos<ScalarOps> fast = fast_sincos_large(abs_bits);
+        const double y = fast.sin / fast.cos;
+        if (decided(y, tan_slack(y))) {
+            return with_sign(static_cast<float>(y), negative);
+        }
     }
     const SinCosDD accurate = accurate_sincos(ax, abs_bits);
     return with_sign(round_to_float(div(accurate.sin, accurate.cos)), negative);
+}
+
+float tan(float x) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+        const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
+        const double y = fast.sin / fast.cos;
+        if (decided(y, tan_slack(y))) {
+            return static_cast<float>(y);
+        }
+    }
+    return tan_rest(x);
+}
+
+// The float nearest the fast angle y when the rounding test decides it.
+bool fast_angle(double y, float& result) {
+    if (decided(y, std::fabs(y) * fast_error)) {
+        result = static_cast<float>(y);
+        return true;
+    }
+    return false;
 }
 
 float atan(float x) {
@@ -465,7 +544,14 @@ float atan(float x) {
         return with_sign(from_bits(t::half_pi_float_bits), negative);
     }
     const double ax = std::fabs(static_cast<double>(x));
-    return with_sign(atan2_positive(DD{ax, 0.0}, DD{1.0, 0.0}, false), negative);
+    // atan2(|x|, 1), without dividing by 1.
+    const double y =
+        ax <= 1.0 ? atan_fast_unit(ax) : t::half_pi_hi - atan_fast_unit(1.0 / ax);
+    float result = 0.0F;
+    if (!fast_angle(y, result)) {
+        result = round_to_float(atan2_accurate(DD{ax, 0.0}, DD{1.0, 0.0}, false));
+    }
+    return with_sign(result, negative);
 }
 
 // sqrt(1 - x^2) as a double-double for |x| < 1: x^2 is exact in double,
@@ -474,6 +560,10 @@ DD cofactor(double ax) {
     const double square = ax * ax;
     return sqrt(two_sum(1.0, -square));
 }
+
+// The same in double: 1 - x^2 is exact for |x| >= 1/2 and rounded once
+// below, the square root rounded once.
+double cofactor_fast(double ax) { return std::sqrt(1.0 - ax * ax); }
 
 float asin(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
@@ -488,7 +578,11 @@ float asin(float x) {
         return canonical_nan();  // |x| > 1 and NaN
     }
     const double ax = std::fabs(static_cast<double>(x));
-    return with_sign(atan2_positive(DD{ax, 0.0}, cofactor(ax), false), negative);
+    float result = 0.0F;
+    if (!fast_angle(atan2_fast(ax, cofactor_fast(ax), false), result)) {
+        result = round_to_float(atan2_accurate(DD{ax, 0.0}, cofactor(ax), false));
+    }
+    return with_sign(result, negative);
 }
 
 float acos(float x) {
@@ -502,7 +596,11 @@ float acos(float x) {
     }
     const double ax = std::fabs(static_cast<double>(x));
     // acos x = atan2(sqrt(1 - x^2), x); at x = 0 that is pi/2.
-    return atan2_positive(cofactor(ax), DD{ax, 0.0}, negative);
+    float result = 0.0F;
+    if (!fast_angle(atan2_fast(cofactor_fast(ax), ax, negative), result)) {
+        result = round_to_float(atan2_accurate(cofactor(ax), DD{ax, 0.0}, negative));
+    }
+    return result;
 }
 
 float atan2(float y, float x) {
@@ -528,7 +626,7 @@ float atan2(float y, float x) {
     } else {
         const double ay = std::fabs(static_cast<double>(y));
         const double ax = std::fabs(static_cast<double>(x));
-        angle = atan2_positive(DD{ay, 0.0}, DD{ax, 0.0}, x_negative);
+        angle = atan2_positive(ay, ax, x_negative);
     }
     return with_sign(angle, y_negative);
 }

@@ -46,9 +46,6 @@ struct Ops {
         const __m128i high = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_add_pd(y, slack)));
         return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, high))));
     }
-    static Real flip_sign(Real y, Real x) {
-        return _mm256_xor_pd(y, _mm256_and_pd(x, _mm256_set1_pd(-0.0)));
-    }
 };
 
 }  // namespace

@@ -52,11 +52,6 @@ struct Ops {
         return static_cast<unsigned>(
             _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, high))));
     }
-    static Real flip_sign(Real y, Real x) {
-        const __m512i sign = _mm512_and_si512(_mm512_castpd_si512(x),
-                                              _mm512_set1_epi64(std::int64_t{1} << 63));
-        return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(y), sign));
-    }
 };
 
 }  // namespace

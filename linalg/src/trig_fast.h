@@ -34,6 +34,14 @@ inline constexpr double medium_end = 0x1p16;
 // stands in the low bits of the sum's pattern.
 inline constexpr double round_shift = 0x1.8p52;
 
+// The fast path is inlined into each caller, so that a caller that needs
+// only the sine or only the cosine computes only what it needs.
+#if defined(__GNUC__)
+#define DETMATH_TRIG_INLINE [[gnu::always_inline]] inline
+#else
+#define DETMATH_TRIG_INLINE inline
+#endif
+
 template <class Ops>
 struct FastSinCos {
     typename Ops::Real sin;
@@ -43,7 +51,8 @@ struct FastSinCos {
 // sin(a + r) and cos(a + r) for a = 2 pi k / 256 given as the table's sine s
 // and cosine c, and |r| <= pi/256.
 template <class Ops>
-FastSinCos<Ops> fast_at_step(typename Ops::Real r, typename Ops::Real s, typename Ops::Real c) {
+DETMATH_TRIG_INLINE FastSinCos<Ops> fast_at_step(typename Ops::Real r, typename Ops::Real s,
+                                                 typename Ops::Real c) {
     namespace t = trig_tables;
     using Real = typename Ops::Real;
     const Real z = Ops::mul(r, r);
@@ -60,17 +69,19 @@ FastSinCos<Ops> fast_at_step(typename Ops::Real r, typename Ops::Real s, typenam
     return {sin, cos};
 }
 
-// sin |x| and cos |x| for tiny <= |x| < medium_end, ax = |x|. The step count
-// k = round(ax * 128/pi) is below 2^22, so k * step_1 and k * step_2 are
-// exact and ax - k * step_1 is exact (the two are within a factor of two).
+// sin x and cos x for tiny <= |x| < medium_end. The step count k =
+// round(x * 128/pi) is below 2^22 in magnitude, so k * step_1 and k * step_2
+// are exact, and so is x - k * step_1 (the two are within a factor of two).
+// Negative x gives a negative k, whose low eight bits index the table all
+// the same.
 template <class Ops>
-FastSinCos<Ops> fast_sincos_medium(typename Ops::Real ax) {
+DETMATH_TRIG_INLINE FastSinCos<Ops> fast_sincos_medium(typename Ops::Real x) {
     namespace t = trig_tables;
     using Real = typename Ops::Real;
     const Real shifted =
-        Ops::add(Ops::mul(ax, Ops::set(t::steps_per_radian)), Ops::set(round_shift));
+        Ops::add(Ops::mul(x, Ops::set(t::steps_per_radian)), Ops::set(round_shift));
     const Real k = Ops::sub(shifted, Ops::set(round_shift));
-    const Real r = Ops::sub(Ops::sub(Ops::sub(ax, Ops::mul(k, Ops::set(t::step_1))),
+    const Real r = Ops::sub(Ops::sub(Ops::sub(x, Ops::mul(k, Ops::set(t::step_1))),
                                      Ops::mul(k, Ops::set(t::step_2))),
                             Ops::mul(k, Ops::set(t::step_3)));
     const typename Ops::Index step = Ops::step_index(shifted);
@@ -79,7 +90,7 @@ FastSinCos<Ops> fast_sincos_medium(typename Ops::Real ax) {
 
 // How far the exact sine or cosine may be from the fast result y.
 template <class Ops>
-typename Ops::Real fast_slack(typename Ops::Real y) {
+DETMATH_TRIG_INLINE typename Ops::Real fast_slack(typename Ops::Real y) {
     return Ops::add(Ops::mul(Ops::abs(y), Ops::set(fast_error)), Ops::set(reduction_error));
 }
 

@@ -39,10 +39,6 @@ struct Ops {
         const uint32x2_t same = vceq_u32(low, high);
         return (vget_lane_u32(same, 0) & 1U) | ((vget_lane_u32(same, 1) & 1U) << 1U);
     }
-    static Real flip_sign(Real y, Real x) {
-        const uint64x2_t sign = vandq_u64(vreinterpretq_u64_f64(x), vdupq_n_u64(1ULL << 63U));
-        return vreinterpretq_f64_u64(veorq_u64(vreinterpretq_u64_f64(y), sign));
-    }
 };
 
 }  // namespace

@@ -6,7 +6,6 @@
 //   in_range(ax)             bit mask of the lanes with tiny <= ax < medium_end
 //   decided(y, slack)        bit mask of the lanes where y - slack and
 //                            y + slack round to the same float
-//   flip_sign(y, x)          y negated in the lanes where x is negative
 // Lanes outside the fast path's range, or that it leaves undecided, are
 // computed by the scalar function, so every element gets the scalar bits.
 #pragma once
@@ -29,13 +28,13 @@ void sincos_lanes(float* s_out, float* c_out, const float* src, int count) {
         std::memcpy(x, src + i, sizeof x);
         const typename Ops::Real xd = Ops::load(x);
         const typename Ops::Real ax = Ops::abs(xd);
-        const FastSinCos<Ops> fast = fast_sincos_medium<Ops>(ax);
+        const FastSinCos<Ops> fast = fast_sincos_medium<Ops>(xd);
         unsigned fast_lanes = Ops::in_range(ax);
         float s[lanes];
         float c[lanes];
         if constexpr (want_sin) {
             fast_lanes &= Ops::decided(fast.sin, fast_slack<Ops>(fast.sin));
-            Ops::store(s, Ops::flip_sign(fast.sin, xd));
+            Ops::store(s, fast.sin);
         }
         if constexpr (want_cos) {
             fast_lanes &= Ops::decided(fast.cos, fast_slack<Ops>(fast.cos));

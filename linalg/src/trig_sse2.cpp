@@ -45,9 +45,6 @@ struct Ops {
         return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, high)))) &
                3U;
     }
-    static Real flip_sign(Real y, Real x) {
-        return _mm_xor_pd(y, _mm_and_pd(x, _mm_set1_pd(-0.0)));
-    }
 };
 
 }  // namespace
