@@ -66,9 +66,9 @@ struct Function {
 #endif
 
 const Function functions[] = {
-    {"sin", trig_sin, -1 DETMATH_MPFR(mpfr_sin)},    {"cos", trig_cos, 1 DETMATH_MPFR(mpfr_cos)},
-    {"tan", trig_tan, -1 DETMATH_MPFR(mpfr_tan)},    {"asin", trig_asin, -1 DETMATH_MPFR(mpfr_asin)},
-    {"acos", trig_acos, 0 DETMATH_MPFR(mpfr_acos)},  {"atan", trig_atan, -1 DETMATH_MPFR(mpfr_atan)},
+    {"sin", trig_sin, -1 DETMATH_MPFR(mpfr_sin)},   {"cos", trig_cos, 1 DETMATH_MPFR(mpfr_cos)},
+    {"tan", trig_tan, -1 DETMATH_MPFR(mpfr_tan)},   {"asin", trig_asin, -1 DETMATH_MPFR(mpfr_asin)},
+    {"acos", trig_acos, 0 DETMATH_MPFR(mpfr_acos)}, {"atan", trig_atan, -1 DETMATH_MPFR(mpfr_atan)},
 };
 
 // Inputs found closest to a rounding boundary by the exhaustive run; every
@@ -120,8 +120,9 @@ struct Tally {
         const std::lock_guard<std::mutex> guard(lock);
         if (examples.size() < 5) {
             char text[96];
-            std::snprintf(text, sizeof text, "x=0x%08" PRIX32 " ours=0x%08" PRIX32
-                          " expected=0x%08" PRIX32, input, ours, expected);
+            std::snprintf(text, sizeof text,
+                          "x=0x%08" PRIX32 " ours=0x%08" PRIX32 " expected=0x%08" PRIX32, input,
+                          ours, expected);
             examples.emplace_back(text);
         }
     }
@@ -280,10 +281,9 @@ void check_against_mpfr(const Function& f, const Options& options) {
 
 // Special and boundary values for the atan2 grid.
 std::vector<float> grid_values() {
-    std::vector<std::uint32_t> magnitudes = {0x00000000U, 0x00000001U, 0x00000002U, 0x007FFFFFU,
-                                             0x00800000U, 0x3F7FFFFFU, 0x3F800001U, 0x7F7FFFFFU,
-                                             0x7F7FFFFEU, 0x7F800000U, 0x7FC00000U, 0x33800000U,
-                                             0x4B800000U, 0x3F800000U};
+    std::vector<std::uint32_t> magnitudes = {
+        0x00000000U, 0x00000001U, 0x00000002U, 0x007FFFFFU, 0x00800000U, 0x3F7FFFFFU, 0x3F800001U,
+        0x7F7FFFFFU, 0x7F7FFFFEU, 0x7F800000U, 0x7FC00000U, 0x33800000U, 0x4B800000U, 0x3F800000U};
     for (std::uint32_t exponent = 1; exponent < 255; ++exponent) {
         magnitudes.push_back(exponent << 23U);  // every power of two
     }

@@ -53,24 +53,42 @@ struct UnaryCase {
 // Annex F, and the quiet NaN 0x7FC00000 for every NaN result (a signalling
 // or payload-carrying NaN input included).
 const UnaryCase special_cases[] = {
-    {sin_f, 0x00000000U, 0x00000000U},     {sin_f, neg, neg},
-    {sin_f, inf, nan_bits},                {sin_f, inf | neg, nan_bits},
-    {sin_f, 0x7FA00001U, nan_bits},        {sin_f, 0xFFC12345U, nan_bits},
-    {sin_f, 0x00000001U, 0x00000001U},     {sin_f, 0x80000001U, 0x80000001U},  // subnormals
-    {cos_f, 0x00000000U, 0x3F800000U},     {cos_f, neg, 0x3F800000U},
-    {cos_f, inf, nan_bits},                {cos_f, inf | neg, nan_bits},
-    {cos_f, 0x7FA00001U, nan_bits},        {tan_f, 0x00000000U, 0x00000000U},
-    {tan_f, neg, neg},                     {tan_f, inf, nan_bits},
-    {tan_f, 0xFFC00001U, nan_bits},        {asin_f, 0x00000000U, 0x00000000U},
-    {asin_f, neg, neg},                    {asin_f, 0x3F800000U, half_pi},
-    {asin_f, 0xBF800000U, half_pi | neg},  {asin_f, 0x3F800001U, nan_bits},  // |x| > 1
-    {asin_f, inf, nan_bits},               {asin_f, 0x7FC00000U, nan_bits},
-    {acos_f, 0x3F800000U, 0x00000000U},    {acos_f, 0xBF800000U, pi},
-    {acos_f, 0x00000000U, half_pi},        {acos_f, neg, half_pi},
-    {acos_f, 0xBF800001U, nan_bits},       {acos_f, inf | neg, nan_bits},
-    {atan_f, 0x00000000U, 0x00000000U},    {atan_f, neg, neg},
-    {atan_f, inf, half_pi},                {atan_f, inf | neg, half_pi | neg},
-    {atan_f, 0x3F800000U, quarter_pi},     {atan_f, 0x7F7FFFFFU, half_pi},
+    {sin_f, 0x00000000U, 0x00000000U},
+    {sin_f, neg, neg},
+    {sin_f, inf, nan_bits},
+    {sin_f, inf | neg, nan_bits},
+    {sin_f, 0x7FA00001U, nan_bits},
+    {sin_f, 0xFFC12345U, nan_bits},
+    {sin_f, 0x00000001U, 0x00000001U},
+    {sin_f, 0x80000001U, 0x80000001U},  // subnormals
+    {cos_f, 0x00000000U, 0x3F800000U},
+    {cos_f, neg, 0x3F800000U},
+    {cos_f, inf, nan_bits},
+    {cos_f, inf | neg, nan_bits},
+    {cos_f, 0x7FA00001U, nan_bits},
+    {tan_f, 0x00000000U, 0x00000000U},
+    {tan_f, neg, neg},
+    {tan_f, inf, nan_bits},
+    {tan_f, 0xFFC00001U, nan_bits},
+    {asin_f, 0x00000000U, 0x00000000U},
+    {asin_f, neg, neg},
+    {asin_f, 0x3F800000U, half_pi},
+    {asin_f, 0xBF800000U, half_pi | neg},
+    {asin_f, 0x3F800001U, nan_bits},  // |x| > 1
+    {asin_f, inf, nan_bits},
+    {asin_f, 0x7FC00000U, nan_bits},
+    {acos_f, 0x3F800000U, 0x00000000U},
+    {acos_f, 0xBF800000U, pi},
+    {acos_f, 0x00000000U, half_pi},
+    {acos_f, neg, half_pi},
+    {acos_f, 0xBF800001U, nan_bits},
+    {acos_f, inf | neg, nan_bits},
+    {atan_f, 0x00000000U, 0x00000000U},
+    {atan_f, neg, neg},
+    {atan_f, inf, half_pi},
+    {atan_f, inf | neg, half_pi | neg},
+    {atan_f, 0x3F800000U, quarter_pi},
+    {atan_f, 0x7F7FFFFFU, half_pi},
     {atan_f, 0x7FC00000U, nan_bits},
 };
 
@@ -117,21 +135,35 @@ constexpr std::uint32_t largest = 0x7F7FFFFFU;  // the largest float
 
 // atan2 on the axes, at infinity and at the extremes of the ratio.
 const BinaryCase atan2_cases[] = {
-    {0x00000000U, 0x00000000U, 0x00000000U},   {neg, 0x00000000U, neg},
-    {0x00000000U, neg, pi},                    {neg, neg, pi | neg},
-    {0x00000000U, one | neg, pi},              {neg, one | neg, pi | neg},
-    {0x00000000U, one, 0x00000000U},           {neg, one, neg},
-    {one, 0x00000000U, half_pi},               {one, neg, half_pi},
-    {one | neg, 0x00000000U, half_pi | neg},   {one, inf | neg, pi},
-    {one | neg, inf | neg, pi | neg},          {one, inf, 0x00000000U},
-    {one | neg, inf, neg},                     {inf, one, half_pi},
-    {inf | neg, one | neg, half_pi | neg},     {inf, inf | neg, three_quarter_pi},
-    {inf | neg, inf | neg, three_quarter_pi | neg}, {inf, inf, quarter_pi},
-    {inf | neg, inf, quarter_pi | neg},        {one, one, quarter_pi},
-    {one | neg, one | neg, three_quarter_pi | neg}, {0x00000000U, inf | neg, pi},
-    {tiny, largest, 0x00000000U},              // the ratio 2^-277 underflows to +0
-    {tiny | neg, largest | neg, pi | neg},     {largest, tiny, half_pi},
-    {0x7FC00000U, one, nan_bits},              {one, 0xFFA00000U, nan_bits},
+    {0x00000000U, 0x00000000U, 0x00000000U},
+    {neg, 0x00000000U, neg},
+    {0x00000000U, neg, pi},
+    {neg, neg, pi | neg},
+    {0x00000000U, one | neg, pi},
+    {neg, one | neg, pi | neg},
+    {0x00000000U, one, 0x00000000U},
+    {neg, one, neg},
+    {one, 0x00000000U, half_pi},
+    {one, neg, half_pi},
+    {one | neg, 0x00000000U, half_pi | neg},
+    {one, inf | neg, pi},
+    {one | neg, inf | neg, pi | neg},
+    {one, inf, 0x00000000U},
+    {one | neg, inf, neg},
+    {inf, one, half_pi},
+    {inf | neg, one | neg, half_pi | neg},
+    {inf, inf | neg, three_quarter_pi},
+    {inf | neg, inf | neg, three_quarter_pi | neg},
+    {inf, inf, quarter_pi},
+    {inf | neg, inf, quarter_pi | neg},
+    {one, one, quarter_pi},
+    {one | neg, one | neg, three_quarter_pi | neg},
+    {0x00000000U, inf | neg, pi},
+    {tiny, largest, 0x00000000U},  // the ratio 2^-277 underflows to +0
+    {tiny | neg, largest | neg, pi | neg},
+    {largest, tiny, half_pi},
+    {0x7FC00000U, one, nan_bits},
+    {one, 0xFFA00000U, nan_bits},
 };
 
 TEST(Trig, Atan2AnnexFSpecialValues) {
@@ -174,7 +206,11 @@ TEST(Trig, DemonstrationSinesAndCosines) {
     Matrix demo;
     matrix_rotation(&demo, from_bits(0x3EF57744U), from_bits(0x3F48881DU), from_bits(0x3DCC7577U),
                     from_bits(0x3F60A940U), from_bits(0x3F1F21D5U), from_bits(0x3F7EB898U));
-    EXPECT_EQ(std::memcmp(&from_angles, &demo, sizeof demo), 0);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(bits(from_angles.m[i][j]), bits(demo.m[i][j])) << i << "," << j;
+        }
+    }
 }
 
 // Inputs for the array kernels: every region of the fast path and each

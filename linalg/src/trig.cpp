@@ -96,7 +96,7 @@ bool decided(double y, double slack) {
 // place of y, and the midpoints between floats are the doubles whose low 29
 // bits are 2^28. So more than 2^9 units from such a pattern is decided.
 bool decided_sincos(double y) {
-    const std::uint64_t pattern = std::bit_cast<std::uint64_t>(y);
+    const auto pattern = std::bit_cast<std::uint64_t>(y);
     const std::uint64_t exponent = (pattern >> 52U) & 0x7FFU;
     const std::uint64_t from_below_midpoint = (pattern - ((1U << 28U) - 512U)) & 0x1FFFFFFFU;
     return exponent >= 1023 - 46 && from_below_midpoint > 1024;
@@ -198,7 +198,7 @@ DD horner(const double (&c)[N][2], DD z) {
 float round_to_float(DD v) {
     double hi = v.hi;
     if (v.lo != 0.0) {
-        std::uint64_t pattern = std::bit_cast<std::uint64_t>(hi);
+        auto pattern = std::bit_cast<std::uint64_t>(hi);
         if ((pattern & 1U) == 0) {
             const bool away_from_zero = (v.lo > 0.0) == (hi > 0.0);
             pattern = away_from_zero ? pattern + 1 : pattern - 1;
@@ -261,8 +261,7 @@ Reduced reduce_large(std::uint32_t abs_bits) {
         (std::uint64_t{q[1] & 0xFFU} << 40U) | (std::uint64_t{q[2]} << 8U) | (q[3] >> 24U);
     const std::uint64_t piece3 = (std::uint64_t{q[3] & 0xFFFFFFU} << 32U) | q[4];
     const double part1 =
-        static_cast<double>(static_cast<std::int64_t>(piece1) - (std::int64_t{1} << 47)) *
-        0x1p-48;
+        static_cast<double>(static_cast<std::int64_t>(piece1) - (std::int64_t{1} << 47)) * 0x1p-48;
     const double part2 = static_cast<double>(piece2) * 0x1p-96;
     const double part3 = static_cast<double>(piece3) * 0x1p-152;
     const DD sum = two_sum(part1, part2);
@@ -316,8 +315,7 @@ SinCosDD accurate_sincos(double ax, std::uint32_t abs_bits) {
 FastSinCos<ScalarOps> fast_sincos_large(std::uint32_t abs_bits) {
     const Reduced reduced = reduce_large(abs_bits);
     const double r = reduced.f.hi * t::step_hi;
-    return fast_at_step<ScalarOps>(r, t::sine_hi[reduced.k],
-                                   t::sine_hi[(reduced.k + 64U) & 255U]);
+    return fast_at_step<ScalarOps>(r, t::sine_hi[reduced.k], t::sine_hi[(reduced.k + 64U) & 255U]);
 }
 
 bool medium(std::uint32_t abs_bits) { return abs_bits - tiny_bits < medium_end_bits - tiny_bits; }
@@ -326,9 +324,12 @@ float with_sign(float magnitude, bool negative) { return negative ? -magnitude :
 
 // ---- The arctangent core, shared by atan, atan2, asin and acos.
 
-// atan t for 0 <= t <= 1.
+// atan t for 0 <= t <= 1. The table point j/64 nearest t: t >= 0, so adding
+// 1/2 and truncating rounds, and a j one off where t * 64 + 0.5 is rounded
+// still leaves |u| within the polynomial's range.
 double atan_fast_unit(double t) {
-    const double j = static_cast<double>(static_cast<int>(t * 64.0 + 0.5));
+    const auto j = static_cast<double>(
+        static_cast<int>(t * 64.0 + 0.5));  // NOLINT(bugprone-incorrect-roundings)
     const double c = j * (1.0 / 64.0);
     const double u = (t - c) / (1.0 + t * c);
     const double z = u * u;
@@ -337,7 +338,7 @@ double atan_fast_unit(double t) {
 }
 
 DD atan_accurate_unit(DD t) {
-    const int j = static_cast<int>(t.hi * 64.0 + 0.5);
+    const int j = static_cast<int>(t.hi * 64.0 + 0.5);  // NOLINT(bugprone-incorrect-roundings)
     const double c = static_cast<double>(j) * (1.0 / 64.0);
     // t.hi - c is exact: the two are within a factor of two, or c is 0.
     const DD numerator = two_sum(t.hi - c, t.lo);
@@ -545,8 +546,7 @@ float atan(float x) {
     }
     const double ax = std::fabs(static_cast<double>(x));
     // atan2(|x|, 1), without dividing by 1.
-    const double y =
-        ax <= 1.0 ? atan_fast_unit(ax) : t::half_pi_hi - atan_fast_unit(1.0 / ax);
+    const double y = ax <= 1.0 ? atan_fast_unit(ax) : t::half_pi_hi - atan_fast_unit(1.0 / ax);
     float result = 0.0F;
     if (!fast_angle(y, result)) {
         result = round_to_float(atan2_accurate(DD{ax, 0.0}, DD{1.0, 0.0}, false));
@@ -610,19 +610,17 @@ float atan2(float y, float x) {
     const bool y_negative = std::signbit(y);
     const bool x_negative = std::signbit(x);
     float angle = 0.0F;
-    if (y == 0.0F) {
-        angle = x_negative ? from_bits(t::pi_float_bits) : 0.0F;
+    if (y == 0.0F || (std::isinf(x) && !std::isinf(y))) {
+        angle = x_negative ? from_bits(t::pi_float_bits) : 0.0F;  // on the x axis, or as if
     } else if (std::isinf(y)) {
         if (std::isinf(x)) {
-            angle = from_bits(x_negative ? t::three_quarter_pi_float_bits
-                                         : t::quarter_pi_float_bits);
+            angle =
+                from_bits(x_negative ? t::three_quarter_pi_float_bits : t::quarter_pi_float_bits);
         } else {
             angle = from_bits(t::half_pi_float_bits);
         }
     } else if (x == 0.0F) {
         angle = from_bits(t::half_pi_float_bits);
-    } else if (std::isinf(x)) {
-        angle = x_negative ? from_bits(t::pi_float_bits) : 0.0F;
     } else {
         const double ay = std::fabs(static_cast<double>(y));
         const double ax = std::fabs(static_cast<double>(x));

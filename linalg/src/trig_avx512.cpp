@@ -34,9 +34,9 @@ struct Ops {
         return _mm512_maskz_cvtepi64_epi32(all, _mm512_castpd_si512(shifted));
     }
     static Real sine(Index k, unsigned offset) {
-        const Index index = _mm256_and_si256(
-            _mm256_add_epi32(k, _mm256_set1_epi32(static_cast<int>(offset))),
-            _mm256_set1_epi32(255));
+        const Index index =
+            _mm256_and_si256(_mm256_add_epi32(k, _mm256_set1_epi32(static_cast<int>(offset))),
+                             _mm256_set1_epi32(255));
         return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), all, index, trig_tables::sine_hi, 8);
     }
 
@@ -47,8 +47,10 @@ struct Ops {
                                      _mm512_cmp_pd_mask(ax, set(medium_end), _CMP_LT_OQ));
     }
     static unsigned decided(Real y, Real slack) {
-        const __m256i low = _mm256_castps_si256(_mm512_maskz_cvtpd_ps(all, _mm512_sub_pd(y, slack)));
-        const __m256i high = _mm256_castps_si256(_mm512_maskz_cvtpd_ps(all, _mm512_add_pd(y, slack)));
+        const __m256i low =
+            _mm256_castps_si256(_mm512_maskz_cvtpd_ps(all, _mm512_sub_pd(y, slack)));
+        const __m256i high =
+            _mm256_castps_si256(_mm512_maskz_cvtpd_ps(all, _mm512_add_pd(y, slack)));
         return static_cast<unsigned>(
             _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, high))));
     }

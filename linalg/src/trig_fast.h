@@ -81,9 +81,9 @@ DETMATH_TRIG_INLINE FastSinCos<Ops> fast_sincos_medium(typename Ops::Real x) {
     const Real shifted =
         Ops::add(Ops::mul(x, Ops::set(t::steps_per_radian)), Ops::set(round_shift));
     const Real k = Ops::sub(shifted, Ops::set(round_shift));
-    const Real r = Ops::sub(Ops::sub(Ops::sub(x, Ops::mul(k, Ops::set(t::step_1))),
-                                     Ops::mul(k, Ops::set(t::step_2))),
-                            Ops::mul(k, Ops::set(t::step_3)));
+    const Real r = Ops::sub(
+        Ops::sub(Ops::sub(x, Ops::mul(k, Ops::set(t::step_1))), Ops::mul(k, Ops::set(t::step_2))),
+        Ops::mul(k, Ops::set(t::step_3)));
     const typename Ops::Index step = Ops::step_index(shifted);
     return fast_at_step<Ops>(r, Ops::sine(step, 0), Ops::sine(step, 64));
 }

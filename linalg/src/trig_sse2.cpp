@@ -42,7 +42,8 @@ struct Ops {
     static unsigned decided(Real y, Real slack) {
         const __m128i low = _mm_castps_si128(_mm_cvtpd_ps(_mm_sub_pd(y, slack)));
         const __m128i high = _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(y, slack)));
-        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, high)))) &
+        return static_cast<unsigned>(
+                   _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, high)))) &
                3U;
     }
 };
