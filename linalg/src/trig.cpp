@@ -29,11 +29,15 @@
 // largest term, and the result is at least half of that term (|a| >= 2|r|
 // whenever the table point is not a multiple of pi/2, and at a multiple the
 // result is the one term c sin r or s cos r). Altogether below 2^-49.5
-// relative plus 2^-90 absolute; the test allows 2^-45 and 2^-90.
+// relative plus 2^-90 absolute; the test allows 2^-45 and 2^-90 (for the
+// scalar sine and cosine as the equivalent test on the bits of y, see
+// decided_sincos; the array kernels widen y and convert both ends, and
+// both tests are sound, so both give the correctly rounded float).
 //
 // The arctangent reduces to atan(t) for 0 <= t <= 1 (t = y/x or x/y), then
 // atan t = atan(j/64) + atan(u) with u = (t - j/64) / (1 + t j/64), |u| <=
-// 1/128, and a short polynomial. Its error: t and u carry 3 roundings each
+// 1/128, and a short polynomial. Its error: t carries at most 4 roundings
+// (for asin and acos: 1 - x^2, the square root, the quotient), u 3 more
 // (t - j/64 is exact), the table 2^-53, the polynomial 2^-64, the sum at most
 // a factor 2 of cancellation, pi/2 - ... and pi - ... one rounding each on a
 // result at least as large as what is subtracted: below 2^-48 relative, and
