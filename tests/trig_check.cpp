@@ -74,6 +74,7 @@ const Function functions[] = {
 // Inputs found closest to a rounding boundary by the exhaustive run; every
 // spread run checks them too.
 const std::uint32_t hard_inputs[] = {
+    0x55CAFB2AU, 0x5B5D5E4CU, 0x4C31A6A2U, 0x7314BFD9U, 0x3E5D6F54U, 0x3E2524C8U, 0x3BBD115AU,
     0x3F000000U, 0x3F666666U, 0x3DCCCCCDU, 0x7F7FFFFFU, 0xFF7FFFFFU, 0x00000001U, 0x00800000U,
 };
 
@@ -178,8 +179,10 @@ void summary(const char* what, std::uint64_t inputs, Tally& tally, bool with_clo
     const std::uint64_t differ = tally.differ.load();
     std::printf("%s: %" PRIu64 " inputs, %" PRIu64 " differ", what, inputs, differ);
     if (with_closest && tally.closest < 1.0) {
-        std::printf("; closest to a midpoint: x=0x%08" PRIX32 ", 2^%.1f ulp from it",
-                    tally.closest_input, std::log2(tally.closest));
+        // 53 bits resolve the distance down to about 2^-29 ulp.
+        std::printf("; closest to a midpoint: x=0x%08" PRIX32 ", %s2^%.1f ulp from it",
+                    tally.closest_input, tally.closest < 0x1p-29 ? "under " : "",
+                    std::log2(std::max(tally.closest, 0x1p-29)));
     }
     std::printf("\n");
     for (const std::string& example : tally.examples) {

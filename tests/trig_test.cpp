@@ -97,6 +97,7 @@ const UnaryCase special_cases[] = {
 // wrong way), the largest float, and the demonstration's angles. Expected
 // bits from MPFR.
 const UnaryCase hard_cases[] = {
+    {sin_f, 0x55CAFB2AU, 0xBF7E7A17U},  // within 2^-29 ulp of a midpoint
     {sin_f, 0x5B5D5E4CU, 0xBF3660D2U},  {sin_f, 0x774B032FU, 0xBF02E931U},
     {cos_f, 0x4C31A6A2U, 0x3E9942B3U},  {tan_f, 0x7314BFD9U, 0x4084DDFEU},
     {asin_f, 0x3E5D6F54U, 0x3E5F32B2U}, {acos_f, 0x3E2524C8U, 0x3FB45413U},
