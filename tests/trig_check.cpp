@@ -408,7 +408,7 @@ void check_kernels(const Options& options) {
     summary("trig_sincos vs trig_sin, trig_cos", inputs.count(), tallies[0], false);
     for (std::size_t k = 0; k < sets.size(); ++k) {
         const char* forms[] = {"trig_sin_n", "trig_cos_n", "trig_sincos_n"};
-        for (int form = 0; form < 3; ++form) {
+        for (std::size_t form = 0; form < 3; ++form) {
             const std::string what =
                 std::string(forms[form]) + " " + sets[k]->name + " vs the scalar function";
             summary(what.c_str(), inputs.count(), tallies[1 + 3 * k + form], false);
