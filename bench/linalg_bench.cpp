@@ -1,13 +1,21 @@
 // Throughput of the array operations at several sizes, beside the same work
-// done with GLM, Eigen and cglm (each compiled in when it was found), and
-// the memory-bandwidth ceiling for the same bytes: an in-place
-// read-modify-write pass and memcpy.
+// done with GLM, Eigen and cglm (each compiled in when it was found, see
+// peers.h), and the memory-bandwidth ceiling for the same bytes (see
+// ceilings.h).
+//
+// Every array starts on a 64-byte boundary: `add_n/detmath/256`. The
+// detmath operations run a second time on arrays that start 16 bytes past
+// one, where the usual large allocations of the C library start:
+// `add_n@16/detmath/256`.
 //
 // Every benchmark reports items (vectors or matrices) and bytes moved per
 // second; bytes count each array read and each array written once.
 //
 //   linalg_bench [--detmath_sizes=N,N,...] [Google Benchmark flags]
 #include <detmath/linalg.h>
+
+#include "ceilings.h"
+#include "peers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,25 +25,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
-#if defined(DETMATH_BENCH_GLM)
-#include <glm/glm.hpp>
-#endif
-#if defined(DETMATH_BENCH_EIGEN)
-#include <Eigen/Core>
-#endif
-#if defined(DETMATH_BENCH_CGLM)
-#include <cglm/call.h>
-#include <cglm/cglm.h>
-#endif
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
+namespace bench {
 namespace {
 
 constexpr std::size_t vector_bytes = 4 * sizeof(float);
@@ -53,36 +50,50 @@ class Values {
     std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
 };
 
+// count records of T, `offset` bytes past a 64-byte boundary, each of
+// `floats` floats filled with the shared inputs through T's own storage.
+template <typename T>
+class Records {
+  public:
+    template <typename Data>
+    Records(int count, std::size_t offset, std::size_t floats, Data data)
+        : bytes_(new std::byte[sizeof(T) * static_cast<std::size_t>(count) + 128]) {
+        const auto address = reinterpret_cast<std::uintptr_t>(bytes_.get());
+        std::byte* first = bytes_.get() + (64 - address % 64) % 64 + offset;
+        records_ = std::launder(reinterpret_cast<T*>(first));
+        Values values;
+        for (int i = 0; i < count; ++i) {
+            new (&records_[i]) T{};
+            float* lanes = data(records_[i]);
+            for (std::size_t k = 0; k < floats; ++k) {
+                lanes[k] = values.next();
+            }
+        }
+    }
+
+    T* data() { return records_; }
+    T& operator[](int i) { return records_[i]; }
+
+  private:
+    std::unique_ptr<std::byte[]> bytes_;
+    T* records_;
+};
+
 // A rotation: repeated transforms and products keep their magnitudes, so
 // no pass meets subnormals or overflow.
-void rotation_floats(float (&out)[16]) {
-    const float sx = std::sin(0.5F);
-    const float sy = std::sin(0.9F);
-    const float sz = std::sin(0.1F);
-    const float cx = std::cos(0.5F);
-    const float cy = std::cos(0.9F);
-    const float cz = std::cos(0.1F);
+template <typename Lib>
+typename Lib::Mat rotation() {
     Matrix m;
-    matrix_rotation(&m, sx, sy, sz, cx, cy, cz);
-    std::memcpy(out, m.m, sizeof out);
-}
-
-void fill(float* floats, std::size_t count, Values& values) {
-    for (std::size_t i = 0; i < count; ++i) {
-        floats[i] = values.next();
-    }
-}
-
-// count records of T, each of `floats` floats, filled with the shared
-// inputs through T's own float storage.
-template <typename T, typename Data>
-std::vector<T> records(int count, std::size_t floats, Data data) {
-    std::vector<T> out(static_cast<std::size_t>(count));
-    Values values;
-    for (T& record : out) {
-        fill(data(record), floats, values);
-    }
+    matrix_rotation(&m, std::sin(0.5F), std::sin(0.9F), std::sin(0.1F), std::cos(0.5F),
+                    std::cos(0.9F), std::cos(0.1F));
+    typename Lib::Mat out{};
+    std::memcpy(Lib::data(out), m.m, sizeof m.m);
     return out;
+}
+
+template <typename Lib, typename T>
+Records<T> inputs(int count, std::size_t offset, std::size_t floats) {
+    return Records<T>(count, offset, floats, [](T& record) { return Lib::data(record); });
 }
 
 void finish(benchmark::State& state, int count, std::size_t bytes_per_item) {
@@ -90,169 +101,11 @@ void finish(benchmark::State& state, int count, std::size_t bytes_per_item) {
     state.SetBytesProcessed(state.iterations() * count * static_cast<std::int64_t>(bytes_per_item));
 }
 
-// --- What each library needs to do the same work -------------------------
-
-struct Detmath {
-    using Vec = Vector;
-    using Mat = Matrix;
-    static float* data(Vec& v) { return &v.x; }
-    static float* data(Mat& m) { return &m.m[0][0]; }
-    static void add_n(Vec* dst, const Vec* src, int n) { vector_add_n(dst, src, n); }
-    static void add3_n(Vec* dst, const Vec* a, const Vec* b, int n) { vector_add3_n(dst, a, b, n); }
-    static void sub_n(Vec* dst, const Vec* src, int n) { vector_sub_n(dst, src, n); }
-    static void sub3_n(Vec* dst, const Vec* a, const Vec* b, int n) { vector_sub3_n(dst, a, b, n); }
-    static void transform_n(Vec* v, int n, const Mat& m) { vector_transform_n(v, n, &m); }
-    static void multiply_by_n(Mat* ms, int n, const Mat& b) { matrix_multiply_by_n(ms, n, &b); }
-};
-
-#if defined(DETMATH_BENCH_GLM)
-struct Glm {
-    using Vec = glm::vec4;
-    using Mat = glm::mat4;
-    static float* data(Vec& v) { return &v[0]; }
-    static float* data(Mat& m) { return &m[0][0]; }
-    static void add_n(Vec* dst, const Vec* src, int n) {
-        for (int i = 0; i < n; ++i) {
-            dst[i] = src[i] + dst[i];
-        }
-    }
-    static void add3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
-        for (int i = 0; i < n; ++i) {
-            dst[i] = b[i] + a[i];
-        }
-    }
-    static void sub_n(Vec* dst, const Vec* src, int n) {
-        for (int i = 0; i < n; ++i) {
-            dst[i] = src[i] - dst[i];
-        }
-    }
-    static void sub3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
-        for (int i = 0; i < n; ++i) {
-            dst[i] = b[i] - a[i];
-        }
-    }
-    static void transform_n(Vec* v, int n, const Mat& m) {
-        for (int i = 0; i < n; ++i) {
-            v[i] = m * v[i];
-        }
-    }
-    static void multiply_by_n(Mat* ms, int n, const Mat& b) {
-        for (int i = 0; i < n; ++i) {
-            ms[i] = ms[i] * b;
-        }
-    }
-};
-#endif
-
-#if defined(DETMATH_BENCH_EIGEN)
-struct Eigen3 {
-    using Vec = Eigen::Vector4f;
-    using Mat = Eigen::Matrix4f;
-    static float* data(Vec& v) { return v.data(); }
-    static float* data(Mat& m) { return m.data(); }
-    // The element-wise forms over the whole array as one flat array, the
-    // fastest way Eigen offers.
-    static Eigen::Map<Eigen::ArrayXf> flat(Vec* v, int n) {
-        return {v->data(), static_cast<Eigen::Index>(n) * 4};
-    }
-    static Eigen::Map<const Eigen::ArrayXf> flat(const Vec* v, int n) {
-        return {v->data(), static_cast<Eigen::Index>(n) * 4};
-    }
-    static void add_n(Vec* dst, const Vec* src, int n) {
-        flat(dst, n) = flat(src, n) + flat(dst, n);
-    }
-    static void add3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
-        flat(dst, n) = flat(b, n) + flat(a, n);
-    }
-    static void sub_n(Vec* dst, const Vec* src, int n) {
-        flat(dst, n) = flat(src, n) - flat(dst, n);
-    }
-    static void sub3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
-        flat(dst, n) = flat(b, n) - flat(a, n);
-    }
-    static void transform_n(Vec* v, int n, const Mat& m) {
-        for (int i = 0; i < n; ++i) {
-            v[i] = m * v[i];
-        }
-    }
-    static void multiply_by_n(Mat* ms, int n, const Mat& b) {
-        for (int i = 0; i < n; ++i) {
-            ms[i] = ms[i] * b;
-        }
-    }
-};
-#endif
-
-#if defined(DETMATH_BENCH_CGLM)
-// cglm's types are arrays; wrapped so that they can live in a std::vector
-// with their required alignment.
-struct CglmVec {
-    vec4 v;
-};
-struct CglmMat {
-    mat4 m;
-};
-
-struct Cglm {
-    using Vec = CglmVec;
-    using Mat = CglmMat;
-    static float* data(Vec& v) { return v.v; }
-    static float* data(Mat& m) { return m.m[0]; }
-    // cglm takes non-const pointers even for its inputs.
-    static float* in(const Vec& v) { return const_cast<float*>(v.v); }
-    static vec4* in(const Mat& m) { return const_cast<vec4*>(m.m); }
-    static void add_n(Vec* dst, const Vec* src, int n) {
-        for (int i = 0; i < n; ++i) {
-            glm_vec4_add(in(src[i]), dst[i].v, dst[i].v);
-        }
-    }
-    static void add3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
-        for (int i = 0; i < n; ++i) {
-            glm_vec4_add(in(b[i]), in(a[i]), dst[i].v);
-        }
-    }
-    static void sub_n(Vec* dst, const Vec* src, int n) {
-        for (int i = 0; i < n; ++i) {
-            glm_vec4_sub(in(src[i]), dst[i].v, dst[i].v);
-        }
-    }
-    static void sub3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
-        for (int i = 0; i < n; ++i) {
-            glm_vec4_sub(in(b[i]), in(a[i]), dst[i].v);
-        }
-    }
-    static void transform_n(Vec* v, int n, const Mat& m) {
-        for (int i = 0; i < n; ++i) {
-            glm_mat4_mulv(in(m), v[i].v, v[i].v);
-        }
-    }
-    static void multiply_by_n(Mat* ms, int n, const Mat& b) {
-        for (int i = 0; i < n; ++i) {
-            glm_mat4_mul(ms[i].m, in(b), ms[i].m);
-        }
-    }
-};
-#endif
-
 // --- The array operations, generic over the library ----------------------
 
 template <typename Lib>
-typename Lib::Mat rotation() {
-    typename Lib::Mat m{};
-    float floats[16];
-    rotation_floats(floats);
-    std::memcpy(Lib::data(m), floats, sizeof floats);
-    return m;
-}
-
-template <typename Lib, typename T>
-std::vector<T> inputs(int count, std::size_t floats) {
-    return records<T>(count, floats, [](T& record) { return Lib::data(record); });
-}
-
-template <typename Lib>
-void bench_transform_n(benchmark::State& state, int count) {
-    auto vecs = inputs<Lib, typename Lib::Vec>(count, 4);
+void bench_transform_n(benchmark::State& state, int count, std::size_t offset) {
+    auto vecs = inputs<Lib, typename Lib::Vec>(count, offset, 4);
     const auto m = rotation<Lib>();
     for (auto _ : state) {
         Lib::transform_n(vecs.data(), count, m);
@@ -262,8 +115,8 @@ void bench_transform_n(benchmark::State& state, int count) {
 }
 
 template <typename Lib>
-void bench_multiply_by_n(benchmark::State& state, int count) {
-    auto ms = inputs<Lib, typename Lib::Mat>(count, 16);
+void bench_multiply_by_n(benchmark::State& state, int count, std::size_t offset) {
+    auto ms = inputs<Lib, typename Lib::Mat>(count, offset, 16);
     const auto n = rotation<Lib>();
     for (auto _ : state) {
         Lib::multiply_by_n(ms.data(), count, n);
@@ -273,9 +126,9 @@ void bench_multiply_by_n(benchmark::State& state, int count) {
 }
 
 template <typename Lib, bool Subtract>
-void bench_two_operand(benchmark::State& state, int count) {
-    auto dst = inputs<Lib, typename Lib::Vec>(count, 4);
-    const auto src = inputs<Lib, typename Lib::Vec>(count, 4);
+void bench_two_operand(benchmark::State& state, int count, std::size_t offset) {
+    auto dst = inputs<Lib, typename Lib::Vec>(count, offset, 4);
+    auto src = inputs<Lib, typename Lib::Vec>(count, offset, 4);
     for (auto _ : state) {
         if constexpr (Subtract) {
             Lib::sub_n(dst.data(), src.data(), count);
@@ -288,10 +141,10 @@ void bench_two_operand(benchmark::State& state, int count) {
 }
 
 template <typename Lib, bool Subtract>
-void bench_three_operand(benchmark::State& state, int count) {
-    auto dst = inputs<Lib, typename Lib::Vec>(count, 4);
-    const auto a = inputs<Lib, typename Lib::Vec>(count, 4);
-    const auto b = inputs<Lib, typename Lib::Vec>(count, 4);
+void bench_three_operand(benchmark::State& state, int count, std::size_t offset) {
+    auto dst = inputs<Lib, typename Lib::Vec>(count, offset, 4);
+    auto a = inputs<Lib, typename Lib::Vec>(count, offset, 4);
+    auto b = inputs<Lib, typename Lib::Vec>(count, offset, 4);
     for (auto _ : state) {
         if constexpr (Subtract) {
             Lib::sub3_n(dst.data(), a.data(), b.data(), count);
@@ -303,12 +156,26 @@ void bench_three_operand(benchmark::State& state, int count) {
     finish(state, count, 3 * vector_bytes);
 }
 
+using Body = void (*)(benchmark::State&, int count, std::size_t offset);
+
+struct Operation {
+    const char* name;
+    Body body;
+};
+
+template <typename Lib>
+const Operation array_operations[] = {
+    {"transform_n", bench_transform_n<Lib>},  {"multiply_by_n", bench_multiply_by_n<Lib>},
+    {"add_n", bench_two_operand<Lib, false>}, {"add3_n", bench_three_operand<Lib, false>},
+    {"sub_n", bench_two_operand<Lib, true>},  {"sub3_n", bench_three_operand<Lib, true>},
+};
+
 // --- Single calls: ours against cglm's out-of-line functions -------------
 
 constexpr int single_calls = 256;
 
 void bench_transform_single_detmath(benchmark::State& state) {
-    const auto src = inputs<Detmath, Vector>(single_calls, 4);
+    auto src = inputs<Detmath, Vector>(single_calls, 0, 4);
     std::vector<Vector> dst(single_calls);
     const auto m = rotation<Detmath>();
     for (auto _ : state) {
@@ -321,7 +188,7 @@ void bench_transform_single_detmath(benchmark::State& state) {
 }
 
 void bench_multiply_single_detmath(benchmark::State& state) {
-    const auto a = inputs<Detmath, Matrix>(single_calls, 16);
+    auto a = inputs<Detmath, Matrix>(single_calls, 0, 16);
     std::vector<Matrix> dst(single_calls);
     const auto b = rotation<Detmath>();
     for (auto _ : state) {
@@ -335,7 +202,7 @@ void bench_multiply_single_detmath(benchmark::State& state) {
 
 #if defined(DETMATH_BENCH_CGLM)
 void bench_transform_single_cglm(benchmark::State& state) {
-    const auto src = inputs<Cglm, CglmVec>(single_calls, 4);
+    auto src = inputs<Cglm, CglmVec>(single_calls, 0, 4);
     std::vector<CglmVec> dst(single_calls);
     const auto m = rotation<Cglm>();
     for (auto _ : state) {
@@ -348,7 +215,7 @@ void bench_transform_single_cglm(benchmark::State& state) {
 }
 
 void bench_multiply_single_cglm(benchmark::State& state) {
-    const auto a = inputs<Cglm, CglmMat>(single_calls, 16);
+    auto a = inputs<Cglm, CglmMat>(single_calls, 0, 16);
     std::vector<CglmMat> dst(single_calls);
     const auto b = rotation<Cglm>();
     for (auto _ : state) {
@@ -361,156 +228,37 @@ void bench_multiply_single_cglm(benchmark::State& state) {
 }
 #endif
 
-// --- The memory-bandwidth ceiling for `bytes` bytes ----------------------
-
-// Reads and writes every byte once, in place, with the widest stores this
-// CPU has; flipping one bit keeps the compiler from dropping the stores.
-#if defined(__x86_64__)
-__attribute__((target("avx512f"))) void flip_avx512(std::uint32_t* words, std::size_t count) {
-    const __m512i flip = _mm512_set1_epi32(1);
-    std::size_t i = 0;
-    for (; i + 64 <= count; i += 64) {
-        // Four lines loaded before any is stored, the fastest order here.
-        const __m512i line0 = _mm512_loadu_si512(words + i);
-        const __m512i line1 = _mm512_loadu_si512(words + i + 16);
-        const __m512i line2 = _mm512_loadu_si512(words + i + 32);
-        const __m512i line3 = _mm512_loadu_si512(words + i + 48);
-        _mm512_storeu_si512(words + i, _mm512_xor_si512(line0, flip));
-        _mm512_storeu_si512(words + i + 16, _mm512_xor_si512(line1, flip));
-        _mm512_storeu_si512(words + i + 32, _mm512_xor_si512(line2, flip));
-        _mm512_storeu_si512(words + i + 48, _mm512_xor_si512(line3, flip));
-    }
-    for (; i < count; ++i) {
-        words[i] ^= 1U;
-    }
-}
-#endif
-
-void flip_portable(std::uint32_t* words, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        words[i] ^= 1U;
-    }
-}
-
-void bench_read_modify_write(benchmark::State& state, std::size_t bytes) {
-    // On a 64-byte boundary, so that no 512-bit access spans two cache lines.
-    constexpr std::size_t line_words = 64 / sizeof(std::uint32_t);
-    const std::size_t count = bytes / sizeof(std::uint32_t);
-    std::vector<std::uint32_t> buffer(count + line_words, 0x3F800000U);
-    const auto address = reinterpret_cast<std::uintptr_t>(buffer.data());
-    std::uint32_t* words = buffer.data() + (64 - address % 64) % 64 / sizeof(std::uint32_t);
-    void (*flip)(std::uint32_t*, std::size_t) = flip_portable;
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512f")) {
-        flip = flip_avx512;
-    }
-#endif
-    for (auto _ : state) {
-        flip(words, count);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(2 * bytes));
-}
-
-void bench_memcpy(benchmark::State& state, std::size_t bytes) {
-    // The copy starts 2 KiB past a 4 KiB multiple of the source, so that no
-    // load waits on an earlier store that only looks the same to the core.
-    constexpr std::size_t stagger = 2048;
-    std::vector<std::byte> buffer(2 * bytes + 2 * 4096, std::byte{1});
-    const std::byte* src = buffer.data();
-    std::byte* dst = buffer.data() + (bytes + 4095) / 4096 * 4096 + stagger;
-    for (auto _ : state) {
-        std::memcpy(dst, src, bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(2 * bytes));
-}
-
 // --- Registration ---------------------------------------------------------
 
-using Body = void (*)(benchmark::State&, int);
-
-struct Operation {
-    const char* name;
-    Body detmath;
-    Body glm;
-    Body eigen;
-    Body cglm;
-};
-
-#if defined(DETMATH_BENCH_GLM)
-#define DETMATH_PEER_GLM(body) body<Glm>
-#define DETMATH_PEER_GLM2(body, sub) body<Glm, sub>
-#else
-#define DETMATH_PEER_GLM(body) nullptr
-#define DETMATH_PEER_GLM2(body, sub) nullptr
-#endif
-#if defined(DETMATH_BENCH_EIGEN)
-#define DETMATH_PEER_EIGEN(body) body<Eigen3>
-#define DETMATH_PEER_EIGEN2(body, sub) body<Eigen3, sub>
-#else
-#define DETMATH_PEER_EIGEN(body) nullptr
-#define DETMATH_PEER_EIGEN2(body, sub) nullptr
-#endif
-#if defined(DETMATH_BENCH_CGLM)
-#define DETMATH_PEER_CGLM(body) body<Cglm>
-#define DETMATH_PEER_CGLM2(body, sub) body<Cglm, sub>
-#else
-#define DETMATH_PEER_CGLM(body) nullptr
-#define DETMATH_PEER_CGLM2(body, sub) nullptr
-#endif
-
-#define DETMATH_OPERATION(name, body)                                          \
-    Operation {                                                                \
-        name, body<Detmath>, DETMATH_PEER_GLM(body), DETMATH_PEER_EIGEN(body), \
-            DETMATH_PEER_CGLM(body)                                            \
+// The offsets from a 64-byte boundary each library's arrays run at: the
+// peers' types may require 16- or 32-byte alignment, so they run aligned.
+template <typename Lib>
+std::vector<std::size_t> offsets_for() {
+    if constexpr (std::is_same_v<Lib, Detmath>) {
+        return {0, 16};
+    } else {
+        return {0};
     }
-#define DETMATH_OPERATION2(name, body, sub)                                                     \
-    Operation {                                                                                 \
-        name, body<Detmath, sub>, DETMATH_PEER_GLM2(body, sub), DETMATH_PEER_EIGEN2(body, sub), \
-            DETMATH_PEER_CGLM2(body, sub)                                                       \
-    }
+}
 
-const Operation operations[] = {
-    DETMATH_OPERATION("transform_n", bench_transform_n),
-    DETMATH_OPERATION("multiply_by_n", bench_multiply_by_n),
-    DETMATH_OPERATION2("add_n", bench_two_operand, false),
-    DETMATH_OPERATION2("add3_n", bench_three_operand, false),
-    DETMATH_OPERATION2("sub_n", bench_two_operand, true),
-    DETMATH_OPERATION2("sub3_n", bench_three_operand, true),
-};
-
-std::vector<int> sizes_from(std::string_view list) {
-    std::vector<int> sizes;
-    while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        const std::string item(list.substr(0, comma));
-        char* end = nullptr;
-        const long value = std::strtol(item.c_str(), &end, 10);
-        if (end == item.c_str() || *end != '\0' || value <= 0 || value > (1L << 26)) {
-            return {};
+void register_array_operations(const std::vector<int>& sizes) {
+    for_each_library([&]<typename Lib>() {
+        for (const Operation& op : array_operations<Lib>) {
+            for (const std::size_t offset : offsets_for<Lib>()) {
+                const std::string operation =
+                    offset == 0 ? op.name : std::string(op.name) + "@" + std::to_string(offset);
+                for (const int size : sizes) {
+                    const std::string name =
+                        operation + "/" + Lib::name + "/" + std::to_string(size);
+                    benchmark::RegisterBenchmark(name.c_str(), op.body, size, offset);
+                }
+            }
         }
-        sizes.push_back(static_cast<int>(value));
-        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
-    }
-    return sizes;
+    });
 }
 
 void register_all(const std::vector<int>& sizes) {
-    for (const Operation& op : operations) {
-        const std::pair<const char*, Body> libraries[] = {
-            {"detmath", op.detmath}, {"glm", op.glm}, {"eigen", op.eigen}, {"cglm", op.cglm}};
-        for (const int size : sizes) {
-            for (const auto& [library, body] : libraries) {
-                if (body == nullptr) {
-                    continue;
-                }
-                const std::string name =
-                    std::string(op.name) + "/" + library + "/" + std::to_string(size);
-                benchmark::RegisterBenchmark(name.c_str(), body, size);
-            }
-        }
-    }
+    register_array_operations(sizes);
     for (const int size : sizes) {
         // The bytes of one array of `size` vectors: what vector_transform_n
         // reads and writes.
@@ -528,7 +276,24 @@ void register_all(const std::vector<int>& sizes) {
 #endif
 }
 
+std::vector<int> sizes_from(std::string_view list) {
+    std::vector<int> sizes;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string item(list.substr(0, comma));
+        char* end = nullptr;
+        const long value = std::strtol(item.c_str(), &end, 10);
+        if (end == item.c_str() || *end != '\0' || value <= 0 || value > (1L << 26)) {
+            return {};
+        }
+        sizes.push_back(static_cast<int>(value));
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    }
+    return sizes;
+}
+
 }  // namespace
+}  // namespace bench
 
 int main(int argc, char** argv) {
     std::vector<int> sizes = {256, 4096, 65536, 4194304};
@@ -537,7 +302,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.substr(0, sizes_flag.size()) == sizes_flag) {
-            sizes = sizes_from(arg.substr(sizes_flag.size()));
+            sizes = bench::sizes_from(arg.substr(sizes_flag.size()));
             if (sizes.empty()) {
                 std::fprintf(stderr, "%s: bad size list: %s\n", argv[0], argv[i]);
                 return 2;
@@ -551,7 +316,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data())) {
         return 2;
     }
-    register_all(sizes);
+    bench::register_all(sizes);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -122,6 +122,19 @@ def single_table(medians):
     return lines
 
 
+def offset_table(medians):
+    """detmath on arrays 16 bytes past a 64-byte boundary against aligned ones."""
+    lines = ["| operation | size | 64-byte aligned | at 16 mod 64 | 16 mod 64 ÷ aligned |",
+             "|---|---:|---:|---:|---:|"]
+    for op in ARRAY_OPS:
+        for size in sizes_of(medians):
+            aligned = items(medians, op, "detmath", size)
+            shifted = items(medians, f"{op}@16", "detmath", size)
+            lines.append(f"| `{op}` | {size} | {g(aligned)} | {g(shifted)} |"
+                         f" {ratio(shifted, aligned)} |")
+    return lines
+
+
 def bandwidth_table(medians):
     lines = ["| size (vectors) | in-place read-modify-write GB/s | memcpy GB/s |",
              "|---:|---:|---:|"]
@@ -248,11 +261,14 @@ def main():
     text = [f"Machine: {machine(args.core)}.", "",
             f"Medians of {args.repetitions} repetitions; G items (vectors or matrices) per "
             "second. Peers are compiled into the benchmark with the build's flags; detmath "
-            "keeps its own.", "", "### Targets", ""]
+            "keeps its own. Every array starts on a 64-byte boundary, except in the tables "
+            "of detmath at 16 mod 64.", "", "### Targets", ""]
     text += targets(o2, native)
     for (preset, flags), medians in zip(BUILDS, (o2, native)):
         text += ["", f"### Array operations, benchmark built with `{flags}`", ""]
         text += array_table(medians)
+        text += ["", f"### detmath at 16 bytes past a 64-byte boundary, `{flags}`", ""]
+        text += offset_table(medians)
         text += ["", f"### Single calls (256 calls a pass), `{flags}`", ""]
         text += single_table(medians)
     text += ["", "### Bandwidth ceiling (bytes read plus bytes written), `-O2` run", ""]

@@ -12,6 +12,7 @@
 
 #include "kernels.h"
 #include "oracle.h"
+#include "tables.h"
 
 #include <bit>
 #include <climits>
@@ -271,13 +272,6 @@ void check_public_only(const Run& run) {
         });
 }
 
-// The public entry points in the shape of an instruction-set table.
-const KernelTable public_api = {
-    "the public interface", [] { return true; },  vector_add_n,     vector_add3_n,
-    vector_sub_n,           vector_sub3_n,        vector_transform, vector_transform_n,
-    matrix_multiply,        matrix_multiply_by_n,
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -298,8 +292,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const int count = decode_count(data[0]);
-    check_kernels(public_api, Run{start, count, public_api.name});
-    check_public_only(Run{start, count, public_api.name});
+    check_kernels(tables::public_api, Run{start, count, tables::public_api.name});
+    check_public_only(Run{start, count, tables::public_api.name});
     for (const KernelTable* kernels : detmath::kernel_tables()) {
         if (kernels->supported()) {
             check_kernels(*kernels, Run{start, count, kernels->name});

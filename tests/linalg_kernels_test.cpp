@@ -1,8 +1,10 @@
 // Every instruction set compiled into this build, run directly (not only
-// the one the dispatcher picks), against the oracle, bit for bit.
+// the one the dispatcher picks), and the public entry points, against the
+// oracle, bit for bit.
 #include "kernels.h"
 #include "oracle.h"
 #include "storage.h"
+#include "tables.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +38,22 @@ const std::vector<int> array_sizes = [] {
     return sizes;
 }();
 
+// Where test arrays start past a 64-byte boundary: not even 16-byte aligned,
+// on the boundary, and at the offsets of the usual large allocations, which
+// the wide kernels peel to the next boundary.
+constexpr std::size_t array_offsets[] = {4, 0, 16, 48};
+
+// Every size at every offset.
+std::vector<std::pair<int, std::size_t>> sizes_at_offsets() {
+    std::vector<std::pair<int, std::size_t>> cases;
+    for (const std::size_t offset : array_offsets) {
+        for (const int count : array_sizes) {
+            cases.emplace_back(count, offset);
+        }
+    }
+    return cases;
+}
+
 class Kernels : public ::testing::TestWithParam<const KernelTable*> {
   protected:
     void SetUp() override {
@@ -42,16 +64,16 @@ class Kernels : public ::testing::TestWithParam<const KernelTable*> {
     static const KernelTable& kernels() { return *GetParam(); }
 };
 
-MisalignedArray<Vector> random_vectors(oracle::Inputs& inputs, int count) {
-    MisalignedArray<Vector> vectors(count);
+MisalignedArray<Vector> random_vectors(oracle::Inputs& inputs, int count, std::size_t offset = 4) {
+    MisalignedArray<Vector> vectors(count, offset);
     for (int i = 0; i < count; ++i) {
         vectors[i] = inputs.next_vector();
     }
     return vectors;
 }
 
-MisalignedArray<Matrix> random_matrices(oracle::Inputs& inputs, int count) {
-    MisalignedArray<Matrix> matrices(count);
+MisalignedArray<Matrix> random_matrices(oracle::Inputs& inputs, int count, std::size_t offset = 4) {
+    MisalignedArray<Matrix> matrices(count, offset);
     for (int i = 0; i < count; ++i) {
         matrices[i] = inputs.next_matrix();
     }
@@ -102,10 +124,11 @@ const ThreeOperandCase three_operand_cases[] = {
 TEST_P(Kernels, TwoOperandArraysMatchOracle) {
     oracle::Inputs inputs(1);
     for (const TwoOperandCase& c : two_operand_cases) {
-        for (const int count : array_sizes) {
-            SCOPED_TRACE(testing::Message() << c.name << " count " << count);
+        for (const auto& [count, offset] : sizes_at_offsets()) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << " count " << count << " offset " << offset);
             const auto src = random_vectors(inputs, count);
-            auto dst = random_vectors(inputs, count);
+            auto dst = random_vectors(inputs, count, offset);
             std::vector<Vector> expected = copy_of(dst);
             c.model(expected.data(), src.data(), count);
             (kernels().*c.kernel)(dst.data(), src.data(), count);
@@ -119,12 +142,12 @@ TEST_P(Kernels, ThreeOperandArraysMatchOracleWithEveryAllowedAlias) {
     oracle::Inputs inputs(2);
     for (const ThreeOperandCase& c : three_operand_cases) {
         for (const Alias alias : {Alias::none, Alias::dst_is_a, Alias::dst_is_b, Alias::a_is_b}) {
-            for (const int count : array_sizes) {
+            for (const auto& [count, offset] : sizes_at_offsets()) {
                 SCOPED_TRACE(testing::Message() << c.name << " alias " << static_cast<int>(alias)
-                                                << " count " << count);
-                auto a = random_vectors(inputs, count);
-                auto b = random_vectors(inputs, count);
-                auto dst = random_vectors(inputs, count);
+                                                << " count " << count << " offset " << offset);
+                auto a = random_vectors(inputs, count, offset);
+                auto b = random_vectors(inputs, count, offset);
+                auto dst = random_vectors(inputs, count, offset);
                 std::vector<Vector> model_a = copy_of(a);
                 std::vector<Vector> model_b = copy_of(b);
                 std::vector<Vector> model_dst = copy_of(dst);
@@ -191,124 +214,150 @@ TEST_P(Kernels, ThreeOperandArraysAroundTheStreamingThresholdMatchOracle) {
     }
 }
 
-TEST_P(Kernels, TransformMatchesOracleInPlaceAndApart) {
-    oracle::Inputs inputs(3);
-    for (int trial = 0; trial < 2000; ++trial) {
-        const Matrix m = inputs.next_matrix();
-        const Vector src = inputs.next_vector();
-        Vector expected;
-        oracle::transform(&expected, &src, &m);
+// Arrays that every row works in. After a row has run through the kernels
+// and through the oracle, both workspaces must have the same bits, so a
+// write outside what the row names is caught too.
+struct Workspace {
+    static constexpr int capacity = 160;
 
-        Vector apart;
-        kernels().transform(&apart, &src, &m);
-        ASSERT_TRUE(oracle::same_bits(apart, expected)) << oracle::describe(apart);
+    Workspace(oracle::Inputs& inputs, std::size_t offset)
+        : vectors(random_vectors(inputs, capacity, offset)),
+          matrices(random_matrices(inputs, capacity, offset)) {}
 
-        Vector in_place = src;
-        kernels().transform(&in_place, &in_place, &m);
-        ASSERT_TRUE(oracle::same_bits(in_place, expected)) << oracle::describe(in_place);
+    Vector* v(int i) { return &vectors[i]; }
+    Matrix* ms(int i) { return &matrices[i]; }
+    // The four vectors from v(first) on, read as one matrix.
+    const Matrix* matrix_in_vectors(int first) {
+        return reinterpret_cast<const Matrix*>(&vectors[first]);
+    }
+
+    MisalignedArray<Vector> vectors;
+    MisalignedArray<Matrix> matrices;
+};
+
+void expect_same(const Workspace& actual, const Workspace& expected) {
+    expect_same(actual.vectors.data(), expected.vectors.data(), Workspace::capacity);
+    expect_same(actual.matrices.data(), expected.matrices.data(), Workspace::capacity);
+}
+
+std::vector<int> up_to(int last) {
+    std::vector<int> values;
+    for (int i = 0; i <= last; ++i) {
+        values.push_back(i);
+    }
+    return values;
+}
+
+struct WorkspaceCase {
+    const char* name;
+    // Runs the operation through `table` in `w` with the row's parameter:
+    // an element count, an offset, or only a trial number.
+    void (*run)(const KernelTable& table, Workspace& w, int parameter);
+    std::vector<int> parameters;
+};
+
+// The transforms and products with every aliasing the interface allows:
+// apart, in place, over an array, and overlapping their matrix.
+const WorkspaceCase matrix_cases[] = {
+    {"transform apart",
+     [](const KernelTable& t, Workspace& w, int i) { t.transform(w.v(1), w.v(0), w.ms(i)); },
+     up_to(150)},
+    {"transform in place",
+     [](const KernelTable& t, Workspace& w, int i) { t.transform(w.v(0), w.v(0), w.ms(i)); },
+     up_to(150)},
+    {"transform_n",
+     [](const KernelTable& t, Workspace& w, int count) { t.transform_n(w.v(0), count, w.ms(0)); },
+     array_sizes},
+    // Every element transformed by the matrix as it was on entry, not by
+    // groups already overwritten.
+    {"transform_n over its own matrix",
+     [](const KernelTable& t, Workspace& w, int offset) {
+         t.transform_n(w.v(0), 40, w.matrix_in_vectors(offset));
+     },
+     up_to(36)},
+    {"multiply apart",
+     [](const KernelTable& t, Workspace& w, int i) {
+         t.multiply(w.ms(0), w.ms(i + 1), w.ms(i + 2));
+     },
+     up_to(150)},
+    {"multiply into b",
+     [](const KernelTable& t, Workspace& w, int i) {
+         t.multiply(w.ms(i + 1), w.ms(i), w.ms(i + 1));
+     },
+     up_to(150)},
+    {"multiply_by_n",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.multiply_by_n(w.ms(0), count, w.ms(count + 1));
+     },
+     array_sizes},
+    // n inside the array: the elements after it are multiplied by its
+    // updated value, since n is read afresh for every element.
+    {"multiply_by_n by an element of the array",
+     [](const KernelTable& t, Workspace& w, int inside) {
+         t.multiply_by_n(w.ms(0), 12, w.ms(inside));
+     },
+     up_to(11)},
+};
+
+void expect_cases_match_oracle(const KernelTable& kernels, std::span<const WorkspaceCase> cases,
+                               std::uint64_t seed) {
+    oracle::Inputs inputs(seed);
+    for (const WorkspaceCase& c : cases) {
+        for (const std::size_t offset : array_offsets) {
+            for (const int parameter : c.parameters) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", parameter " << parameter << ", offset " << offset);
+                Workspace actual(inputs, offset);
+                Workspace expected = actual;
+                c.run(kernels, actual, parameter);
+                c.run(tables::oracle, expected, parameter);
+                ASSERT_NO_FATAL_FAILURE(expect_same(actual, expected));
+            }
+        }
     }
 }
 
-TEST_P(Kernels, TransformArrayMatchesOracle) {
-    oracle::Inputs inputs(4);
-    for (const int count : array_sizes) {
-        SCOPED_TRACE(testing::Message() << "count " << count);
-        const Matrix m = inputs.next_matrix();
-        auto vecs = random_vectors(inputs, count);
-        std::vector<Vector> expected = copy_of(vecs);
-        oracle::transform_n(expected.data(), count, &m);
-        kernels().transform_n(vecs.data(), count, &m);
-        expect_same(vecs.data(), expected.data(), count);
-    }
+TEST_P(Kernels, TransformsAndProductsMatchOracleWithEveryAllowedAlias) {
+    expect_cases_match_oracle(kernels(), matrix_cases, 3);
 }
 
-// The matrix lies inside the array, at every offset: each element must be
-// transformed by the matrix as it was on entry, not by groups already
-// overwritten.
-TEST_P(Kernels, TransformArrayOverlappingItsMatrixUsesTheMatrixOnEntry) {
-    oracle::Inputs inputs(5);
-    constexpr int count = 40;
-    for (int offset = 0; offset + 4 <= count; ++offset) {
-        auto vecs = random_vectors(inputs, count);
-        std::vector<Vector> expected = copy_of(vecs);
-        oracle::transform_n(expected.data(), count,
-                            reinterpret_cast<const Matrix*>(expected.data() + offset));
-        kernels().transform_n(vecs.data(), count, reinterpret_cast<const Matrix*>(&vecs[offset]));
-        ASSERT_NO_FATAL_FAILURE(expect_same(vecs.data(), expected.data(), count))
-            << "offset " << offset;
-    }
-}
-
-TEST_P(Kernels, MultiplyMatchesOracleIntoBAndApart) {
-    oracle::Inputs inputs(6);
-    for (int trial = 0; trial < 2000; ++trial) {
-        const Matrix a = inputs.next_matrix();
-        const Matrix b = inputs.next_matrix();
-        Matrix expected;
-        oracle::multiply(&expected, &a, &b);
-
-        Matrix apart;
-        kernels().multiply(&apart, &a, &b);
-        ASSERT_TRUE(oracle::same_bits(apart, expected)) << oracle::describe(apart);
-
-        Matrix into_b = b;
-        kernels().multiply(&into_b, &a, &into_b);
-        ASSERT_TRUE(oracle::same_bits(into_b, expected)) << oracle::describe(into_b);
-    }
-}
-
-TEST_P(Kernels, MultiplyArrayMatchesOracle) {
-    oracle::Inputs inputs(7);
-    for (const int count : array_sizes) {
-        SCOPED_TRACE(testing::Message() << "count " << count);
-        const Matrix n = inputs.next_matrix();
-        auto ms = random_matrices(inputs, count);
-        std::vector<Matrix> expected = copy_of(ms);
-        oracle::multiply_by_n(expected.data(), count, &n);
-        kernels().multiply_by_n(ms.data(), count, &n);
-        expect_same(ms.data(), expected.data(), count);
-    }
-}
-
-// With n inside the array, the elements after it are multiplied by its
-// updated value: n is read afresh for every element.
-TEST_P(Kernels, MultiplyArrayReadsAMatrixInsideTheArrayAfresh) {
-    oracle::Inputs inputs(8);
-    constexpr int count = 12;
-    for (int inside = 0; inside < count; ++inside) {
-        auto ms = random_matrices(inputs, count);
-        std::vector<Matrix> expected = copy_of(ms);
-        oracle::multiply_by_n(expected.data(), count, expected.data() + inside);
-        kernels().multiply_by_n(ms.data(), count, &ms[inside]);
-        ASSERT_NO_FATAL_FAILURE(expect_same(ms.data(), expected.data(), count))
-            << "n is element " << inside;
-    }
-}
-
+// Every array operation with a count of zero or less leaves every array
+// byte for byte as it was, its operands included.
 TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
+    struct Operation {
+        const char* name;
+        void (*call)(const KernelTable&, Workspace&, int count);
+    };
+    const Operation operations[] = {
+        {"add_n", [](const KernelTable& t, Workspace& w, int n) { t.add_n(w.v(0), w.v(8), n); }},
+        {"add3_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.add3_n(w.v(0), w.v(8), w.v(16), n); }},
+        {"sub_n", [](const KernelTable& t, Workspace& w, int n) { t.sub_n(w.v(0), w.v(8), n); }},
+        {"sub3_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.sub3_n(w.v(0), w.v(8), w.v(16), n); }},
+        {"transform_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.transform_n(w.v(0), n, w.ms(9)); }},
+        {"multiply_by_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.multiply_by_n(w.ms(0), n, w.ms(9)); }},
+    };
     oracle::Inputs inputs(9);
-    constexpr int capacity = 8;
-    for (const int count : {0, -1, -4, INT_MIN}) {
-        SCOPED_TRACE(testing::Message() << "count " << count);
-        const auto a = random_vectors(inputs, capacity);
-        auto dst = random_vectors(inputs, capacity);
-        auto ms = random_matrices(inputs, capacity);
-        const Matrix n = inputs.next_matrix();
-        const std::vector<Vector> dst_before = copy_of(dst);
-        const std::vector<Matrix> ms_before = copy_of(ms);
-
-        kernels().add_n(dst.data(), a.data(), count);
-        kernels().add3_n(dst.data(), a.data(), a.data(), count);
-        kernels().sub_n(dst.data(), a.data(), count);
-        kernels().sub3_n(dst.data(), a.data(), a.data(), count);
-        kernels().transform_n(dst.data(), count, &n);
-        kernels().multiply_by_n(ms.data(), count, &n);
-
-        // Bytes, not values: a NaN must keep its payload too.
-        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
-        EXPECT_EQ(std::memcmp(dst.data(), dst_before.data(), sizeof(Vector) * capacity), 0);
-        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
-        EXPECT_EQ(std::memcmp(ms.data(), ms_before.data(), sizeof(Matrix) * capacity), 0);
+    for (const Operation& operation : operations) {
+        for (const int count : {0, -1, -4, INT_MIN}) {
+            SCOPED_TRACE(testing::Message() << operation.name << " count " << count);
+            Workspace w(inputs, 16);
+            const std::vector<Vector> vectors_before = copy_of(w.vectors);
+            const std::vector<Matrix> matrices_before = copy_of(w.matrices);
+            operation.call(kernels(), w, count);
+            // Bytes, not values: a NaN must keep its payload too.
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+            EXPECT_EQ(std::memcmp(w.vectors.data(), vectors_before.data(),
+                                  sizeof(Vector) * Workspace::capacity),
+                      0);
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+            EXPECT_EQ(std::memcmp(w.matrices.data(), matrices_before.data(),
+                                  sizeof(Matrix) * Workspace::capacity),
+                      0);
+        }
     }
 }
 
@@ -343,7 +392,35 @@ TEST_P(Kernels, SubnormalOperandsAndResultsAreKept) {
     EXPECT_TRUE(oracle::same_bits(product, expected_product)) << oracle::describe(product);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPaths, Kernels, ::testing::ValuesIn(detmath::kernel_tables()),
+// The build contains exactly the tables its preset names, and the machine
+// running the tests supports every one: a cross build that silently fell
+// back to the scalar kernels, or an emulator without the instruction set,
+// fails here.
+TEST(KernelTables, AreTheOnesTheBuildExpects) {
+    constexpr const char* expected_list = DETMATH_EXPECTED_KERNELS;
+    const std::string_view expected = expected_list;
+    if (expected.empty()) {
+        GTEST_SKIP() << "this build names no expected kernel tables";
+    }
+    std::string compiled;
+    for (const KernelTable* table : detmath::kernel_tables()) {
+        if (!compiled.empty()) {
+            compiled += ',';
+        }
+        compiled += table->name;
+        EXPECT_TRUE(table->supported()) << table->name << " is not supported here";
+    }
+    EXPECT_EQ(compiled, expected);
+}
+
+std::vector<const KernelTable*> every_path() {
+    std::vector<const KernelTable*> paths(detmath::kernel_tables().begin(),
+                                          detmath::kernel_tables().end());
+    paths.push_back(&tables::public_api);
+    return paths;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllPaths, Kernels, ::testing::ValuesIn(every_path()),
                          [](const ::testing::TestParamInfo<const KernelTable*>& param) {
                              return std::string(param.param->name);
                          });

@@ -54,52 +54,6 @@ TEST(VectorKernels, AddIntoFirstOperand) {
     EXPECT_TRUE(oracle::same_bits(a[1], Vector{0, 1.5F, 1, 9}));
 }
 
-// Through the public entry points: with a count of zero or less nothing is
-// touched, neither the array written nor the operands.
-TEST(ArrayOperations, CountsOfZeroOrLessTouchNothing) {
-    constexpr int capacity = 5;
-    struct Arrays {
-        Vector a[capacity];
-        Vector b[capacity];
-        Vector dst[capacity];
-        Matrix ms[capacity];
-        Matrix n;
-    };
-    struct Operation {
-        const char* name;
-        void (*call)(Arrays&, int);
-    };
-    const Operation operations[] = {
-        {"vector_add_n", [](Arrays& s, int count) { vector_add_n(s.dst, s.a, count); }},
-        {"vector_add3_n", [](Arrays& s, int count) { vector_add3_n(s.dst, s.a, s.b, count); }},
-        {"vector_sub_n", [](Arrays& s, int count) { vector_sub_n(s.dst, s.a, count); }},
-        {"vector_sub3_n", [](Arrays& s, int count) { vector_sub3_n(s.dst, s.a, s.b, count); }},
-        {"vector_transform_n",
-         [](Arrays& s, int count) { vector_transform_n(s.dst, count, &s.n); }},
-        {"matrix_multiply_by_n",
-         [](Arrays& s, int count) { matrix_multiply_by_n(s.ms, count, &s.n); }},
-    };
-    oracle::Inputs inputs(16);
-    for (const Operation& operation : operations) {
-        for (const int count : {0, -1, INT_MIN}) {
-            SCOPED_TRACE(testing::Message() << operation.name << " count " << count);
-            Arrays arrays;
-            for (int i = 0; i < capacity; ++i) {
-                arrays.a[i] = inputs.next_vector();
-                arrays.b[i] = inputs.next_vector();
-                arrays.dst[i] = inputs.next_vector();
-                arrays.ms[i] = inputs.next_matrix();
-            }
-            arrays.n = inputs.next_matrix();
-            const Arrays before = arrays;
-            operation.call(arrays, count);
-            // Bytes, not values: a NaN must keep its payload too.
-            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
-            EXPECT_EQ(std::memcmp(&arrays, &before, sizeof arrays), 0);
-        }
-    }
-}
-
 TEST(Transform, IdentityKeepsFiniteLanesButTurnsNegativeZeroPositive) {
     const Matrix m = identity();
     const Vector v = {-0.0F, 3.5F, -0.0F, -2.0F};

@@ -4,6 +4,7 @@
 // depends on alignment at every alignment they tell apart.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,17 @@ class MisalignedArray {
     explicit MisalignedArray(int count, std::size_t offset = 4)
         : bytes_(new std::byte[sizeof(T) * static_cast<std::size_t>(count) + 128]),
           data_(std::launder(reinterpret_cast<T*>(first_slot(bytes_.get(), offset)))),
+          offset_(offset),
           count_(count) {}
+
+    // A copy at the same offset, so that it takes the same paths.
+    MisalignedArray(const MisalignedArray& other) : MisalignedArray(other.count_, other.offset_) {
+        std::copy_n(other.data_, count_, data_);
+    }
+    MisalignedArray& operator=(const MisalignedArray&) = delete;
+    MisalignedArray(MisalignedArray&&) noexcept = default;
+    MisalignedArray& operator=(MisalignedArray&&) noexcept = default;
+    ~MisalignedArray() = default;
 
     T* data() { return data_; }
     const T* data() const { return data_; }
@@ -31,5 +42,6 @@ class MisalignedArray {
 
     std::unique_ptr<std::byte[]> bytes_;
     T* data_;
+    std::size_t offset_;
     int count_;
 };

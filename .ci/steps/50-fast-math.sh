@@ -3,6 +3,24 @@
 # and no executable or shared library of the project may carry the start-up
 # code that -ffast-math links in to flush subnormals to zero.
 set -euo pipefail
+cd "$(dirname "$0")/../.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# carries_ftz_startup FILE: whether FILE holds the start-up code.
+carries_ftz_startup() {
+    nm "$1" 2>/dev/null | grep -q ' set_fast_math$'
+}
+
+# The check itself first: a program linked with -ffast-math, and nothing to
+# undo it, must be seen to carry the code.
+echo 'int main(void) { return 0; }' >"$work/probe.c"
+cc -O2 -ffast-math "$work/probe.c" -o "$work/probe"
+if ! carries_ftz_startup "$work/probe"; then
+    echo "the check does not see the start-up code in a program linked with -ffast-math" >&2
+    exit 1
+fi
+
 cmake --workflow --preset test-fast-math
 
 # The same flags with shared libraries: loading one must not change the
@@ -19,7 +37,7 @@ mapfile -t binaries < <(
 )
 [ "${#binaries[@]}" -gt 0 ] || { echo "no binaries found" >&2; exit 1; }
 for file in "${binaries[@]}"; do
-    if nm "$file" 2>/dev/null | grep -q ' set_fast_math$'; then
+    if carries_ftz_startup "$file"; then
         echo "$file was linked with the flush-to-zero start-up code" >&2
         exit 1
     fi

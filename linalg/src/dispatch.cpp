@@ -1,60 +1,82 @@
-// The one place that knows which instruction sets this build contains and
-// picks the widest one the running CPU supports.
+// The one place that knows which instruction sets this build contains. It
+// chooses the widest one the running CPU supports and installs its table
+// for the public entry points, through one atomic pointer and no lock: the
+// choice comes out the same every time, so threads that race to make it
+// store the same pointer.
 #include "kernels.h"
-
-#include <array>
 
 namespace detmath {
 
-extern const KernelTable kernels_scalar;
-#if defined(DETMATH_HAVE_SSE2)
-extern const KernelTable kernels_sse2;
-#endif
-#if defined(DETMATH_HAVE_NEON)
-extern const KernelTable kernels_neon;
-#endif
-#if defined(DETMATH_HAVE_AVX2)
-extern const KernelTable kernels_avx2;
-#endif
-#if defined(DETMATH_HAVE_AVX512)
-extern const KernelTable kernels_avx512;
-#endif
+// One line per instruction set; CMake defines DETMATH_HAVE_<SET> for each
+// file it compiles.
+// clang-format off
+namespace scalar { extern const KernelTable kernels; }
+namespace sse2 { extern const KernelTable kernels; }
+namespace neon { extern const KernelTable kernels; }
+namespace avx2 { extern const KernelTable kernels; }
+namespace avx512 { extern const KernelTable kernels; }
+// clang-format on
 
 namespace {
 
-constexpr std::array compiled_tables = {
-    &kernels_scalar,
+constexpr const KernelTable* compiled_tables[] = {
+    &scalar::kernels,
 #if defined(DETMATH_HAVE_SSE2)
-    &kernels_sse2,
+    &sse2::kernels,
 #endif
 #if defined(DETMATH_HAVE_NEON)
-    &kernels_neon,
+    &neon::kernels,
 #endif
 #if defined(DETMATH_HAVE_AVX2)
-    &kernels_avx2,
+    &avx2::kernels,
 #endif
 #if defined(DETMATH_HAVE_AVX512)
-    &kernels_avx512,
+    &avx512::kernels,
 #endif
 };
 
-const KernelTable& choose_widest() {
-    const KernelTable* chosen = compiled_tables.front();
+const KernelTable& install() {
+    const KernelTable& chosen = choose_kernels();
+    installed_table.store(&chosen, std::memory_order_relaxed);
+    return chosen;
+}
+
+// The first call of any operation installs the chosen table and forwards
+// its arguments to the chosen kernel; Args come from the table's member.
+template <auto Member, typename... Args>
+void first_call(Args... args) {
+    (install().*Member)(args...);
+}
+
+bool first_call_supported() { return true; }
+
+constexpr KernelTable first_call_table = {
+    .name = "first call",
+    .supported = first_call_supported,
+    .add_n = first_call<&KernelTable::add_n>,
+    .add3_n = first_call<&KernelTable::add3_n>,
+    .sub_n = first_call<&KernelTable::sub_n>,
+    .sub3_n = first_call<&KernelTable::sub3_n>,
+    .transform = first_call<&KernelTable::transform>,
+    .transform_n = first_call<&KernelTable::transform_n>,
+    .multiply = first_call<&KernelTable::multiply>,
+    .multiply_by_n = first_call<&KernelTable::multiply_by_n>,
+};
+
+}  // namespace
+
+constinit std::atomic<const KernelTable*> installed_table{&first_call_table};
+
+std::span<const KernelTable* const> kernel_tables() { return compiled_tables; }
+
+const KernelTable& choose_kernels() {
+    const KernelTable* chosen = compiled_tables[0];
     for (const KernelTable* table : compiled_tables) {
         if (table->supported()) {
             chosen = table;
         }
     }
     return *chosen;
-}
-
-}  // namespace
-
-std::span<const KernelTable* const> kernel_tables() { return compiled_tables; }
-
-const KernelTable& active_kernels() {
-    static const KernelTable& chosen = choose_widest();
-    return chosen;
 }
 
 }  // namespace detmath

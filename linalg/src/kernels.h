@@ -1,10 +1,11 @@
 // The operations that have an instruction-set-specific form, one table per
 // instruction set. Each kernel file defines its table; dispatch.cpp is the
-// only place that knows which tables exist and picks one.
+// only place that knows which tables exist, chooses one and installs it.
 #pragma once
 
 #include <detmath/linalg.h>
 
+#include <atomic>
 #include <span>
 
 namespace detmath {
@@ -33,7 +34,19 @@ struct KernelTable {
 // always first and always supported.
 std::span<const KernelTable* const> kernel_tables();
 
-// The widest supported table, chosen once on first use.
-const KernelTable& active_kernels();
+// The table the build's instruction sets and the running CPU call for: the
+// widest supported one. Computed anew on every call; the entry points reach
+// it through installed_kernels().
+const KernelTable& choose_kernels();
+
+// The table every public entry point calls through, defined in dispatch.cpp.
+// Until the first call it holds resolvers that install choose_kernels()'s
+// table here and forward to it. The tables are constant from load time on,
+// so publishing a pointer to one needs no ordering.
+extern constinit std::atomic<const KernelTable*> installed_table;
+
+inline const KernelTable& installed_kernels() {
+    return *installed_table.load(std::memory_order_relaxed);
+}
 
 }  // namespace detmath

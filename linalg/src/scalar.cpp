@@ -9,10 +9,10 @@
 // would round twice and change results.
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use excess precision");
 
-namespace detmath {
+namespace detmath::scalar {
 namespace {
 
-bool always_supported() { return true; }
+bool supported() { return true; }
 
 // Loads a whole vector before anything is stored, so that the destination
 // may alias an operand.
@@ -136,9 +136,17 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
 
 }  // namespace
 
-extern const KernelTable kernels_scalar = {
-    "scalar", always_supported, add_n,       add3_n,   sub_n,
-    sub3_n,   transform,        transform_n, multiply, multiply_by_n,
+extern constinit const KernelTable kernels = {
+    .name = "scalar",
+    .supported = supported,
+    .add_n = add_n,
+    .add3_n = add3_n,
+    .sub_n = sub_n,
+    .sub3_n = sub3_n,
+    .transform = transform,
+    .transform_n = transform_n,
+    .multiply = multiply,
+    .multiply_by_n = multiply_by_n,
 };
 
-}  // namespace detmath
+}  // namespace detmath::scalar

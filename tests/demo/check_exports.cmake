@@ -1,12 +1,34 @@
 # Checks that the demonstration executable exports the four SDL-named
-# functions in its dynamic symbol table.  -DNM=<nm> -DDEMO=<path>
+# functions: in its dynamic symbol table (ELF), or as exactly those four in
+# its export table (PE).  -DDEMO=<path> and -DNM=<nm> or -DOBJDUMP=<objdump>
+set(expected SDL_CreateMutex SDL_DestroyMutex SDL_mutexP SDL_mutexV)
+if(OBJDUMP)
+    execute_process(COMMAND "${OBJDUMP}" -p "${DEMO}" OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${OBJDUMP} failed on ${DEMO}")
+    endif()
+    string(FIND "${headers}" "[Ordinal/Name Pointer] Table" start)
+    if(start EQUAL -1)
+        message(FATAL_ERROR "${DEMO} has no export table:\n${headers}")
+    endif()
+    string(SUBSTRING "${headers}" ${start} -1 table)
+    string(FIND "${table}" "\n\n" end)
+    string(SUBSTRING "${table}" 0 ${end} table)
+    string(REGEX MATCHALL "\\[ *[0-9]+] [A-Za-z_0-9]+" entries "${table}")
+    list(TRANSFORM entries REPLACE "^\\[ *[0-9]+] " "")
+    list(SORT entries)
+    if(NOT entries STREQUAL expected)
+        message(FATAL_ERROR "exported: ${entries}; expected exactly: ${expected}")
+    endif()
+    return()
+endif()
 execute_process(COMMAND "${NM}" -D --defined-only "${DEMO}"
     OUTPUT_VARIABLE symbols
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${NM} failed on ${DEMO}")
 endif()
-foreach(name SDL_CreateMutex SDL_DestroyMutex SDL_mutexP SDL_mutexV)
+foreach(name ${expected})
     if(NOT symbols MATCHES " T ${name}\n")
         message(FATAL_ERROR "${name} is not exported:\n${symbols}")
     endif()

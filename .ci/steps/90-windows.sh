@@ -1,21 +1,13 @@
-# 64-bit Windows, cross-compiled with MinGW-w64: the demonstration's export
-# table must list the four SDL-named functions, and the whole test suite runs
-# under wine.
+# 64-bit Windows, cross-compiled with MinGW-w64: the whole test suite runs
+# under wine, the check that the demonstration's export table lists exactly
+# the four SDL-named functions included.
 set -euo pipefail
-source "$(dirname "$0")/../lib.sh"
+cd "$(dirname "$0")/../.."
+source .ci/lib.sh
 apt_install g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64
 
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j "$(nproc)"
-
-exe=build/mingw/demo/detmath-demo.exe
-exports=$(x86_64-w64-mingw32-objdump -p "$exe" |
-    sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' | awk '/^[[:space:]]*\[ *[0-9]+\]/ {print $NF}' | sort | tr '\n' ' ')
-echo "exported by $exe: $exports"
-if [ "$exports" != "SDL_CreateMutex SDL_DestroyMutex SDL_mutexP SDL_mutexV " ]; then
-    echo "expected exactly the four SDL-named functions in the export table" >&2
-    exit 1
-fi
 
 # A fresh wine configuration, made before the tests start: making it takes
 # longer than listing a test program's tests may.

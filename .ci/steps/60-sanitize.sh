@@ -3,6 +3,7 @@
 # fails it. Then the demonstration of the ordinary build under valgrind,
 # which sees the uninstrumented code and the real C library.
 set -euo pipefail
+cd "$(dirname "$0")/../.."
 source .ci/lib.sh
 apt_install valgrind
 

@@ -3,7 +3,8 @@
 # tree, and pkg-config for the C program. The consumer is built with
 # -Wall -Wextra -Werror -pedantic and run.
 set -euo pipefail
-source "$(dirname "$0")/../lib.sh"
+cd "$(dirname "$0")/../.."
+source .ci/lib.sh
 apt_install pkg-config
 
 root=$PWD

@@ -1,0 +1,184 @@
+// What each library needs to do the benchmark's work: its vector and
+// matrix types, their float storage, and the six array operations written
+// the way a user of that library would write them. GLM, Eigen and cglm are
+// compiled in when CMake found them.
+#pragma once
+
+#include <detmath/linalg.h>
+
+#if defined(DETMATH_BENCH_GLM)
+#include <glm/glm.hpp>
+#endif
+#if defined(DETMATH_BENCH_EIGEN)
+#include <Eigen/Core>
+#endif
+#if defined(DETMATH_BENCH_CGLM)
+#include <cglm/call.h>
+#include <cglm/cglm.h>
+#endif
+
+namespace bench {
+
+struct Detmath {
+    static constexpr const char* name = "detmath";
+    using Vec = Vector;
+    using Mat = Matrix;
+    static float* data(Vec& v) { return &v.x; }
+    static float* data(Mat& m) { return &m.m[0][0]; }
+    static void add_n(Vec* dst, const Vec* src, int n) { vector_add_n(dst, src, n); }
+    static void add3_n(Vec* dst, const Vec* a, const Vec* b, int n) { vector_add3_n(dst, a, b, n); }
+    static void sub_n(Vec* dst, const Vec* src, int n) { vector_sub_n(dst, src, n); }
+    static void sub3_n(Vec* dst, const Vec* a, const Vec* b, int n) { vector_sub3_n(dst, a, b, n); }
+    static void transform_n(Vec* v, int n, const Mat& m) { vector_transform_n(v, n, &m); }
+    static void multiply_by_n(Mat* ms, int n, const Mat& b) { matrix_multiply_by_n(ms, n, &b); }
+};
+
+#if defined(DETMATH_BENCH_GLM)
+struct Glm {
+    static constexpr const char* name = "glm";
+    using Vec = glm::vec4;
+    using Mat = glm::mat4;
+    static float* data(Vec& v) { return &v[0]; }
+    static float* data(Mat& m) { return &m[0][0]; }
+    static void add_n(Vec* dst, const Vec* src, int n) {
+        for (int i = 0; i < n; ++i) {
+            dst[i] = src[i] + dst[i];
+        }
+    }
+    static void add3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
+        for (int i = 0; i < n; ++i) {
+            dst[i] = b[i] + a[i];
+        }
+    }
+    static void sub_n(Vec* dst, const Vec* src, int n) {
+        for (int i = 0; i < n; ++i) {
+            dst[i] = src[i] - dst[i];
+        }
+    }
+    static void sub3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
+        for (int i = 0; i < n; ++i) {
+            dst[i] = b[i] - a[i];
+        }
+    }
+    static void transform_n(Vec* v, int n, const Mat& m) {
+        for (int i = 0; i < n; ++i) {
+            v[i] = m * v[i];
+        }
+    }
+    static void multiply_by_n(Mat* ms, int n, const Mat& b) {
+        for (int i = 0; i < n; ++i) {
+            ms[i] = ms[i] * b;
+        }
+    }
+};
+#endif
+
+#if defined(DETMATH_BENCH_EIGEN)
+struct Eigen3 {
+    static constexpr const char* name = "eigen";
+    using Vec = Eigen::Vector4f;
+    using Mat = Eigen::Matrix4f;
+    static float* data(Vec& v) { return v.data(); }
+    static float* data(Mat& m) { return m.data(); }
+    // The element-wise forms over the whole array as one flat array, the
+    // fastest way Eigen offers.
+    static Eigen::Map<Eigen::ArrayXf> flat(Vec* v, int n) {
+        return {v->data(), static_cast<Eigen::Index>(n) * 4};
+    }
+    static Eigen::Map<const Eigen::ArrayXf> flat(const Vec* v, int n) {
+        return {v->data(), static_cast<Eigen::Index>(n) * 4};
+    }
+    static void add_n(Vec* dst, const Vec* src, int n) {
+        flat(dst, n) = flat(src, n) + flat(dst, n);
+    }
+    static void add3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
+        flat(dst, n) = flat(b, n) + flat(a, n);
+    }
+    static void sub_n(Vec* dst, const Vec* src, int n) {
+        flat(dst, n) = flat(src, n) - flat(dst, n);
+    }
+    static void sub3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
+        flat(dst, n) = flat(b, n) - flat(a, n);
+    }
+    static void transform_n(Vec* v, int n, const Mat& m) {
+        for (int i = 0; i < n; ++i) {
+            v[i] = m * v[i];
+        }
+    }
+    static void multiply_by_n(Mat* ms, int n, const Mat& b) {
+        for (int i = 0; i < n; ++i) {
+            ms[i] = ms[i] * b;
+        }
+    }
+};
+#endif
+
+#if defined(DETMATH_BENCH_CGLM)
+// cglm's types are arrays; wrapped so that they can live in a std::vector
+// with their required alignment.
+struct CglmVec {
+    vec4 v;
+};
+struct CglmMat {
+    mat4 m;
+};
+
+struct Cglm {
+    static constexpr const char* name = "cglm";
+    using Vec = CglmVec;
+    using Mat = CglmMat;
+    static float* data(Vec& v) { return v.v; }
+    static float* data(Mat& m) { return m.m[0]; }
+    // cglm takes non-const pointers even for its inputs.
+    static float* in(const Vec& v) { return const_cast<float*>(v.v); }
+    static vec4* in(const Mat& m) { return const_cast<vec4*>(m.m); }
+    static void add_n(Vec* dst, const Vec* src, int n) {
+        for (int i = 0; i < n; ++i) {
+            glm_vec4_add(in(src[i]), dst[i].v, dst[i].v);
+        }
+    }
+    static void add3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
+        for (int i = 0; i < n; ++i) {
+            glm_vec4_add(in(b[i]), in(a[i]), dst[i].v);
+        }
+    }
+    static void sub_n(Vec* dst, const Vec* src, int n) {
+        for (int i = 0; i < n; ++i) {
+            glm_vec4_sub(in(src[i]), dst[i].v, dst[i].v);
+        }
+    }
+    static void sub3_n(Vec* dst, const Vec* a, const Vec* b, int n) {
+        for (int i = 0; i < n; ++i) {
+            glm_vec4_sub(in(b[i]), in(a[i]), dst[i].v);
+        }
+    }
+    static void transform_n(Vec* v, int n, const Mat& m) {
+        for (int i = 0; i < n; ++i) {
+            glm_mat4_mulv(in(m), v[i].v, v[i].v);
+        }
+    }
+    static void multiply_by_n(Mat* ms, int n, const Mat& b) {
+        for (int i = 0; i < n; ++i) {
+            glm_mat4_mul(ms[i].m, in(b), ms[i].m);
+        }
+    }
+};
+#endif
+
+// Calls visit.template operator()<Lib>() for every library compiled in,
+// detmath first.
+template <typename Visit>
+void for_each_library(Visit&& visit) {
+    visit.template operator()<Detmath>();
+#if defined(DETMATH_BENCH_GLM)
+    visit.template operator()<Glm>();
+#endif
+#if defined(DETMATH_BENCH_EIGEN)
+    visit.template operator()<Eigen3>();
+#endif
+#if defined(DETMATH_BENCH_CGLM)
+    visit.template operator()<Cglm>();
+#endif
+}
+
+}  // namespace bench

@@ -1,0 +1,362 @@
+// Every array operation written once, over the operations type of an
+// instruction set. The bodies own the loop shape: the overlap check, the
+// peel that aligns the destination, the unrolled steps, whole registers and
+// the tail. The operations type owns nothing but instructions:
+//
+//   Reg                      the register type
+//   vectors                  Vectors (or matrix groups) per register
+//   One                      the operations type for one Vector per register
+//   load(p), store(p, r)     a whole register, unaligned
+//   zero()                   +0 in every lane
+//   add, sub, mul            lane by lane, each rounded on its own, never fused
+//   broadcast_lane<L>(r)     lane L of each 128-bit block across that block
+//   broadcast_group(p)       the four floats at p in every 128-bit block
+//   broadcast_float(p)       (One only) the float at p in every lane
+//   stream(p, r), stream_fence()   (optional) stores around the caches
+//
+// Each instruction-set file instantiates the bodies with its own type, so
+// the symbols (detmath::add_n<detmath::avx2::...>) say which path ran.
+#pragma once
+
+#include "kernels.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// For the helpers that must become part of the loop that calls them: a
+// product called per matrix costs a third of its speed.
+#if defined(__GNUC__)
+#define DETMATH_KERNEL_INLINE [[gnu::always_inline]] inline
+#else
+#define DETMATH_KERNEL_INLINE inline
+#endif
+
+namespace detmath {
+
+// Registers loaded before the first store of an unrolled step: the core
+// then need not check each load against the stores just before it.
+inline constexpr int registers_per_step = 4;
+
+namespace body {
+
+inline std::uintptr_t address_of(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+// Whether dst starts inside the `bytes` bytes at src but not at src itself.
+// An operand that starts at or after the destination is only ever read
+// before the same or a later element is stored, so loading a whole step
+// first gives the element-in-turn result; one that starts before it does
+// not. (Unsigned differences: one subtraction and one comparison.)
+inline bool writes_ahead_of(const void* dst, const void* src, std::size_t bytes) {
+    return address_of(dst) - address_of(src) - 1 < bytes - 1;
+}
+
+// Whether [lhs, lhs + lhs_bytes) and [rhs, rhs + rhs_bytes) share a byte.
+inline bool overlap(const void* lhs, std::size_t lhs_bytes, const void* rhs,
+                    std::size_t rhs_bytes) {
+    return address_of(lhs) - address_of(rhs) + (lhs_bytes - 1) < lhs_bytes + rhs_bytes - 1;
+}
+
+inline std::size_t bytes_of(int count, std::size_t element) {
+    return static_cast<std::size_t>(count) * element;
+}
+
+// Short arrays are not peeled: below this many vectors the leading single
+// vectors cost more than the cache-line splits they save.
+inline constexpr int peel_min_count = 64;
+
+// How many leading vectors of an array of `count` to do one at a time so
+// that the rest of dst starts on a register boundary, and every wide store
+// stays within one cache line. None when dst is not even 16-byte aligned,
+// when a register holds one vector, or when the array is short.
+template <typename Ops>
+int vectors_before_alignment(const Vector* dst, int count) {
+    constexpr std::uintptr_t register_bytes = sizeof(typename Ops::Reg);
+    const std::uintptr_t address = address_of(dst);
+    if (count < peel_min_count || address % sizeof(Vector) != 0) {
+        return 0;
+    }
+    return static_cast<int>((register_bytes - address % register_bytes) % register_bytes /
+                            sizeof(Vector));
+}
+
+struct Add {
+    template <typename Ops>
+    static typename Ops::Reg apply(typename Ops::Reg lhs, typename Ops::Reg rhs) {
+        return Ops::add(lhs, rhs);
+    }
+};
+
+struct Sub {
+    template <typename Ops>
+    static typename Ops::Reg apply(typename Ops::Reg lhs, typename Ops::Reg rhs) {
+        return Ops::sub(lhs, rhs);
+    }
+};
+
+// dst[i] = first[i] op second[i] for i in [from, to), one vector at a time:
+// the element-in-turn order, whatever the arrays overlap.
+template <typename Ops, typename Op>
+void elementwise_in_turn(Vector* dst, const Vector* first, const Vector* second, int from, int to) {
+    using One = typename Ops::One;
+    for (int i = from; i < to; ++i) {
+        One::store(&dst[i].x,
+                   Op::template apply<One>(One::load(&first[i].x), One::load(&second[i].x)));
+    }
+}
+
+// Whole unrolled steps from i on, each register stored by Store (plain or
+// streaming); returns where the steps ended. Written as what is left, so
+// that no index passes count.
+template <typename Ops, typename Op, bool Stream>
+DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, const Vector* second,
+                                            int i, int count) {
+    constexpr int step = registers_per_step * Ops::vectors;
+    for (; count - i >= step; i += step) {
+        typename Ops::Reg results[registers_per_step];
+        for (int r = 0; r < registers_per_step; ++r) {
+            const int at = i + r * Ops::vectors;
+            results[r] = Op::template apply<Ops>(Ops::load(&first[at].x), Ops::load(&second[at].x));
+        }
+        for (int r = 0; r < registers_per_step; ++r) {
+            float* out = &dst[i + r * Ops::vectors].x;
+            if constexpr (Stream) {
+                Ops::stream(out, results[r]);
+            } else {
+                Ops::store(out, results[r]);
+            }
+        }
+    }
+    return i;
+}
+
+template <typename Ops>
+constexpr bool can_stream = requires(float* out, typename Ops::Reg r) {
+    Ops::stream(out, r);
+    Ops::stream_fence();
+};
+
+// dst[i] = first[i] op second[i]. Disjoint arrays, and a destination that is
+// one of the operands, take the wide path; a destination that starts inside
+// an operand after its first element goes element by element.
+template <typename Ops, typename Op, bool MayStream>
+DETMATH_KERNEL_INLINE void elementwise(Vector* dst, const Vector* first, const Vector* second,
+                                       int count) {
+    if (count <= 0) {
+        return;
+    }
+    const std::size_t bytes = bytes_of(count, sizeof(Vector));
+    if (writes_ahead_of(dst, first, bytes) || writes_ahead_of(dst, second, bytes)) [[unlikely]] {
+        elementwise_in_turn<Ops, Op>(dst, first, second, 0, count);
+        return;
+    }
+    int i = vectors_before_alignment<Ops>(dst, count);
+    elementwise_in_turn<Ops, Op>(dst, first, second, 0, i);
+    // Non-temporal stores need the register-aligned destination the peel
+    // gives; a destination that is not 16-byte aligned never streams.
+    if constexpr (MayStream && can_stream<Ops>) {
+        if (count >= streaming_min_count && address_of(dst) % sizeof(Vector) == 0) {
+            i = elementwise_steps<Ops, Op, true>(dst, first, second, i, count);
+            // Weakly ordered: the caller must see them before any later store.
+            Ops::stream_fence();
+        }
+    }
+    i = elementwise_steps<Ops, Op, false>(dst, first, second, i, count);
+    for (; count - i >= Ops::vectors; i += Ops::vectors) {
+        Ops::store(&dst[i].x,
+                   Op::template apply<Ops>(Ops::load(&first[i].x), Ops::load(&second[i].x)));
+    }
+    elementwise_in_turn<Ops, Op>(dst, first, second, i, count);
+}
+
+// r = (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3] in every block.
+template <typename Ops>
+DETMATH_KERNEL_INLINE typename Ops::Reg transform_register(typename Ops::Reg s,
+                                                           const typename Ops::Reg (&m)[4]) {
+    typename Ops::Reg r = Ops::zero();
+    r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<0>(s), m[0]));
+    r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<1>(s), m[1]));
+    r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<2>(s), m[2]));
+    r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<3>(s), m[3]));
+    return r;
+}
+
+// Lane k of each group of b, across that group, for the groups of each
+// register: lanes[r][k] serves result register r.
+template <typename Ops>
+struct ProductLanes {
+    static constexpr int registers = 4 / Ops::vectors;
+    typename Ops::Reg lanes[registers][4];
+};
+
+template <typename Ops>
+DETMATH_KERNEL_INLINE ProductLanes<Ops> product_lanes(const Matrix* b) {
+    ProductLanes<Ops> out;
+    for (int r = 0; r < ProductLanes<Ops>::registers; ++r) {
+        const typename Ops::Reg groups = Ops::load(b->m[r * Ops::vectors]);
+        out.lanes[r][0] = Ops::template broadcast_lane<0>(groups);
+        out.lanes[r][1] = Ops::template broadcast_lane<1>(groups);
+        out.lanes[r][2] = Ops::template broadcast_lane<2>(groups);
+        out.lanes[r][3] = Ops::template broadcast_lane<3>(groups);
+    }
+    return out;
+}
+
+// dst = a*b, group i being ((a[0]*b[i][0] + a[1]*b[i][1]) + a[2]*b[i][2]) +
+// a[3]*b[i][3]. Everything is read before anything is stored, as through a
+// temporary.
+template <typename Ops>
+DETMATH_KERNEL_INLINE void product(Matrix* dst, const Matrix* a, const ProductLanes<Ops>& b) {
+    constexpr int registers = ProductLanes<Ops>::registers;
+    const typename Ops::Reg a_groups[4] = {
+        Ops::broadcast_group(a->m[0]), Ops::broadcast_group(a->m[1]), Ops::broadcast_group(a->m[2]),
+        Ops::broadcast_group(a->m[3])};
+    typename Ops::Reg results[registers];
+    for (int r = 0; r < registers; ++r) {
+        typename Ops::Reg g = Ops::mul(a_groups[0], b.lanes[r][0]);
+        g = Ops::add(g, Ops::mul(a_groups[1], b.lanes[r][1]));
+        g = Ops::add(g, Ops::mul(a_groups[2], b.lanes[r][2]));
+        g = Ops::add(g, Ops::mul(a_groups[3], b.lanes[r][3]));
+        results[r] = g;
+    }
+    for (int r = 0; r < registers; ++r) {
+        Ops::store(dst->m[r * Ops::vectors], results[r]);
+    }
+}
+
+// The product in the documented order: group i stored before group i+1 is
+// computed, the groups of a re-read for each.
+template <typename One>
+void multiply_in_turn(Matrix* dst, const Matrix* a, const Matrix* b) {
+    for (int i = 0; i < 4; ++i) {
+        const typename One::Reg b_group = One::load(b->m[i]);
+        typename One::Reg g =
+            One::mul(One::load(a->m[0]), One::template broadcast_lane<0>(b_group));
+        g = One::add(g, One::mul(One::load(a->m[1]), One::template broadcast_lane<1>(b_group)));
+        g = One::add(g, One::mul(One::load(a->m[2]), One::template broadcast_lane<2>(b_group)));
+        g = One::add(g, One::mul(One::load(a->m[3]), One::template broadcast_lane<3>(b_group)));
+        One::store(dst->m[i], g);
+    }
+}
+
+}  // namespace body
+
+template <typename Ops>
+void add_n(Vector* dst, const Vector* src, int count) {
+    body::elementwise<Ops, body::Add, false>(dst, src, dst, count);
+}
+
+template <typename Ops>
+void add3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    body::elementwise<Ops, body::Add, true>(dst, b, a, count);
+}
+
+template <typename Ops>
+void sub_n(Vector* dst, const Vector* src, int count) {
+    body::elementwise<Ops, body::Sub, false>(dst, src, dst, count);
+}
+
+template <typename Ops>
+void sub3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    body::elementwise<Ops, body::Sub, true>(dst, b, a, count);
+}
+
+// Broadcasts from memory; everything is read before dst is written, so dst
+// may be src.
+template <typename Ops>
+void transform(Vector* dst, const Vector* src, const Matrix* m) {
+    using One = typename Ops::One;
+    typename One::Reg r = One::zero();
+    r = One::add(r, One::mul(One::broadcast_float(&src->x), One::load(m->m[0])));
+    r = One::add(r, One::mul(One::broadcast_float(&src->y), One::load(m->m[1])));
+    r = One::add(r, One::mul(One::broadcast_float(&src->z), One::load(m->m[2])));
+    r = One::add(r, One::mul(One::broadcast_float(&src->w), One::load(m->m[3])));
+    One::store(&dst->x, r);
+}
+
+template <typename Ops>
+void transform_n(Vector* vecs, int count, const Matrix* m) {
+    using One = typename Ops::One;
+    // Loaded before anything is stored: the array may overlap the matrix.
+    const typename Ops::Reg groups[4] = {
+        Ops::broadcast_group(m->m[0]), Ops::broadcast_group(m->m[1]), Ops::broadcast_group(m->m[2]),
+        Ops::broadcast_group(m->m[3])};
+    const typename One::Reg one_groups[4] = {
+        One::broadcast_group(m->m[0]), One::broadcast_group(m->m[1]), One::broadcast_group(m->m[2]),
+        One::broadcast_group(m->m[3])};
+    const auto one_at_a_time = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            One::store(&vecs[i].x,
+                       body::transform_register<One>(One::load(&vecs[i].x), one_groups));
+        }
+    };
+    if (count <= 0) {
+        return;
+    }
+    int i = body::vectors_before_alignment<Ops>(vecs, count);
+    one_at_a_time(0, i);
+    constexpr int step = registers_per_step * Ops::vectors;
+    for (; count - i >= step; i += step) {
+        typename Ops::Reg results[registers_per_step];
+        for (int r = 0; r < registers_per_step; ++r) {
+            const int at = i + r * Ops::vectors;
+            results[r] = body::transform_register<Ops>(Ops::load(&vecs[at].x), groups);
+        }
+        for (int r = 0; r < registers_per_step; ++r) {
+            Ops::store(&vecs[i + r * Ops::vectors].x, results[r]);
+        }
+    }
+    for (; count - i >= Ops::vectors; i += Ops::vectors) {
+        Ops::store(&vecs[i].x, body::transform_register<Ops>(Ops::load(&vecs[i].x), groups));
+    }
+    one_at_a_time(i, count);
+}
+
+// A destination that is b itself, or apart from both operands, takes the
+// wide path; any other overlap goes group by group in the documented order.
+template <typename Ops>
+void multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
+    if (body::overlap(dst, sizeof(Matrix), a, sizeof(Matrix)) ||
+        (dst != b && body::overlap(dst, sizeof(Matrix), b, sizeof(Matrix)))) [[unlikely]] {
+        body::multiply_in_turn<typename Ops::One>(dst, a, b);
+        return;
+    }
+    body::product<Ops>(dst, a, body::product_lanes<Ops>(b));
+}
+
+template <typename Ops>
+void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
+    if (count <= 0) {
+        return;
+    }
+    // When n lies in the array it is read afresh for every element;
+    // otherwise it cannot change and is read once.
+    if (body::overlap(ms, body::bytes_of(count, sizeof(Matrix)), n, sizeof(Matrix))) {
+        for (int i = 0; i < count; ++i) {
+            body::product<Ops>(&ms[i], &ms[i], body::product_lanes<Ops>(n));
+        }
+        return;
+    }
+    const body::ProductLanes<Ops> lanes = body::product_lanes<Ops>(n);
+    for (int i = 0; i < count; ++i) {
+        body::product<Ops>(&ms[i], &ms[i], lanes);
+    }
+}
+
+// The table of an instruction set whose every operation is the body above.
+template <typename Ops>
+constexpr KernelTable table_for(const char* name, bool (*supported)()) {
+    return {
+        .name = name,
+        .supported = supported,
+        .add_n = add_n<Ops>,
+        .add3_n = add3_n<Ops>,
+        .sub_n = sub_n<Ops>,
+        .sub3_n = sub3_n<Ops>,
+        .transform = transform<Ops>,
+        .transform_n = transform_n<Ops>,
+        .multiply = multiply<Ops>,
+        .multiply_by_n = multiply_by_n<Ops>,
+    };
+}
+
+}  // namespace detmath
