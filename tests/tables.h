@@ -3,6 +3,7 @@
 #pragma once
 
 #include <detmath/linalg.h>
+#include <detmath/trig.h>
 
 #include "kernels.h"
 #include "oracle.h"
@@ -23,8 +24,13 @@ inline constexpr detmath::KernelTable public_api = {
     .transform_n = vector_transform_n,
     .multiply = matrix_multiply,
     .multiply_by_n = matrix_multiply_by_n,
+    .sin_n = trig_sin_n,
+    .cos_n = trig_cos_n,
+    .sincos_n = trig_sincos_n,
 };
 
+// The trig arrays have no entries here: they are checked against the
+// correctly rounded scalar functions instead (trig_test.cpp, trig_check).
 inline constexpr detmath::KernelTable oracle = {
     .name = "oracle",
     .supported = always_supported,
@@ -36,6 +42,9 @@ inline constexpr detmath::KernelTable oracle = {
     .transform_n = oracle::transform_n,
     .multiply = oracle::multiply,
     .multiply_by_n = oracle::multiply_by_n,
+    .sin_n = nullptr,
+    .cos_n = nullptr,
+    .sincos_n = nullptr,
 };
 
 }  // namespace tables

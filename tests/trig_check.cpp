@@ -353,15 +353,10 @@ void check_atan2(const Options& options) {
 
 // trig_sincos and every supported array kernel against the scalar functions.
 void check_kernels(const Options& options) {
-    std::vector<const detmath::trig::TrigKernels*> sets;
+    std::vector<const detmath::KernelTable*> sets;
     for (const detmath::KernelTable* table : detmath::kernel_tables()) {
-        if (!table->supported()) {
-            continue;
-        }
-        for (const detmath::trig::TrigKernels* trig : detmath::trig::trig_kernel_tables()) {
-            if (std::strcmp(trig->name, table->name) == 0) {
-                sets.push_back(trig);
-            }
+        if (table->supported()) {
+            sets.push_back(table);
         }
     }
     const Inputs inputs{options.every, 0x100000000ULL};
@@ -539,7 +534,7 @@ int main(int argc, char** argv) {
         return write_expected(options);
     }
     std::printf("trig_check: every %" PRIu64 " input(s), %u threads, vector kernels %s\n",
-                options.every, options.threads, detmath::active_kernels().name);
+                options.every, options.threads, detmath::choose_kernels().name);
 #if defined(DETMATH_TRIG_CHECK_MPFR)
     if (options.expected.empty()) {
         for (const Function& f : functions) {

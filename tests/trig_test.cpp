@@ -7,19 +7,18 @@
 #include <detmath/trig.h>
 
 #include "kernels.h"
+#include "tables.h"
 #include "trig.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <vector>
 
 namespace {
 
-using detmath::trig::TrigKernels;
+using detmath::KernelTable;
 
 std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 float from_bits(std::uint32_t pattern) { return std::bit_cast<float>(pattern); }
@@ -235,19 +234,17 @@ std::vector<float> kernel_inputs() {
     return inputs;
 }
 
-class TrigKernelSets : public ::testing::TestWithParam<const TrigKernels*> {
+class TrigKernelSets : public ::testing::TestWithParam<const KernelTable*> {
   protected:
     void SetUp() override {
-        for (const detmath::KernelTable* table : detmath::kernel_tables()) {
-            if (std::strcmp(table->name, GetParam()->name) == 0 && !table->supported()) {
-                GTEST_SKIP() << GetParam()->name << " is not supported by this CPU";
-            }
+        if (!GetParam()->supported()) {
+            GTEST_SKIP() << GetParam()->name << " is not supported by this CPU";
         }
     }
 };
 
 TEST_P(TrigKernelSets, ArraysGiveTheScalarBitsAtEveryCountAndInPlace) {
-    const TrigKernels& k = *GetParam();
+    const KernelTable& k = *GetParam();
     const std::vector<float> inputs = kernel_inputs();
     // Every count up to 19 reaches each tail length of every lane width.
     for (int count = 1; count < 20; ++count) {
@@ -289,40 +286,19 @@ TEST_P(TrigKernelSets, ArraysGiveTheScalarBitsAtEveryCountAndInPlace) {
     }
 }
 
-TEST_P(TrigKernelSets, CountsOfZeroOrLessTouchNothing) {
-    const TrigKernels& k = *GetParam();
-    const float src[4] = {1.0F, 2.0F, 3.0F, 4.0F};
-    for (int count : {0, -1, std::numeric_limits<int>::min()}) {
-        float s[4] = {9.0F, 9.0F, 9.0F, 9.0F};
-        float c[4] = {9.0F, 9.0F, 9.0F, 9.0F};
-        k.sin_n(s, src, count);
-        k.cos_n(c, src, count);
-        k.sincos_n(s, c, src, count);
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(s[i], 9.0F);
-            EXPECT_EQ(c[i], 9.0F);
-        }
-    }
+// Every kernel set, and the public functions (whatever set the dispatcher
+// installed). Counts of zero or less are checked with the other array
+// operations in linalg_kernels_test.cpp.
+std::vector<const KernelTable*> every_trig_path() {
+    std::vector<const KernelTable*> paths(detmath::kernel_tables().begin(),
+                                          detmath::kernel_tables().end());
+    paths.push_back(&tables::public_api);
+    return paths;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllPaths, TrigKernelSets,
-                         ::testing::ValuesIn(detmath::trig::trig_kernel_tables()),
-                         [](const ::testing::TestParamInfo<const TrigKernels*>& param) {
+INSTANTIATE_TEST_SUITE_P(AllPaths, TrigKernelSets, ::testing::ValuesIn(every_trig_path()),
+                         [](const ::testing::TestParamInfo<const KernelTable*>& param) {
                              return std::string(param.param->name);
                          });
-
-TEST(Trig, PublicArrayFormsTouchNothingForCountsOfZeroOrLess) {
-    float dst[2] = {5.0F, 5.0F};
-    float other[2] = {5.0F, 5.0F};
-    const float src[2] = {1.0F, 2.0F};
-    trig_sin_n(dst, src, 0);
-    trig_cos_n(dst, src, -3);
-    trig_sincos_n(dst, other, src, -1);
-    EXPECT_EQ(dst[0], 5.0F);
-    EXPECT_EQ(other[1], 5.0F);
-    trig_sincos_n(dst, other, src, 2);
-    EXPECT_EQ(bits(dst[1]), bits(trig_sin(2.0F)));
-    EXPECT_EQ(bits(other[1]), bits(trig_cos(2.0F)));
-}
 
 }  // namespace

@@ -61,6 +61,9 @@ constexpr KernelTable first_call_table = {
     .transform_n = first_call<&KernelTable::transform_n>,
     .multiply = first_call<&KernelTable::multiply>,
     .multiply_by_n = first_call<&KernelTable::multiply_by_n>,
+    .sin_n = first_call<&KernelTable::sin_n>,
+    .cos_n = first_call<&KernelTable::cos_n>,
+    .sincos_n = first_call<&KernelTable::sincos_n>,
 };
 
 }  // namespace

@@ -13,12 +13,16 @@
 //   broadcast_group(p)       the four floats at p in every 128-bit block
 //   broadcast_float(p)       (One only) the float at p in every lane
 //   stream(p, r), stream_fence()   (optional) stores around the caches
+//   Doubles                  the operations type of double-precision lanes
+//                            that the sine and cosine arrays run on
+//                            (trig_bodies.h)
 //
 // Each instruction-set file instantiates the bodies with its own type, so
 // the symbols (detmath::add_n<detmath::avx2::...>) say which path ran.
 #pragma once
 
 #include "kernels.h"
+#include "trig_bodies.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -356,6 +360,9 @@ constexpr KernelTable table_for(const char* name, bool (*supported)()) {
         .transform_n = transform_n<Ops>,
         .multiply = multiply<Ops>,
         .multiply_by_n = multiply_by_n<Ops>,
+        .sin_n = trig::sin_n<typename Ops::Doubles>,
+        .cos_n = trig::cos_n<typename Ops::Doubles>,
+        .sincos_n = trig::sincos_n<typename Ops::Doubles>,
     };
 }
 

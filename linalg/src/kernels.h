@@ -28,6 +28,10 @@ struct KernelTable {
     void (*transform_n)(Vector* vecs, int count, const Matrix* m);
     void (*multiply)(Matrix* dst, const Matrix* a, const Matrix* b);
     void (*multiply_by_n)(Matrix* ms, int count, const Matrix* n);
+    // The trig arrays (trig_bodies.h): dst may be src, s or c may be src.
+    void (*sin_n)(float* dst, const float* src, int count);
+    void (*cos_n)(float* dst, const float* src, int count);
+    void (*sincos_n)(float* s, float* c, const float* src, int count);
 };
 
 // Every table compiled into this build, narrowest first. The scalar table is

@@ -2,6 +2,7 @@
 // rounding per multiply and per add, in the documented order. Every other
 // instruction set must give exactly these bits.
 #include "kernels.h"
+#include "trig.h"
 
 #include <cfloat>
 
@@ -134,6 +135,30 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
     }
 }
 
+// The trig arrays element by element; each src[i] is read before s[i] or
+// c[i] is written, so either may be src.
+void sin_n(float* dst, const float* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i] = trig::sin(src[i]);
+    }
+}
+
+void cos_n(float* dst, const float* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i] = trig::cos(src[i]);
+    }
+}
+
+void sincos_n(float* s, float* c, const float* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        float sine = 0.0F;
+        float cosine = 0.0F;
+        trig::sincos(src[i], &sine, &cosine);
+        s[i] = sine;
+        c[i] = cosine;
+    }
+}
+
 }  // namespace
 
 extern constinit const KernelTable kernels = {
@@ -147,6 +172,9 @@ extern constinit const KernelTable kernels = {
     .transform_n = transform_n,
     .multiply = multiply,
     .multiply_by_n = multiply_by_n,
+    .sin_n = sin_n,
+    .cos_n = cos_n,
+    .sincos_n = sincos_n,
 };
 
 }  // namespace detmath::scalar

@@ -57,6 +57,7 @@
 // pairs and its grid of boundary pairs found every result correct.
 #include <detmath/trig.h>
 
+#include "kernels.h"
 #include "trig.h"
 #include "trig_fast.h"
 #include "trig_tables.h"
@@ -658,21 +659,15 @@ float trig_atan(float x) { return detmath::trig::atan(x); }
 float trig_atan2(float y, float x) { return detmath::trig::atan2(y, x); }
 
 void trig_sin_n(float* dst, const float* src, int count) {
-    if (count > 0) {
-        detmath::trig::active_trig_kernels().sin_n(dst, src, count);
-    }
+    detmath::installed_kernels().sin_n(dst, src, count);
 }
 
 void trig_cos_n(float* dst, const float* src, int count) {
-    if (count > 0) {
-        detmath::trig::active_trig_kernels().cos_n(dst, src, count);
-    }
+    detmath::installed_kernels().cos_n(dst, src, count);
 }
 
 void trig_sincos_n(float* s, float* c, const float* src, int count) {
-    if (count > 0) {
-        detmath::trig::active_trig_kernels().sincos_n(s, c, src, count);
-    }
+    detmath::installed_kernels().sincos_n(s, c, src, count);
 }
 
 void matrix_rotation_angles(Matrix* m, float ax, float ay, float az) {

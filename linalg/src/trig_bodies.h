@@ -1,6 +1,7 @@
 // The array forms of the sine and cosine, written once over an operations
-// type of double-precision lanes (see trig_fast.h for the arithmetic it
-// provides). Besides that arithmetic the type provides:
+// type of double-precision lanes: the `Doubles` member of each instruction
+// set's operations type (x86_ops.h, avx512.cpp, neon.cpp). See trig_fast.h
+// for the arithmetic it provides; besides that it provides:
 //   lanes                    how many doubles a Real holds
 //   load(p), store(p, y)     `lanes` floats widened to doubles, and back
 //   in_range(ax)             bit mask of the lanes with tiny <= ax < medium_end
@@ -8,6 +9,8 @@
 //                            y + slack round to the same float
 // Lanes outside the fast path's range, or that it leaves undecided, are
 // computed by the scalar function, so every element gets the scalar bits.
+// The instruction-set files' tables (kernel_bodies.h's table_for) hold
+// these entries; the scalar table holds plain loops (scalar.cpp).
 #pragma once
 
 #include "trig.h"
