@@ -28,6 +28,12 @@ R_MAX = mp.pi / TURN_STEPS * (1 + mpf(2) ** -20)
 # The arctangent table has points j/64; the reduced argument is at most 1/128.
 ATAN_STEPS = 64
 U_MAX = mpf(1) / (2 * ATAN_STEPS) * (1 + mpf(2) ** -20)
+# The arcsine's fast path: Taylor polynomials of this degree about the points
+# j/128 of [0, 1/2], for |h| <= 1/256.
+ASIN_STEPS = 128
+ASIN_POINTS = ASIN_STEPS // 2 + 1
+ASIN_DEGREE = 6
+H_MAX = mpf(1) / (2 * ASIN_STEPS) * (1 + mpf(2) ** -20)
 
 
 def to_double(value):
@@ -176,13 +182,13 @@ def main():
 
     # Fast polynomials in double precision.
     sin_c, sin_err = fit(sin_tail, R_MAX, 1)
-    cos_c, cos_err = fit(cos_tail, R_MAX, 2)
+    cos_c, cos_err = fit(cos_tail, R_MAX, 1)
     atan_c, atan_err = fit(atan_tail, U_MAX, 2)
     # Relative error of the whole approximation: for sin, r^3 * err / r at
     # r = R_MAX; for cos the absolute error r^2 * err; for atan u^2 * err.
     emit("// Fast polynomials, fitted on Chebyshev nodes over the whole reduced range:")
     emit(f"//   sin r = r + r^3 (s0 + s1 r^2)            error 2^{log2(sin_err * R_MAX**2):.1f} relative")
-    emit(f"//   cos r = 1 + r^2 (c0 + c1 r^2 + c2 r^4)   error 2^{log2(cos_err * R_MAX**2):.1f} absolute")
+    emit(f"//   cos r = 1 + r^2 (c0 + c1 r^2)            error 2^{log2(cos_err * R_MAX**2):.1f} absolute")
     emit(f"//   atan u = u + u^3 (a0 + a1 u^2 + a2 u^4)  error 2^{log2(atan_err * U_MAX**2):.1f} relative")
     emit("// for |r| <= pi/256 and |u| <= 1/128 (each with 2^-20 of slack).")
     for prefix, coeffs in (("s", sin_c), ("c", cos_c), ("a", atan_c)):
@@ -190,6 +196,31 @@ def main():
         for c in coeffs:
             emit(f"    {hexd(c)},")
         emit("};")
+    emit("")
+
+    # Arcsine Taylor table. asin and all its derivatives are increasing on
+    # [0, 1), so the Lagrange remainder on [c - h, c + h] is at most the next
+    # derivative at c + h over its factorial, times h to that power.
+    worst_relative = mpf(0)
+    rows = []
+    for j in range(ASIN_POINTS):
+        c = mpf(j) / ASIN_STEPS
+        # In powers of H = 128 h, so that the caller need not scale h back.
+        terms = mpmath.taylor(mpmath.asin, c, ASIN_DEGREE)
+        rows.append([to_double(t / mpf(ASIN_STEPS) ** n) for n, t in enumerate(terms)])
+        next_term = mpmath.taylor(mpmath.asin, c + H_MAX, ASIN_DEGREE + 1)[ASIN_DEGREE + 1]
+        remainder = abs(next_term) * H_MAX ** (ASIN_DEGREE + 1)
+        # Relative to the smallest result of the segment (for j = 0, to h
+        # itself: the remainder is then below next_term h^8 <= ... h^7 * h).
+        smallest = mpmath.asin(c - H_MAX) if j > 0 else H_MAX
+        worst_relative = max(worst_relative, remainder / smallest)
+    emit(f"// asin((j + H) / {ASIN_STEPS}) = sum of asin_taylor[j][n] H^n for n = 0 ... {ASIN_DEGREE}, the Taylor")
+    emit(f"// polynomial about j/{ASIN_STEPS}, for j = 0 ... {ASIN_POINTS - 1} and |H| <= 1/2: error 2^{log2(worst_relative):.1f}")
+    emit("// relative (each coefficient rounded to double).")
+    emit(f"inline constexpr double asin_taylor[{ASIN_POINTS}][{ASIN_DEGREE + 1}] = {{")
+    for row in rows:
+        emit("    {" + ", ".join(hexd(c) for c in row) + "},")
+    emit("};")
     emit("")
 
     # Accurate series, as pairs: the Taylor coefficients after the first term.

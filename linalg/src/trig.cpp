@@ -24,24 +24,39 @@
 // values are rounded to double (2^-53 each); r carries at most 2^-52
 // relative plus 2^-90 absolute from the reduction (step_4 and the rounding
 // of k * step_3 are below 2^-95 for k < 2^22); the polynomials are within
-// 2^-53.4 (sine) and 2^-70 (cosine) of sin r and cos r - 1; the five
-// roundings of the reconstruction add at most 5 * 2^-53 relative to the
-// largest term, and the result is at least half of that term (|a| >= 2|r|
-// whenever the table point is not a multiple of pi/2, and at a multiple the
-// result is the one term c sin r or s cos r). Altogether below 2^-49.5
-// relative plus 2^-90 absolute; the test allows 2^-45 and 2^-90 (for the
+// 2^-53.4 of sin r (relative) and 2^-50.6 of cos r - 1 (absolute, entering
+// the result multiplied by the table's sine or cosine, at most twice the
+// result); the five roundings of the reconstruction add at most 5 * 2^-53
+// relative to the largest term, and the result is at least half of that
+// term (|a| >= 2|r| whenever the table point is not a multiple of pi/2, and
+// at a multiple the result is the one term c sin r or s cos r). Altogether
+// below 2^-48 relative plus 2^-90 absolute; the test allows 2^-45 and 2^-90 (for the
 // scalar sine and cosine as the equivalent test on the bits of y, see
-// decided_sincos; the array kernels widen y and convert both ends, and
+// decided_by_bits; the array kernels widen y and convert both ends, and
 // both tests are sound, so both give the correctly rounded float).
 //
 // The arctangent reduces to atan(t) for 0 <= t <= 1 (t = y/x or x/y), then
 // atan t = atan(j/64) + atan(u) with u = (t - j/64) / (1 + t j/64), |u| <=
-// 1/128, and a short polynomial. Its error: t carries at most 4 roundings
-// (for asin and acos: 1 - x^2, the square root, the quotient), u 3 more
-// (t - j/64 is exact), the table 2^-53, the polynomial 2^-64, the sum at most
-// a factor 2 of cancellation, pi/2 - ... and pi - ... one rounding each on a
-// result at least as large as what is subtracted: below 2^-48 relative, and
-// the test allows 2^-45.
+// 1/128, and a short polynomial. Its error: t carries at most 2 roundings
+// (the quotients), u 3 more (t - j/64 is exact), the table 2^-53, the
+// polynomial 2^-64, the sum at most a factor 2 of cancellation, pi/2 - ...
+// and pi - ... one rounding each on a result at least as large as what is
+// subtracted: below 2^-48 relative, and the test allows 2^-45.
+//
+// The arcsine and arccosine reduce to a = asin y for 0 <= y <= 1/2: y = |x|
+// for |x| <= 1/2 (acos x = pi/2 - asin x), else y = sqrt((1 - |x|) / 2) with
+// asin |x| = pi/2 - 2a and acos x = 2a (x > 0) or pi - 2a (x < 0). a is the
+// Taylor polynomial of degree 6 about the table point c = j/128 nearest y
+// (|h| = |y - c| <= 1/256). Its error, in units u = 2^-53 of a: the
+// truncation 2^-52.5 (1.4u, trig_tables.h); asin(c) rounded to double, the
+// product h asin'(c), the sum of the two and the last add, 1u each of a term
+// at most 2.1a (for j >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49 asin(c);
+// for j = 0 every term is relative to h), the roundings of the terms in h^2
+// and beyond and of the other coefficients far less; y 1u from the square
+// root, which moves a by at most 1.2u: below 11u. The last
+// step at most doubles that and adds 4u (pi/2 - 2a and pi - 2a are at least
+// pi/6 and 2pi/3 against 2a <= pi/3; pi/2 +- a is at least pi/3 against a <=
+// pi/6): below 26u = 2^-48.3 relative, and the test allows 2^-45.
 //
 // atan2 cannot be checked on every pair. It is correctly rounded for every
 // pair because (1) the fast path's bound holds for all pairs (the analysis
@@ -96,11 +111,13 @@ bool decided(double y, double slack) {
     return bits_of(static_cast<float>(y - slack)) == bits_of(static_cast<float>(y + slack));
 }
 
-// The same for a fast sine or cosine, on y's bits: for 2^-46 <= |y| <= 1 the
-// slack fast_error |y| + reduction_error is below 2^9 units in the last
-// place of y, and the midpoints between floats are the doubles whose low 29
-// bits are 2^28. So more than 2^9 units from such a pattern is decided.
-bool decided_sincos(double y) {
+// The same on y's bits, for the fast sine, cosine and angles: for |y| >=
+// 2^-46 the slack fast_error |y| + reduction_error of a sine or cosine, and
+// fast_error |y| of an angle, is below 2^9 units in the last place of y, and
+// the midpoints between floats are the doubles whose low 29 bits are 2^28.
+// So more than 2^9 units from such a pattern is decided. (Only integer
+// operations: cheaper than the two conversions.)
+bool decided_by_bits(double y) {
     const auto pattern = std::bit_cast<std::uint64_t>(y);
     const std::uint64_t exponent = (pattern >> 52U) & 0x7FFU;
     const std::uint64_t from_below_midpoint = (pattern - ((1U << 28U) - 512U)) & 0x1FFFFFFFU;
@@ -325,7 +342,17 @@ FastSinCos<ScalarOps> fast_sincos_large(std::uint32_t abs_bits) {
 
 bool medium(std::uint32_t abs_bits) { return abs_bits - tiny_bits < medium_end_bits - tiny_bits; }
 
-float with_sign(float magnitude, bool negative) { return negative ? -magnitude : magnitude; }
+// -magnitude when negative, as a bit operation: random signs cost no branch.
+float with_sign(float magnitude, bool negative) {
+    return std::bit_cast<float>(bits_of(magnitude) ^ (std::uint32_t{negative} << 31U));
+}
+
+// which ? if_true : if_false by a mask, so that the choice costs no branch.
+[[maybe_unused]] double select(bool which, double if_true, double if_false) {
+    const std::uint64_t mask = 0 - std::uint64_t{which};
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(if_true) & mask) |
+                                 (std::bit_cast<std::uint64_t>(if_false) & ~mask));
+}
 
 // ---- The arctangent core, shared by atan, atan2, asin and acos.
 
@@ -462,7 +489,7 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
 float sin(float x) {
     if (medium(bits_of(x) & 0x7FFFFFFFU)) {
         const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
-        if (decided_sincos(y)) {
+        if (decided_by_bits(y)) {
             return static_cast<float>(y);
         }
     }
@@ -472,7 +499,7 @@ float sin(float x) {
 float cos(float x) {
     if (medium(bits_of(x) & 0x7FFFFFFFU)) {
         const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
-        if (decided_sincos(y)) {
+        if (decided_by_bits(y)) {
             return static_cast<float>(y);
         }
     }
@@ -482,7 +509,7 @@ float cos(float x) {
 void sincos(float x, float* s, float* c) {
     if (medium(bits_of(x) & 0x7FFFFFFFU)) {
         const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
-        if (decided_sincos(fast.sin) && decided_sincos(fast.cos)) {
+        if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
             *s = static_cast<float>(fast.sin);
             *c = static_cast<float>(fast.cos);
             return;
@@ -528,9 +555,10 @@ float tan(float x) {
     return tan_rest(x);
 }
 
-// The float nearest the fast angle y when the rounding test decides it.
+// The float nearest the fast angle y (at least 2^-12) when the rounding
+// test decides it.
 bool fast_angle(double y, float& result) {
-    if (decided(y, std::fabs(y) * fast_error)) {
+    if (decided_by_bits(y)) {
         result = static_cast<float>(y);
         return true;
     }
@@ -566,9 +594,41 @@ DD cofactor(double ax) {
     return sqrt(two_sum(1.0, -square));
 }
 
-// The same in double: 1 - x^2 is exact for |x| >= 1/2 and rounded once
-// below, the square root rounded once.
-double cofactor_fast(double ax) { return std::sqrt(1.0 - ax * ax); }
+// asin y for 0 <= y <= 1/2: the Taylor polynomial about the table point
+// j/128 nearest y, in H = 128 y - j (|H| <= 1/2; 128 y, j and H are exact),
+// in Estrin's scheme, whose chain of dependent operations is short.
+double asin_fast_half(double y) {
+    const double scaled = y * 128.0;
+    const double shifted = scaled + round_shift;
+    const double h = scaled - (shifted - round_shift);
+    const double(&c)[7] = t::asin_taylor[ScalarOps::step_index(shifted)];
+    const double h2 = h * h;
+    const double low = c[0] + h * c[1];
+    const double middle = c[2] + h * c[3];
+    const double high = (c[4] + h * c[5]) + h2 * c[6];
+    return low + h2 * (middle + h2 * high);
+}
+
+// sqrt((1 - |x|) / 2) for 1/2 < |x| < 1, the y with asin |x| = pi/2 - 2 asin y:
+// 1 - |x| is exact, the halving too, the square root rounded once.
+double half_angle_sine(double ax) { return std::sqrt((1.0 - ax) * 0.5); }
+
+// The arcsine of y for 2^-12 <= |x| < 1 (below 1/2, y = |x|; above, the
+// half-angle sine), computed for both sides and chosen without a branch: on
+// inputs of random magnitude a branch would be mispredicted half the time.
+// The caller combines the result a as base + scale * a from its own table.
+double asin_reduced(double ax, bool above_half) {
+    return asin_fast_half(above_half ? half_angle_sine(ax) : ax);
+}
+
+DETMATH_TRIG_NOINLINE float asin_accurate(double ax) {
+    return round_to_float(atan2_accurate(DD{ax, 0.0}, cofactor(ax), false));
+}
+
+DETMATH_TRIG_NOINLINE float acos_accurate(double ax, bool negative) {
+    // acos x = atan2(sqrt(1 - x^2), x).
+    return round_to_float(atan2_accurate(cofactor(ax), DD{ax, 0.0}, negative));
+}
 
 float asin(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
@@ -583,9 +643,14 @@ float asin(float x) {
         return canonical_nan();  // |x| > 1 and NaN
     }
     const double ax = std::fabs(static_cast<double>(x));
+    // asin |x| = a up to 1/2, pi/2 - 2a above.
+    constexpr double base[2] = {0.0, t::half_pi_hi};
+    constexpr double scale[2] = {1.0, -2.0};
+    const bool above_half = abs_bits > 0x3F000000U;
+    const double y = base[above_half] + scale[above_half] * asin_reduced(ax, above_half);
     float result = 0.0F;
-    if (!fast_angle(atan2_fast(ax, cofactor_fast(ax), false), result)) {
-        result = round_to_float(atan2_accurate(DD{ax, 0.0}, cofactor(ax), false));
+    if (!fast_angle(y, result)) {
+        result = asin_accurate(ax);
     }
     return with_sign(result, negative);
 }
@@ -600,10 +665,16 @@ float acos(float x) {
         return negative ? from_bits(t::pi_float_bits) : 0.0F;
     }
     const double ax = std::fabs(static_cast<double>(x));
-    // acos x = atan2(sqrt(1 - x^2), x); at x = 0 that is pi/2.
+    // acos x = pi/2 - a and pi/2 + a up to 1/2 (x positive, negative), 2a and
+    // pi - 2a above. Below 2^-12, a is |x| itself, as the polynomial gives it.
+    constexpr double base[4] = {t::half_pi_hi, t::half_pi_hi, 0.0, t::pi_hi};
+    constexpr double scale[4] = {-1.0, 1.0, 2.0, -2.0};
+    const bool above_half = abs_bits > 0x3F000000U;
+    const unsigned form = (unsigned{above_half} << 1U) | unsigned{negative};
+    const double y = base[form] + scale[form] * asin_reduced(ax, above_half);
     float result = 0.0F;
-    if (!fast_angle(atan2_fast(cofactor_fast(ax), ax, negative), result)) {
-        result = round_to_float(atan2_accurate(cofactor(ax), DD{ax, 0.0}, negative));
+    if (!fast_angle(y, result)) {
+        result = acos_accurate(ax, negative);
     }
     return result;
 }

@@ -20,43 +20,70 @@
 
 namespace detmath::trig {
 
+#if defined(__GNUC__)
+#define DETMATH_TRIG_COLD [[gnu::noinline, gnu::cold]]
+#else
+#define DETMATH_TRIG_COLD
+#endif
+
+// The lanes of one step that the fast path left undecided (their bits clear
+// in fast_lanes), computed by the scalar functions into s and c, which hold
+// the fast results of the others. Out of line: about one step in a million
+// comes here, and the loop keeps its registers. A template over Ops, so
+// that each instruction set's file has its own copy, compiled for it.
+template <class Ops, bool want_sin, bool want_cos>
+DETMATH_TRIG_COLD void undecided_lanes(float* s, float* c, const float* x, unsigned fast_lanes) {
+    for (int lane = 0; lane < Ops::lanes; ++lane) {
+        if ((fast_lanes & (1U << static_cast<unsigned>(lane))) != 0) {
+            continue;
+        }
+        if constexpr (want_sin && want_cos) {
+            sincos(x[lane], &s[lane], &c[lane]);
+        } else if constexpr (want_sin) {
+            s[lane] = sin(x[lane]);
+        } else {
+            c[lane] = cos(x[lane]);
+        }
+    }
+}
+
 template <class Ops, bool want_sin, bool want_cos>
 void sincos_lanes(float* s_out, float* c_out, const float* src, int count) {
     constexpr int lanes = Ops::lanes;
     constexpr unsigned all_lanes = (1U << static_cast<unsigned>(lanes)) - 1U;
     int i = 0;
     for (; count - i >= lanes; i += lanes) {
-        // Read the whole step before anything is stored: dst may be src.
-        float x[lanes];
-        std::memcpy(x, src + i, sizeof x);
-        const typename Ops::Real xd = Ops::load(x);
-        const typename Ops::Real ax = Ops::abs(xd);
+        // The step is read, and its undecided lanes computed from src,
+        // before any of it is stored: s_out or c_out may be src.
+        const typename Ops::Real xd = Ops::load(src + i);
         const FastSinCos<Ops> fast = fast_sincos_medium<Ops>(xd);
-        unsigned fast_lanes = Ops::in_range(ax);
-        float s[lanes];
-        float c[lanes];
+        unsigned fast_lanes = Ops::in_range(Ops::abs(xd));
         if constexpr (want_sin) {
             fast_lanes &= Ops::decided(fast.sin, fast_slack<Ops>(fast.sin));
-            Ops::store(s, fast.sin);
         }
         if constexpr (want_cos) {
             fast_lanes &= Ops::decided(fast.cos, fast_slack<Ops>(fast.cos));
+        }
+        if (fast_lanes == all_lanes) [[likely]] {
+            if constexpr (want_sin) {
+                Ops::store(s_out + i, fast.sin);
+            }
+            if constexpr (want_cos) {
+                Ops::store(c_out + i, fast.cos);
+            }
+            continue;
+        }
+        float x[lanes];
+        float s[lanes];
+        float c[lanes];
+        std::memcpy(x, src + i, sizeof x);
+        if constexpr (want_sin) {
+            Ops::store(s, fast.sin);
+        }
+        if constexpr (want_cos) {
             Ops::store(c, fast.cos);
         }
-        if (fast_lanes != all_lanes) {
-            for (int lane = 0; lane < lanes; ++lane) {
-                if ((fast_lanes & (1U << static_cast<unsigned>(lane))) != 0) {
-                    continue;
-                }
-                if constexpr (want_sin && want_cos) {
-                    sincos(x[lane], &s[lane], &c[lane]);
-                } else if constexpr (want_sin) {
-                    s[lane] = sin(x[lane]);
-                } else {
-                    c[lane] = cos(x[lane]);
-                }
-            }
-        }
+        undecided_lanes<Ops, want_sin, want_cos>(s, c, x, fast_lanes);
         if constexpr (want_sin) {
             std::memcpy(s_out + i, s, sizeof s);
         }

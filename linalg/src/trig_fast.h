@@ -58,9 +58,7 @@ DETMATH_TRIG_INLINE FastSinCos<Ops> fast_at_step(typename Ops::Real r, typename 
     const Real z = Ops::mul(r, r);
     const Real sin_tail = Ops::add(Ops::set(t::fast_s[0]), Ops::mul(z, Ops::set(t::fast_s[1])));
     const Real sin_r = Ops::add(r, Ops::mul(Ops::mul(r, z), sin_tail));
-    const Real cos_tail = Ops::add(
-        Ops::set(t::fast_c[0]),
-        Ops::mul(z, Ops::add(Ops::set(t::fast_c[1]), Ops::mul(z, Ops::set(t::fast_c[2])))));
+    const Real cos_tail = Ops::add(Ops::set(t::fast_c[0]), Ops::mul(z, Ops::set(t::fast_c[1])));
     const Real cos_r_minus_1 = Ops::mul(z, cos_tail);
     // sin(a + r) = s cos r + c sin r and cos(a + r) = c cos r - s sin r, with
     // the large part added last.
