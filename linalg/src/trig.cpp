@@ -347,13 +347,6 @@ float with_sign(float magnitude, bool negative) {
     return std::bit_cast<float>(bits_of(magnitude) ^ (std::uint32_t{negative} << 31U));
 }
 
-// which ? if_true : if_false by a mask, so that the choice costs no branch.
-[[maybe_unused]] double select(bool which, double if_true, double if_false) {
-    const std::uint64_t mask = 0 - std::uint64_t{which};
-    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(if_true) & mask) |
-                                 (std::bit_cast<std::uint64_t>(if_false) & ~mask));
-}
-
 // ---- The arctangent core, shared by atan, atan2, asin and acos.
 
 // atan t for 0 <= t <= 1. The table point j/64 nearest t: t >= 0, so adding
@@ -613,10 +606,11 @@ double asin_fast_half(double y) {
 // 1 - |x| is exact, the halving too, the square root rounded once.
 double half_angle_sine(double ax) { return std::sqrt((1.0 - ax) * 0.5); }
 
-// The arcsine of y for 2^-12 <= |x| < 1 (below 1/2, y = |x|; above, the
-// half-angle sine), computed for both sides and chosen without a branch: on
-// inputs of random magnitude a branch would be mispredicted half the time.
-// The caller combines the result a as base + scale * a from its own table.
+// The arcsine a of y for 2^-12 <= |x| < 1 (below 1/2, y = |x|; above, the
+// half-angle sine). The caller combines it as base + scale * a from a table
+// of its own. (Computing the square root for every input to avoid the
+// branch was measured slower, 32 against 43 million calls per second on
+// inputs of random magnitude.)
 double asin_reduced(double ax, bool above_half) {
     return asin_fast_half(above_half ? half_angle_sine(ax) : ax);
 }
