@@ -19,3 +19,41 @@ apt_install() {
     fi
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+# check_no_cxx_runtime LIBRARY...: fails, naming each symbol and the object
+# that needs it, when an installed static (.a) or shared (.so) library needs
+# anything of the C++ runtime: a mangled name, a __cxa_/__gxx_ ABI function
+# (those the C library itself provides excepted), an _Unwind_ function, or,
+# for a shared library, a C++ runtime library among its dependencies.
+check_no_cxx_runtime() {
+    local library found status=0
+    # Reads "symbol [where]" lines; prints those the C++ runtime would provide.
+    local filter='$1 ~ /^(_Z|__cxa_|__gxx_|_Unwind_|__dynamic_cast)/ &&
+                  $1 !~ /^__cxa_(atexit|finalize|thread_atexit_impl)$/ {print "  " $0}'
+    for library in "$@"; do
+        case "$library" in
+            *.a)
+                # Undefined in some member and defined in none.
+                found=$({ nm -g --defined-only "$library" | awk 'NF == 3 {print "D", $3}'
+                          nm -A -g --undefined-only "$library" | awk '{print "U", $NF, $1}'; } |
+                    awk '$1 == "D" {defined[$2] = 1; next}
+                         !($2 in defined) {sub(/:$/, "", $3); n = split($3, p, ":")
+                                           print $2, "(" p[n] ")"}' |
+                    sort -u | awk "$filter")
+                ;;
+            *)
+                found=$(nm -D --undefined-only "$library" | awk '{sub(/@.*/, "", $NF); print $NF}' |
+                    awk "$filter"
+                    readelf -d "$library" | sed -n 's/.*(NEEDED).*\[\(lib\(stdc++\|c++\|c++abi\|supc++\|gcc_s\)[.].*\)\]/  needs \1/p')
+                ;;
+        esac
+        if [ -n "$found" ]; then
+            echo "$library needs the C++ runtime:" >&2
+            echo "$found" >&2
+            status=1
+        else
+            echo "$library: needs no C++ runtime"
+        fi
+    done
+    return "$status"
+}

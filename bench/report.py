@@ -2,24 +2,29 @@
 """Builds and runs the benchmark twice (its code and the peers built with -O2,
 then with -O3 -march=native; the library keeps its own flags both times),
 pinned to one core, and writes a Markdown table and a PNG plot of the
-medians to bench/results/.
+medians, with the raw JSON, to a new folder build/bench-report/<time>/,
+or to the checked-in bench/results/ with --update-results.
 
-    python3 bench/report.py [--core N] [--repetitions N] [--min-time S]
+    /usr/bin/python3 bench/report.py [--core N] [--repetitions N] [--min-time S]
+        [--sizes N,N,...] [--out DIR | --update-results] [--from-json]
 
-Needs cmake, ninja, Google Benchmark, python3-matplotlib and, to compare
-against them, GLM, Eigen and cglm (Debian: libbenchmark-dev libglm-dev
-libeigen3-dev libcglm-dev python3-matplotlib)."""
+Needs cmake, ninja, taskset, Google Benchmark, matplotlib for this Python
+and, to compare against them, GLM, Eigen and cglm (Debian: cmake
+ninja-build util-linux libbenchmark-dev python3-matplotlib libglm-dev
+libeigen3-dev libcglm-dev). They are checked before anything is built."""
 
 import argparse
 import json
-import os
 import platform
+import shutil
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 RESULTS = ROOT / "bench" / "results"
+REPORTS = ROOT / "build" / "bench-report"
 BUILDS = [("bench", "-O2"), ("bench-native", "-O3 -march=native")]
 PEERS = ["glm", "eigen", "cglm"]
 ARRAY_OPS = ["transform_n", "multiply_by_n", "add_n", "add3_n", "sub_n", "sub3_n"]
@@ -34,17 +39,35 @@ CEILING = {"transform_n": "rmw", "multiply_by_n": "rmw", "add_n": "rmw", "add3_n
            "sub_n": "rmw", "sub3_n": "memcpy"}
 
 
+def missing_dependencies():
+    """What the report needs and this machine lacks, as (what, how to get it)."""
+    missing = []
+    try:
+        import matplotlib  # noqa: F401  (only whether it is there)
+    except ImportError:
+        missing.append((f"matplotlib for {sys.executable}",
+                        "apt-get install python3-matplotlib, and run the report with "
+                        "/usr/bin/python3"))
+    for program, package in (("cmake", "cmake"), ("ninja", "ninja-build"),
+                             ("taskset", "util-linux")):
+        if shutil.which(program) is None:
+            missing.append((program, f"apt-get install {package}"))
+    return missing
+
+
 def run(command):
     print("+", " ".join(command), flush=True)
     subprocess.run(command, cwd=ROOT, check=True)
 
 
 def measure(preset, args):
-    if not args.skip_build:
+    if not args.skip_build and preset not in args.built:
         run(["cmake", "--preset", preset])
         run(["cmake", "--build", "--preset", preset])
-    out = RESULTS / f"{preset}.json"
+    out = args.out / f"{preset}.json"
+    sizes = [f"--detmath_sizes={args.sizes}"] if args.sizes else []
     run(["taskset", "-c", str(args.core), str(ROOT / "build" / preset / "bench" / "linalg_bench"),
+         *sizes,
          f"--benchmark_repetitions={args.repetitions}",
          "--benchmark_report_aggregates_only=true",
          # Repetitions in random order across all benchmarks, so that a
@@ -57,15 +80,20 @@ def measure(preset, args):
 
 
 def load(path):
-    """{(name, size): (items per second, bytes per second)} from the medians."""
+    """{(name, size): (items per second, bytes per second)} from the medians,
+    or from the single run of each benchmark when there was one repetition
+    (Google Benchmark then reports no aggregates)."""
     medians = {}
+    single = {}
     for bench in json.loads(path.read_text())["benchmarks"]:
-        if bench.get("aggregate_name") != "median":
-            continue
         parts = bench["run_name"].split("/")
         key = ("/".join(parts[:-1]), int(parts[-1]))
-        medians[key] = (bench.get("items_per_second", 0.0), bench.get("bytes_per_second", 0.0))
-    return medians
+        value = (bench.get("items_per_second", 0.0), bench.get("bytes_per_second", 0.0))
+        if bench.get("aggregate_name") == "median":
+            medians[key] = value
+        elif bench.get("run_type") == "iteration":
+            single[key] = value
+    return {**single, **medians}
 
 
 def sizes_of(medians):
@@ -146,9 +174,9 @@ def bandwidth_table(medians):
 
 
 def check(label, value, goal):
-    met = value is not None and value >= goal
-    shown = f"{value:.2f}×" if value is not None else "not measured"
-    return f"| {label} | {shown} | {goal}× | {'met' if met else '**not met**'} |"
+    if value is None:
+        return f"| {label} | not measured | {goal}× | |"
+    return f"| {label} | {value:.2f}× | {goal}× | {'met' if value >= goal else '**not met**'} |"
 
 
 def targets(o2, native):
@@ -167,7 +195,7 @@ def targets(o2, native):
         theirs = items(medians, op, "cglm", 256)
         return ours / theirs if ours and theirs else None
 
-    big = max(sizes_of(o2))
+    big = max(sizes_of(o2), default=None)
     lines = ["| target | measured | goal | |", "|---|---:|---:|---|"]
     for size in (256, 4096, 65536):
         lines.append(check(f"`vector_transform_n` ÷ fastest peer, {size}, -O2",
@@ -247,19 +275,51 @@ def main():
     parser.add_argument("--core", type=int, default=2)
     parser.add_argument("--repetitions", type=int, default=9)
     parser.add_argument("--min-time", default="0.1")
+    parser.add_argument("--sizes", help="array sizes to measure, as N,N,... "
+                        "(default: the benchmark's own)")
+    where = parser.add_mutually_exclusive_group()
+    where.add_argument("--out", type=Path,
+                       help="a new or empty folder for the results "
+                       "(default: build/bench-report/<date>-<time>)")
+    where.add_argument("--update-results", action="store_true",
+                       help="write to bench/results, the figures in the repository")
     parser.add_argument("--skip-build", action="store_true")
+    parser.add_argument("--built", action="append", default=[], metavar="PRESET",
+                        help="a preset the caller has built already (the bench-report target)")
     parser.add_argument("--from-json", action="store_true",
-                        help="rewrite the table and plot from the JSON of an earlier run")
+                        help="rewrite the table and plot from the JSON of an earlier run in "
+                        "the folder given by --out or --update-results")
     args = parser.parse_args()
+    if args.repetitions < 1:
+        parser.error("--repetitions must be 1 or more")
 
-    RESULTS.mkdir(parents=True, exist_ok=True)
+    missing = missing_dependencies()
+    if missing:
+        for what, how in missing:
+            print(f"{parser.prog}: needs {what}: {how}", file=sys.stderr)
+        return 1
+
+    if args.update_results:
+        args.out = RESULTS
+    elif args.from_json:
+        if args.out is None:
+            parser.error("--from-json needs the folder of the earlier run: --out or "
+                         "--update-results")
+    else:
+        if args.out is None:
+            args.out = REPORTS / time.strftime("%Y%m%d-%H%M%S")
+        if args.out.exists() and any(args.out.iterdir()):
+            parser.error(f"{args.out} is not empty; name a new folder")
+    args.out.mkdir(parents=True, exist_ok=True)
+
     if args.from_json:
-        o2, native = (load(RESULTS / f"{preset}.json") for preset, _ in BUILDS)
+        o2, native = (load(args.out / f"{preset}.json") for preset, _ in BUILDS)
     else:
         o2, native = (measure(preset, args) for preset, _ in BUILDS)
 
+    runs = ("One run" if args.repetitions == 1 else f"Medians of {args.repetitions} repetitions")
     text = [f"Machine: {machine(args.core)}.", "",
-            f"Medians of {args.repetitions} repetitions; G items (vectors or matrices) per "
+            f"{runs}; G items (vectors or matrices) per "
             "second. Peers are compiled into the benchmark with the build's flags; detmath "
             "keeps its own. Every array starts on a 64-byte boundary, except in the tables "
             "of detmath at 16 mod 64.", "", "### Targets", ""]
@@ -273,9 +333,9 @@ def main():
         text += single_table(medians)
     text += ["", "### Bandwidth ceiling (bytes read plus bytes written), `-O2` run", ""]
     text += bandwidth_table(o2)
-    (RESULTS / "results.md").write_text("\n".join(text) + "\n")
-    plot(o2, native, RESULTS / "throughput.png")
-    print(f"wrote {RESULTS / 'results.md'} and {RESULTS / 'throughput.png'}")
+    (args.out / "results.md").write_text("\n".join(text) + "\n")
+    plot(o2, native, args.out / "throughput.png")
+    print(f"wrote {args.out / 'results.md'} and {args.out / 'throughput.png'}")
     return 0
 
 

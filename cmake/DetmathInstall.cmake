@@ -1,6 +1,7 @@
 # Installation: the public headers, the libraries, a CMake package
-# (find_package(detmath) gives detmath::linalg, detmath::util and
-# detmath::common) and one pkg-config file per library.
+# (find_package(detmath) gives detmath::linalg, detmath::util,
+# detmath::common and detmath::detmath, which is both libraries), one
+# pkg-config file per library and detmath.pc for both, and the licence.
 include(CMakePackageConfigHelpers)
 
 set(DETMATH_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/detmath"
@@ -13,8 +14,10 @@ foreach(dir include linalg/include util/include)
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
         FILES_MATCHING PATTERN "*.h")
 endforeach()
+install(FILES "${PROJECT_BINARY_DIR}/include/detmath/version.h"
+    DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/detmath")
 
-install(TARGETS detmath_common detmath_linalg detmath_util
+install(TARGETS detmath_common detmath_linalg detmath_util detmath_all
     EXPORT detmathTargets
     ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}"
     LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
@@ -32,18 +35,17 @@ install(FILES "${PROJECT_BINARY_DIR}/detmathConfig.cmake"
               "${PROJECT_BINARY_DIR}/detmathConfigVersion.cmake"
     DESTINATION "${DETMATH_INSTALL_CMAKEDIR}")
 
-# pkg-config. A static library needs DETMATH_STATIC (see export.h) and, when
-# linked into a C program, the C++ runtime the compiler links on its own for
-# C++ programs.
+# pkg-config. A static library needs DETMATH_STATIC (see export.h), and
+# nothing beyond the C library and its mathematical functions: the C++ in
+# the libraries needs no C++ runtime.
 if(BUILD_SHARED_LIBS)
     set(DETMATH_PC_CFLAGS "")
-    set(DETMATH_PC_LIBS_PRIVATE "")
 else()
     set(DETMATH_PC_CFLAGS " -DDETMATH_STATIC")
-    set(runtime ${CMAKE_CXX_IMPLICIT_LINK_LIBRARIES})
-    list(REMOVE_ITEM runtime ${CMAKE_C_IMPLICIT_LINK_LIBRARIES})
-    list(TRANSFORM runtime PREPEND "-l")
-    list(JOIN runtime " " DETMATH_PC_LIBS_PRIVATE)
+endif()
+set(DETMATH_PC_LIBS_PRIVATE "")
+if(DETMATH_HAVE_LIBM)
+    set(DETMATH_PC_LIBS_PRIVATE "-lm")
 endif()
 file(RELATIVE_PATH DETMATH_PC_PREFIX_FROM_PCFILEDIR
     "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
@@ -55,3 +57,8 @@ foreach(name linalg util)
     install(FILES "${PROJECT_BINARY_DIR}/detmath-${name}.pc"
         DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 endforeach()
+configure_file("${CMAKE_CURRENT_LIST_DIR}/detmath-all.pc.in" "${PROJECT_BINARY_DIR}/detmath.pc"
+    @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/detmath.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION "${CMAKE_INSTALL_DOCDIR}")

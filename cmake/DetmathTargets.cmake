@@ -1,5 +1,10 @@
 # Helpers shared by every target of the project.
 include(GNUInstallDirs)
+include(CheckLibraryExists)
+
+# The C library's mathematical functions are a library of their own on most
+# Unix systems; the libraries link it, as a C program would.
+check_library_exists(m sqrtf "" DETMATH_HAVE_LIBM)
 
 # Warnings for the project's own code; errors where the build asks for it.
 function(detmath_warnings target)
@@ -46,6 +51,19 @@ function(detmath_keep_fp_mode target)
     endif()
 endfunction()
 
+# The libraries' C++ needs nothing of the C++ runtime, so that a C program
+# links them with the C compiler and nothing but the C library: no exceptions
+# (no personality routine, no unwinding calls), no run-time type information.
+# Mutable state lives in constant-initialised variables, never in
+# function-local statics, whose guards are runtime calls too
+# (.ci/steps/80-package.sh checks each installed library's undefined symbols).
+function(detmath_no_cxx_runtime target)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE
+            $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+    endif()
+endfunction()
+
 # detmath_add_library(NAME <name> SOURCES <files...>)
 #
 # Builds the sources once as an object library <name>_objects, which the
@@ -64,15 +82,19 @@ function(detmath_add_library)
         PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
     target_link_libraries(${objects} PUBLIC detmath_common)
     set_target_properties(${objects} PROPERTIES
-        POSITION_INDEPENDENT_CODE "${BUILD_SHARED_LIBS}"
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+    # Position-independent for a shared library; for a static one as the
+    # project asks (CMAKE_POSITION_INDEPENDENT_CODE, which a parent that puts
+    # the static libraries into a shared object of its own sets).
     if(BUILD_SHARED_LIBS)
+        set_target_properties(${objects} PROPERTIES POSITION_INDEPENDENT_CODE ON)
         target_compile_definitions(${objects} PRIVATE DETMATH_BUILDING)
     else()
         target_compile_definitions(${objects} PUBLIC DETMATH_STATIC)
     endif()
     detmath_warnings(${objects})
+    detmath_no_cxx_runtime(${objects})
 
     add_library(${library} $<TARGET_OBJECTS:${objects}>)
     add_library(detmath::${arg_NAME} ALIAS ${library})
@@ -84,6 +106,9 @@ function(detmath_add_library)
         $<BUILD_INTERFACE:${public_include}>
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     target_link_libraries(${library} PUBLIC detmath_common)
+    if(DETMATH_HAVE_LIBM)
+        target_link_libraries(${library} PRIVATE m)
+    endif()
     # A shared library must not change the floating-point mode of the
     # process that loads it.
     detmath_keep_fp_mode(${library})

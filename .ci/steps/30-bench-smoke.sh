@@ -1,18 +1,40 @@
 # The benchmark keeps building and running: every benchmark on tiny arrays
-# for a moment each. No timing is checked here.
+# for a moment each; then the report script through the bench workflow's
+# build preset, on tiny sizes with one repetition, into a folder of its own.
+# No timing is checked here.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
+<<<<<<< HEAD
 apt_install libbenchmark-dev libglm-dev libeigen3-dev libcglm-dev
 log=$(mktemp)
 trig_log=$(mktemp)
 trap 'rm -f "$log" "$trig_log"' EXIT
+=======
+apt_install libbenchmark-dev libglm-dev libeigen3-dev libcglm-dev python3-matplotlib util-linux
+work=$(mktemp -d)
+trap 'rm -rf "$work"; cmake --preset bench -DDETMATH_BENCH_REPORT_ARGS= >/dev/null' EXIT
+log="$work/smoke.log"
+>>>>>>> main
 
 cmake --preset bench
 cmake --build --preset bench
 build/bench/bench/linalg_bench --detmath_sizes=16,37 --benchmark_min_time=0.001 >"$log"
 grep -q '^transform_n/detmath/37' "$log"
 grep -q '^transform_n@16/detmath/37' "$log"
+<<<<<<< HEAD
 build/bench/bench/trig_bench --benchmark_min_time=0.001 >"$trig_log"
 grep -q '^sin/100/detmath' "$trig_log"
 echo "benchmark smoke run passed ($(grep -c '/s$' "$log") + $(grep -c '/s$' "$trig_log") benchmarks)"
+=======
+echo "benchmark smoke run passed ($(grep -c '/s$' "$log") benchmarks)"
+
+cmake --preset bench \
+    "-DDETMATH_BENCH_REPORT_ARGS=--repetitions=1;--min-time=0.001;--sizes=16,37;--out=$work/out" \
+    >/dev/null
+cmake --build --preset bench-report >"$work/report.log" 2>&1 ||
+    { tail -n 40 "$work/report.log"; exit 1; }
+test -s "$work/out/results.md" && test -s "$work/out/throughput.png"
+grep -q '^| `transform_n` | 37 |' "$work/out/results.md"
+echo "benchmark report written by the bench-report build preset"
+>>>>>>> main

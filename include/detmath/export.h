@@ -6,6 +6,8 @@
 #ifndef DETMATH_EXPORT_H
 #define DETMATH_EXPORT_H
 
+/* Marks a public function or variable: nothing for a static library, the
+ * platform's export or import declaration for a shared one. */
 #if defined(DETMATH_STATIC)
 #define DETMATH_API
 #elif defined(_WIN32) || defined(__CYGWIN__)

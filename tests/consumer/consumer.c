@@ -3,6 +3,7 @@
 
 #include <detmath/linalg.h>
 #include <detmath/mem.h>
+#include <detmath/version.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -20,5 +21,9 @@ int main(void) {
     ok = text != NULL && strcmp(text, "-2 1 3 1") == 0;
     printf("C consumer: %s\n", text != NULL ? text : "(no memory)");
     mem_free(text);
+
+    /* The library linked is the one the headers describe. */
+    printf("headers %s, library %s\n", DETMATH_VERSION_STRING, detmath_version());
+    ok = ok && strcmp(detmath_version(), DETMATH_VERSION_STRING) == 0;
     return ok ? 0 : 1;
 }

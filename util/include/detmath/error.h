@@ -18,6 +18,7 @@
 extern "C" {
 #endif
 
+/* The error codes, each with its text (error_string). */
 enum {
     ERR_OK = 0,             /* "No error" */
     ERR_UNKNOWN = 1,        /* "Unknown error" */
