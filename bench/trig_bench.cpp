@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the correctly rounded trig functions beside the C library's
 // sinf, cosf, sincosf, tanf, asinf, acosf, atanf and atan2f, on the same
 // 4096 inputs in one run: each scalar function over |x| <= pi/4, |x| <= 100

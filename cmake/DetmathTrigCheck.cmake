@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # trig_check: the exhaustive check of the trig functions. It compares with
 # MPFR where the library is found (Debian's libmpfr-dev); a cross build has
 # none and compares with a file of expected bits instead.

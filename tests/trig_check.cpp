@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the correctly rounded sines, cosines and their inverses, on every
 // input or on a spread of them:
 //   - each one-argument function against MPFR (at 53 bits, rounded towards

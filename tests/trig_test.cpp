@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The correctly rounded trig functions on the cases that matter: Annex F's
 // special values, inputs whose exact result lies closest to a rounding
 // boundary (found by tests/trig_check.cpp's exhaustive run against MPFR),

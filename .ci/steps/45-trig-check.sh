@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The trig functions on a fixed spread of inputs (every 4099th bit pattern
 # and the hard cases): against MPFR natively, with every array kernel set
 # this machine runs checked against the scalar functions; then the AArch64

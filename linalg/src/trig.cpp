@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Correctly rounded single-precision sine, cosine, tangent and their
 // inverses: each result is the float nearest the exact value (ties to even),
 // so it is the same on every machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the array kernels of the sines and cosines share with the scalar
 // functions: the scalar functions themselves, for the lanes the fast path
 // leaves undecided. The kernels are entries of each instruction set's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The array forms of the sine and cosine, written once over an operations
 // type of double-precision lanes: the `Doubles` member of each instruction
 // set's operations type (x86_ops.h, avx512.cpp, neon.cpp). See trig_fast.h

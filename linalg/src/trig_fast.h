@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast path of the sine and cosine, written once over an operations type
 // so that the scalar functions and every array kernel run the same
 // double-precision operations in the same order, and so give the same bits.

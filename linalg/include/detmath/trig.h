@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Correctly rounded single-precision sines, cosines and their inverses.
  *
  * Every result is the float nearest the exact value (ties to even), for
@@ -26,26 +27,38 @@
 extern "C" {
 #endif
 
-/* sin x, cos x and tan x, x in radians. */
+/* sin x, x in radians. */
 DETMATH_API float trig_sin(float x);
+
+/* cos x, x in radians. */
 DETMATH_API float trig_cos(float x);
+
+/* tan x, x in radians. */
 DETMATH_API float trig_tan(float x);
 
 /* *s = trig_sin(x), *c = trig_cos(x). */
 DETMATH_API void trig_sincos(float x, float* s, float* c);
 
-/* The inverses: asin and acos of x in [-1, 1] (NaN outside), atan of any x. */
+/* asin x in [-pi/2, pi/2] for x in [-1, 1]; NaN outside. */
 DETMATH_API float trig_asin(float x);
+
+/* acos x in [0, pi] for x in [-1, 1]; NaN outside. */
 DETMATH_API float trig_acos(float x);
+
+/* atan x in [-pi/2, pi/2], for any x. */
 DETMATH_API float trig_atan(float x);
 
 /* The angle of the point (x, y) from the positive x axis: atan(y/x) in the
- * quadrant of (x, y), with the signs of zeros deciding on the axes. */
+ * quadrant of (x, y), in [-pi, pi], with the signs of zeros deciding on the
+ * axes. */
 DETMATH_API float trig_atan2(float y, float x);
 
-/* dst[i] = trig_sin(src[i]) and trig_cos(src[i]); dst may be src but must
- * not otherwise overlap it. */
+/* dst[i] = trig_sin(src[i]); dst may be src but must not otherwise overlap
+ * it. */
 DETMATH_API void trig_sin_n(float* dst, const float* src, int count);
+
+/* dst[i] = trig_cos(src[i]); dst may be src but must not otherwise overlap
+ * it. */
 DETMATH_API void trig_cos_n(float* dst, const float* src, int count);
 
 /* s[i] = trig_sin(src[i]), c[i] = trig_cos(src[i]); s or c may be src, and
