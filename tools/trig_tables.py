@@ -26,7 +26,8 @@ mp.prec = 600
 # most half a step, pi/256, plus the slack of the double-precision reduction.
 TURN_STEPS = 256
 R_MAX = mp.pi / TURN_STEPS * (1 + mpf(2) ** -20)
-# The arctangent table has points j/64; the reduced argument is at most 1/128.
+# The accurate arctangent has table points j/64; its reduced argument is at
+# most 1/128.
 ATAN_STEPS = 64
 U_MAX = mpf(1) / (2 * ATAN_STEPS) * (1 + mpf(2) ** -20)
 # The arcsine's fast path: Taylor polynomials of this degree about the points
@@ -35,6 +36,9 @@ ASIN_STEPS = 128
 ASIN_POINTS = ASIN_STEPS // 2 + 1
 ASIN_DEGREE = 6
 H_MAX = mpf(1) / (2 * ASIN_STEPS) * (1 + mpf(2) ** -20)
+# The arctangent's fast path: the same about the points j/128 of [0, 1].
+ATAN_TAYLOR_STEPS = 128
+ATAN_TAYLOR_DEGREE = 7
 
 
 def to_double(value):
@@ -89,12 +93,6 @@ def cos_tail(z):
     # (cos r - 1) / r^2.
     r = mpmath.sqrt(z)
     return (mpmath.cos(r) - 1) / z
-
-
-def atan_tail(z):
-    # (atan u - u) / u^3.
-    u = mpmath.sqrt(z)
-    return (mpmath.atan(u) - u) / (u * z)
 
 
 def log2(x):
@@ -185,15 +183,13 @@ def main():
     # Fast polynomials in double precision.
     sin_c, sin_err = fit(sin_tail, R_MAX, 1)
     cos_c, cos_err = fit(cos_tail, R_MAX, 1)
-    atan_c, atan_err = fit(atan_tail, U_MAX, 2)
     # Relative error of the whole approximation: for sin, r^3 * err / r at
-    # r = R_MAX; for cos the absolute error r^2 * err; for atan u^2 * err.
+    # r = R_MAX; for cos the absolute error r^2 * err.
     emit("// Fast polynomials, fitted on Chebyshev nodes over the whole reduced range:")
     emit(f"//   sin r = r + r^3 (s0 + s1 r^2)            error 2^{log2(sin_err * R_MAX**2):.1f} relative")
     emit(f"//   cos r = 1 + r^2 (c0 + c1 r^2)            error 2^{log2(cos_err * R_MAX**2):.1f} absolute")
-    emit(f"//   atan u = u + u^3 (a0 + a1 u^2 + a2 u^4)  error 2^{log2(atan_err * U_MAX**2):.1f} relative")
-    emit("// for |r| <= pi/256 and |u| <= 1/128 (each with 2^-20 of slack).")
-    for prefix, coeffs in (("s", sin_c), ("c", cos_c), ("a", atan_c)):
+    emit("// for |r| <= pi/256 (with 2^-20 of slack).")
+    for prefix, coeffs in (("s", sin_c), ("c", cos_c)):
         emit(f"inline constexpr double fast_{prefix}[{len(coeffs)}] = {{")
         for c in coeffs:
             emit(f"    {hexd(c)},")
@@ -220,6 +216,39 @@ def main():
     emit(f"// polynomial about j/{ASIN_STEPS}, for j = 0 ... {ASIN_POINTS - 1} and |H| <= 1/2: error 2^{log2(worst_relative):.1f}")
     emit("// relative (each coefficient rounded to double).")
     emit(f"inline constexpr double asin_taylor[{ASIN_POINTS}][{ASIN_DEGREE + 1}] = {{")
+    for row in rows:
+        emit("    {" + ", ".join(hexd(c) for c in row) + "},")
+    emit("};")
+    emit("")
+
+    # Arctangent Taylor table. atan is analytic in the disc of radius
+    # RHO = 9/10 about any real point (its singularities are at +-i), where
+    # |atan z| <= pi/2 + |Im atan z| <= pi/2 + log(1.9^2 / 0.1^2) / 4 = M, so
+    # (Cauchy) the coefficient of h^n is at most M / RHO^n and the rest of
+    # the series after degree D at most M (h/RHO)^(D+1) / (1 - h/RHO).
+    rho = mpf(9) / 10
+    bound_m = mp.pi / 2 + mpmath.log(mpf(19) ** 2) / 4
+    ratio = H_MAX / rho
+    rest = bound_m * ratio ** (ATAN_TAYLOR_DEGREE + 1) / (1 - ratio)
+    worst_relative = mpf(0)
+    rows = []
+    for j in range(ATAN_TAYLOR_STEPS + 1):
+        c = mpf(j) / ATAN_TAYLOR_STEPS
+        terms = mpmath.taylor(mpmath.atan, c, ATAN_TAYLOR_DEGREE)
+        rows.append([to_double(t / mpf(ATAN_TAYLOR_STEPS) ** n) for n, t in enumerate(terms)])
+        if j > 0:
+            relative = rest / mpmath.atan(c - H_MAX)
+        else:
+            # About 0 the rest, relative to atan h >= h (1 - h^2/3), is at
+            # most M / RHO (h/RHO)^D / (1 - h/RHO) / (1 - h^2/3).
+            relative = (bound_m / rho * ratio ** ATAN_TAYLOR_DEGREE / (1 - ratio)
+                        / (1 - H_MAX ** 2 / 3))
+        worst_relative = max(worst_relative, relative)
+    emit(f"// atan((j + H) / {ATAN_TAYLOR_STEPS}) = sum of atan_taylor[j][n] H^n for n = 0 ... {ATAN_TAYLOR_DEGREE}, the Taylor")
+    emit(f"// polynomial about j/{ATAN_TAYLOR_STEPS}, for j = 0 ... {ATAN_TAYLOR_STEPS} and |H| <= 1/2: error below")
+    emit(f"// 2^{log2(worst_relative):.1f} relative (a bound by Cauchy's estimate; each coefficient rounded to")
+    emit("// double).")
+    emit(f"inline constexpr double atan_taylor[{ATAN_TAYLOR_STEPS + 1}][{ATAN_TAYLOR_DEGREE + 1}] = {{")
     for row in rows:
         emit("    {" + ", ".join(hexd(c) for c in row) + "},")
     emit("};")

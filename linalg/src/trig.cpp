@@ -36,13 +36,18 @@
 // decided_by_bits; the array kernels widen y and convert both ends, and
 // both tests are sound, so both give the correctly rounded float).
 //
-// The arctangent reduces to atan(t) for 0 <= t <= 1 (t = y/x or x/y), then
-// atan t = atan(j/64) + atan(u) with u = (t - j/64) / (1 + t j/64), |u| <=
-// 1/128, and a short polynomial. Its error: t carries at most 2 roundings
-// (the quotients), u 3 more (t - j/64 is exact), the table 2^-53, the
-// polynomial 2^-64, the sum at most a factor 2 of cancellation, pi/2 - ...
-// and pi - ... one rounding each on a result at least as large as what is
-// subtracted: below 2^-48 relative, and the test allows 2^-45.
+// The arctangent reduces to a = atan t for 0 <= t <= 1 (t = |y/x| or |x/y|,
+// rounded once; for atan, |x| or 1/|x|), then to the Taylor polynomial of
+// degree 7 about the table point c = j/128 nearest t (|h| = |t - c| <=
+// 1/256). Its error, in units u = 2^-53 of a: the truncation below 2^-53.2
+// (0.9u, trig_tables.h); atan(c) rounded, the product h atan'(c), their sum
+// and the last add, 1u each of a term at most 2.1a (for j >= 1, |h
+// atan'(c)| <= 1/256 <= 0.51 atan(c), so a >= 0.49 atan(c); for j = 0 every
+// term is relative to h), the terms in h^2 and beyond far less; t's
+// rounding 1u, which moves a by at most 1u: below 10u. pi/2 - a and pi -
+// ... add one rounding each on a result at least as large as what is
+// subtracted, and the rounding of the constant: below 16u = 2^-49 relative,
+// and the test allows 2^-45.
 //
 // The arcsine and arccosine reduce to a = asin y for 0 <= y <= 1/2: y = |x|
 // for |x| <= 1/2 (acos x = pi/2 - asin x), else y = sqrt((1 - |x|) / 2) with
@@ -350,17 +355,19 @@ float with_sign(float magnitude, bool negative) {
 
 // ---- The arctangent core, shared by atan, atan2, asin and acos.
 
-// atan t for 0 <= t <= 1. The table point j/64 nearest t: t >= 0, so adding
-// 1/2 and truncating rounds, and a j one off where t * 64 + 0.5 is rounded
-// still leaves |u| within the polynomial's range.
+// atan t for 0 <= t <= 1: the Taylor polynomial about the table point
+// j/128 nearest t, in H = 128 t - j (|H| <= 1/2; 128 t, j and H are exact),
+// in Estrin's scheme, whose chain of dependent operations is short.
 double atan_fast_unit(double t) {
-    const auto j = static_cast<double>(
-        static_cast<int>(t * 64.0 + 0.5));  // NOLINT(bugprone-incorrect-roundings)
-    const double c = j * (1.0 / 64.0);
-    const double u = (t - c) / (1.0 + t * c);
-    const double z = u * u;
-    const double tail = t::fast_a[0] + z * (t::fast_a[1] + z * t::fast_a[2]);
-    return t::atan_hi[static_cast<int>(j)] + (u + (u * z) * tail);
+    const double scaled = t * 128.0;
+    const double shifted = scaled + round_shift;
+    const double h = scaled - (shifted - round_shift);
+    const double(&c)[8] = t::atan_taylor[ScalarOps::step_index(shifted)];
+    const double h2 = h * h;
+    const double h4 = h2 * h2;
+    const double low = (c[0] + h * c[1]) + h2 * (c[2] + h * c[3]);
+    const double high = (c[4] + h * c[5]) + h2 * (c[6] + h * c[7]);
+    return low + h4 * high;
 }
 
 DD atan_accurate_unit(DD t) {
