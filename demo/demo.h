@@ -22,7 +22,8 @@ void matrix_fprint(FILE* stream, const char* label, const Matrix* m);
 void matrix_print(const char* label, const Matrix* m);
 
 /* "Test 'name': OK" or "Test 'name': FAILED!" and a newline on standard
- * error; returns the number of characters written. */
+ * error; returns the number of characters written. A null name is written
+ * as "(null)". */
 int report_test(const char* name, int value, int expected);
 
 /* Opaque and never dereferenced. */

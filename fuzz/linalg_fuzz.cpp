@@ -1,13 +1,16 @@
 // Every vector and matrix operation on arbitrary bit patterns (NaNs,
 // infinities, subnormals, signed zeros) against the tests' oracle, bit for
-// bit, with every aliasing the interface allows: through the public entry
-// points, and through each compiled instruction set directly. Every operand
-// and every element past the count must come back as it was; with a count of
-// zero or less, every array must be byte for byte unchanged.
+// bit (so every NaN computed must be the canonical one), with every aliasing
+// the interface allows, arrays overlapping at an offset included: through
+// the public entry points, and through each compiled instruction set
+// directly. Every operand and every element past the count must come back
+// as it was; with a count of zero or less, every array must be byte for byte
+// unchanged.
 //
-// Input: one byte for the count (0x80 stands for INT_MIN), then the bit
-// patterns of the floats, four bytes each, little-endian, repeated as often
-// as needed to fill every operand.
+// Input: one byte for the count (0x80 stands for INT_MIN), one for the
+// offset in floats between overlapping arrays, then the bit patterns of the
+// floats, four bytes each, little-endian, repeated as often as needed to
+// fill every operand.
 #include <detmath/linalg.h>
 
 #include "kernels.h"
@@ -28,8 +31,14 @@ namespace {
 
 using detmath::KernelTable;
 
-// Covers two passes and a remainder of a loop four elements wide.
-constexpr int capacity = 9;
+// Reaches every loop of every kernel: two unrolled steps of the widest
+// (16 vectors each), whole registers after them and single vectors.
+constexpr int capacity = 40;
+
+// Room for two arrays of up to `capacity` vectors that overlap at an offset
+// of up to 17 vectors (68 floats) either way.
+constexpr int pool_capacity = 3 * capacity;
+constexpr int pool_operand = capacity;
 
 using Vectors = Vector[capacity];
 
@@ -40,6 +49,7 @@ struct State {
     Matrix ms[capacity];
     Matrix n;
     float scalars[6];
+    Vector pool[pool_capacity];
 };
 
 class Floats {
@@ -97,6 +107,11 @@ bool same_state(const State& lhs, const State& rhs) {
             return false;
         }
     }
+    for (int i = 0; i < pool_capacity; ++i) {
+        if (!oracle::same_bits(lhs.pool[i], rhs.pool[i])) {
+            return false;
+        }
+    }
     return oracle::same_bits(lhs.n, rhs.n);
 }
 
@@ -108,12 +123,16 @@ std::string describe(const State& state) {
         text += "d[" + std::to_string(i) + "] " + oracle::describe(state.d[i]) + "\n";
         text += "ms[" + std::to_string(i) + "]\n" + oracle::describe(state.ms[i]);
     }
+    for (int i = 0; i < pool_capacity; ++i) {
+        text += "pool[" + std::to_string(i) + "] " + oracle::describe(state.pool[i]) + "\n";
+    }
     return text + "n\n" + oracle::describe(state.n);
 }
 
 struct Run {
     const State& start;
     int count;
+    int shift;  // floats, -68 to 68
     const char* path;
 
     // Applies the operation under test and the oracle each to its own copy
@@ -246,6 +265,53 @@ void check_kernels(const KernelTable& kernels, const Run& run) {
     }
 }
 
+// `floats` floats (which may be negative) after v.
+Vector* shifted(Vector* v, int floats) {
+    return reinterpret_cast<Vector*>(reinterpret_cast<std::byte*>(v) +
+                                     static_cast<std::ptrdiff_t>(floats) * 4);
+}
+
+Matrix* shifted(Matrix* m, int floats) {
+    return reinterpret_cast<Matrix*>(reinterpret_cast<std::byte*>(m) +
+                                     static_cast<std::ptrdiff_t>(floats) * 4);
+}
+
+// Destinations that overlap an operand at the run's offset: the result is
+// that of doing element 0, 1, 2, ... in turn, which the oracle does.
+void check_overlaps(const KernelTable& kernels, const Run& run) {
+    if (run.shift == 0) {
+        return;
+    }
+    const int count = run.count;
+    const int shift = run.shift;
+    const auto operand = [](State& s) { return &s.pool[pool_operand]; };
+    const auto dst = [shift](State& s) { return shifted(&s.pool[pool_operand], shift); };
+    const auto other = [](State& s) { return &s.pool[0]; };
+    run.expect_counted(
+        "add_n overlapping", [&](State& s) { kernels.add_n(dst(s), operand(s), count); },
+        [&](State& s) { oracle::add_n(dst(s), operand(s), count); });
+    run.expect_counted(
+        "sub_n overlapping", [&](State& s) { kernels.sub_n(dst(s), operand(s), count); },
+        [&](State& s) { oracle::sub_n(dst(s), operand(s), count); });
+    run.expect_counted(
+        "add3_n overlapping a",
+        [&](State& s) { kernels.add3_n(dst(s), operand(s), other(s), count); },
+        [&](State& s) { oracle::add3_n(dst(s), operand(s), other(s), count); });
+    run.expect_counted(
+        "sub3_n overlapping b",
+        [&](State& s) { kernels.sub3_n(dst(s), other(s), operand(s), count); },
+        [&](State& s) { oracle::sub3_n(dst(s), other(s), operand(s), count); });
+    // The product's destination one to three groups from b.
+    const int groups = shift % 4;
+    if (groups != 0) {
+        const auto b = [](State& s) { return &s.ms[capacity / 2]; };
+        const auto into = [groups](State& s) { return shifted(&s.ms[capacity / 2], 4 * groups); };
+        run.expect(
+            "multiply overlapping b", [&](State& s) { kernels.multiply(into(s), &s.n, b(s)); },
+            [&](State& s) { oracle::multiply(into(s), &s.n, b(s)); });
+    }
+}
+
 // The operations that only exist as public entry points.
 void check_public_only(const Run& run) {
     run.expect(
@@ -275,11 +341,14 @@ void check_public_only(const Run& run) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) {
+    if (size < 2) {
         return 0;
     }
     State start;
-    Floats floats(data + 1, size - 1);
+    Floats floats(data + 2, size - 2);
+    for (Vector& v : start.pool) {
+        floats.fill(v);
+    }
     for (int i = 0; i < capacity; ++i) {
         floats.fill(start.a[i]);
         floats.fill(start.b[i]);
@@ -292,11 +361,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const int count = decode_count(data[0]);
-    check_kernels(tables::public_api, Run{start, count, tables::public_api.name});
-    check_public_only(Run{start, count, tables::public_api.name});
+    const int shift = static_cast<std::int8_t>(data[1]) % 69;
+    const Run public_run{start, count, shift, tables::public_api.name};
+    check_kernels(tables::public_api, public_run);
+    check_overlaps(tables::public_api, public_run);
+    check_public_only(public_run);
     for (const KernelTable* kernels : detmath::kernel_tables()) {
         if (kernels->supported()) {
-            check_kernels(*kernels, Run{start, count, kernels->name});
+            const Run run{start, count, shift, kernels->name};
+            check_kernels(*kernels, run);
+            check_overlaps(*kernels, run);
         }
     }
     return 0;

@@ -38,5 +38,8 @@ int main(void) {
         print_error("parse_unsigned or error_string failed\n");
         return 1;
     }
+    if (linalg_kernels() == NULL) {
+        return 1;
+    }
     return v.z == 3.0f ? 0 : 1;
 }

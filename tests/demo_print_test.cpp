@@ -103,17 +103,19 @@ TEST(MatrixText, PrefixAllocationFailureStillPrintsTheLabel) {
 
 TEST(ReportTest, WritesOneLineToStandardError) {
     struct Case {
+        const char* name;
         int value;
         int expected;
         const char* line;
     };
     const Case cases[] = {
-        {3, 3, "Test 'sum': OK\n"},
-        {3, 4, "Test 'sum': FAILED!\n"},
+        {"sum", 3, 3, "Test 'sum': OK\n"},
+        {"sum", 3, 4, "Test 'sum': FAILED!\n"},
+        {nullptr, 1, 1, "Test '(null)': OK\n"},  // as the header says
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
-        const int written = report_test("sum", c.value, c.expected);
+        const int written = report_test(c.name, c.value, c.expected);
         const std::string text = testing::internal::GetCapturedStderr();
         EXPECT_EQ(text, c.line);
         EXPECT_EQ(written, static_cast<int>(text.size()));

@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -17,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -218,7 +224,7 @@ TEST_P(Kernels, ThreeOperandArraysAroundTheStreamingThresholdMatchOracle) {
 // and through the oracle, both workspaces must have the same bits, so a
 // write outside what the row names is caught too.
 struct Workspace {
-    static constexpr int capacity = 160;
+    static constexpr int capacity = 320;
 
     Workspace(oracle::Inputs& inputs, std::size_t offset)
         : vectors(random_vectors(inputs, capacity, offset)),
@@ -229,6 +235,16 @@ struct Workspace {
     // The four vectors from v(first) on, read as one matrix.
     const Matrix* matrix_in_vectors(int first) {
         return reinterpret_cast<const Matrix*>(&vectors[first]);
+    }
+    // The vector `floats` floats (which may be negative) after v(first).
+    Vector* v_shifted(int first, int floats) {
+        return reinterpret_cast<Vector*>(reinterpret_cast<std::byte*>(v(first)) +
+                                         static_cast<std::ptrdiff_t>(floats) * 4);
+    }
+    // The matrix `floats` floats (which may be negative) after ms(first).
+    Matrix* ms_shifted(int first, int floats) {
+        return reinterpret_cast<Matrix*>(reinterpret_cast<std::byte*>(ms(first)) +
+                                         static_cast<std::ptrdiff_t>(floats) * 4);
     }
 
     MisalignedArray<Vector> vectors;
@@ -300,8 +316,9 @@ const WorkspaceCase matrix_cases[] = {
 };
 
 void expect_cases_match_oracle(const KernelTable& kernels, std::span<const WorkspaceCase> cases,
-                               std::uint64_t seed) {
-    oracle::Inputs inputs(seed);
+                               std::uint64_t seed,
+                               oracle::Inputs::Mix mix = oracle::Inputs::Mix::ordinary) {
+    oracle::Inputs inputs(seed, mix);
     for (const WorkspaceCase& c : cases) {
         for (const std::size_t offset : array_offsets) {
             for (const int parameter : c.parameters) {
@@ -319,6 +336,91 @@ void expect_cases_match_oracle(const KernelTable& kernels, std::span<const Works
 
 TEST_P(Kernels, TransformsAndProductsMatchOracleWithEveryAllowedAlias) {
     expect_cases_match_oracle(kernels(), matrix_cases, 3);
+}
+
+// Shifts of up to 17 vectors either way, in floats, so that whole and
+// partial vectors, and every step of the widest kernels, are covered.
+std::vector<int> shifts(int floats) {
+    std::vector<int> values;
+    for (int shift = -floats; shift <= floats; ++shift) {
+        if (shift != 0) {
+            values.push_back(shift);
+        }
+    }
+    return values;
+}
+
+constexpr int overlap_count = 40;
+
+// Arrays that overlap at an offset: every kernel set must give what doing
+// element 0, 1, 2, ... in turn gives (the oracle does exactly that). The
+// parameter is how many floats the destination starts after the operand
+// (before it, when negative).
+const WorkspaceCase overlap_cases[] = {
+    {"add_n, dst against src",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.add_n(w.v_shifted(80, shift), w.v(80), overlap_count);
+     },
+     shifts(68)},
+    {"sub_n, dst against src",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.sub_n(w.v_shifted(80, shift), w.v(80), overlap_count);
+     },
+     shifts(68)},
+    {"add3_n, dst against a",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.add3_n(w.v_shifted(80, shift), w.v(80), w.v(200), overlap_count);
+     },
+     shifts(68)},
+    {"add3_n, dst against b",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.add3_n(w.v_shifted(80, shift), w.v(200), w.v(80), overlap_count);
+     },
+     shifts(68)},
+    {"sub3_n, dst against a",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.sub3_n(w.v_shifted(80, shift), w.v(80), w.v(200), overlap_count);
+     },
+     shifts(68)},
+    {"sub3_n, dst against b",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.sub3_n(w.v_shifted(80, shift), w.v(200), w.v(80), overlap_count);
+     },
+     shifts(68)},
+    // Group i is stored before group i+1 is computed, and reads only group
+    // i of b: with dst one to three groups ahead, later groups read stored
+    // ones. (dst must not overlap a.)
+    {"multiply, dst against b",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.multiply(w.ms_shifted(10, shift), w.ms(20), w.ms(10));
+     },
+     {-12, -8, -4, 4, 8, 12}},
+    {"multiply_by_n, n across two elements",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.multiply_by_n(w.ms(0), 12, w.ms_shifted(4, shift));
+     },
+     shifts(60)},
+};
+
+TEST_P(Kernels, OverlappingArraysGiveTheElementInTurnResult) {
+    expect_cases_match_oracle(kernels(), overlap_cases, 17);
+}
+
+// Inputs made of NaNs of every kind, infinities and zeros: every NaN that
+// an operation computes is 0x7FC00000, on every path, bit for bit like the
+// oracle, and a NaN that is only read keeps its bits.
+TEST_P(Kernels, ComputedNaNsAreCanonical) {
+    std::vector<WorkspaceCase> cases(std::begin(matrix_cases), std::end(matrix_cases));
+    cases.insert(cases.end(), std::begin(overlap_cases), std::end(overlap_cases));
+    const WorkspaceCase elementwise_cases[] = {
+        {"add_n", [](const KernelTable& t, Workspace& w, int n) { t.add_n(w.v(0), w.v(160), n); },
+         array_sizes},
+        {"sub3_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.sub3_n(w.v(0), w.v(160), w.v(0), n); },
+         array_sizes},
+    };
+    cases.insert(cases.end(), std::begin(elementwise_cases), std::end(elementwise_cases));
+    expect_cases_match_oracle(kernels(), cases, 23, oracle::Inputs::Mix::specials);
 }
 
 // Every array operation with a count of zero or less leaves every array
@@ -430,5 +532,155 @@ INSTANTIATE_TEST_SUITE_P(AllPaths, Kernels, ::testing::ValuesIn(every_path()),
                          [](const ::testing::TestParamInfo<const KernelTable*>& param) {
                              return std::string(param.param->name);
                          });
+
+#if defined(__linux__)
+// An array whose last byte is followed by an inaccessible page (and whose
+// first is preceded by one), made of one small chunk of a memory file mapped
+// over and over: tens of GiB of addresses on a few MiB of memory. Every
+// element therefore shares its memory with many others.
+class GuardedArray {
+  public:
+    GuardedArray(std::size_t bytes, std::size_t chunk) {
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t mapped = (bytes + chunk - 1) / chunk * chunk;
+        total_ = page + mapped + page;
+        void* reserved =
+            mmap(nullptr, total_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (reserved == MAP_FAILED) {
+            return;
+        }
+        base_ = static_cast<std::byte*>(reserved);
+        const int file = memfd_create("detmath-huge-count", 0);
+        if (file < 0 || ftruncate(file, static_cast<off_t>(chunk)) != 0) {
+            return;
+        }
+        for (std::size_t at = 0; at < mapped; at += chunk) {
+            if (mmap(base_ + page + at, chunk, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, file,
+                     0) == MAP_FAILED) {
+                close(file);
+                return;
+            }
+        }
+        close(file);
+        data_ = base_ + page + (mapped - bytes);
+        // A NaN with a payload everywhere: whatever an operation writes is
+        // the canonical NaN, so a write shows.
+        const std::uint32_t marker = 0x7FC01234U;
+        for (std::size_t at = 0; at < chunk; at += sizeof marker) {
+            std::memcpy(base_ + page + at, &marker, sizeof marker);
+        }
+    }
+    ~GuardedArray() {
+        if (base_ != nullptr) {
+            munmap(base_, total_);
+        }
+    }
+    GuardedArray(const GuardedArray&) = delete;
+    GuardedArray& operator=(const GuardedArray&) = delete;
+    GuardedArray(GuardedArray&&) = delete;
+    GuardedArray& operator=(GuardedArray&&) = delete;
+
+    // Null when the mappings could not be made.
+    std::byte* data() const { return data_; }
+
+  private:
+    std::byte* base_ = nullptr;
+    std::byte* data_ = nullptr;
+    std::size_t total_ = 0;
+};
+
+struct HugeCountCase {
+    const char* name;
+    std::size_t element_bytes;
+    void (*run)(const KernelTable& t, std::byte* array, const Matrix* m);
+};
+
+// Each with the largest count, over one array (identical operands, as the
+// interface allows).
+const HugeCountCase huge_count_cases[] = {
+    {"add_n", sizeof(Vector),
+     [](const KernelTable& t, std::byte* p, const Matrix*) {
+         auto* v = reinterpret_cast<Vector*>(p);
+         t.add_n(v, v, INT_MAX);
+     }},
+    {"add3_n", sizeof(Vector),
+     [](const KernelTable& t, std::byte* p, const Matrix*) {
+         auto* v = reinterpret_cast<Vector*>(p);
+         t.add3_n(v, v, v, INT_MAX);
+     }},
+    {"sub_n", sizeof(Vector),
+     [](const KernelTable& t, std::byte* p, const Matrix*) {
+         auto* v = reinterpret_cast<Vector*>(p);
+         t.sub_n(v, v, INT_MAX);
+     }},
+    {"sub3_n", sizeof(Vector),
+     [](const KernelTable& t, std::byte* p, const Matrix*) {
+         auto* v = reinterpret_cast<Vector*>(p);
+         t.sub3_n(v, v, v, INT_MAX);
+     }},
+    {"transform_n", sizeof(Vector),
+     [](const KernelTable& t, std::byte* p, const Matrix* m) {
+         t.transform_n(reinterpret_cast<Vector*>(p), INT_MAX, m);
+     }},
+    {"multiply_by_n", sizeof(Matrix),
+     [](const KernelTable& t, std::byte* p, const Matrix* m) {
+         t.multiply_by_n(reinterpret_cast<Matrix*>(p), INT_MAX, m);
+     }},
+};
+
+class HugeCounts
+    : public ::testing::TestWithParam<std::tuple<const KernelTable*, const HugeCountCase*>> {};
+
+// Any positive int is a valid count: the wide kernels' loops must neither
+// overflow (UndefinedBehaviorSanitizer would say so) nor touch anything
+// past the last element (the guard page would stop the test).
+TEST_P(HugeCounts, TouchNothingOutsideTheArray) {
+    const auto [kernels, operation] = GetParam();
+    if (!kernels->supported()) {
+        GTEST_SKIP() << kernels->name << " is not supported by this CPU";
+    }
+    const std::size_t bytes = std::size_t{INT_MAX} * operation->element_bytes;
+    // Chunks that stay in the caches, and few enough mappings for the
+    // kernel's default limit of 65530 per process.
+    const GuardedArray array(bytes, std::size_t{1} << 20U << (operation->element_bytes / 32U));
+    if (array.data() == nullptr) {
+        GTEST_SKIP() << "cannot map " << bytes << " bytes of addresses";
+    }
+    Matrix m;
+    matrix_identity(&m);
+    operation->run(*kernels, array.data(), &m);
+    std::uint32_t last = 0;
+    std::memcpy(&last, array.data() + bytes - sizeof last, sizeof last);
+    EXPECT_EQ(last, detmath::canonical_nan) << "the last element was not written";
+}
+
+// The kernel sets whose registers hold more than one vector.
+std::vector<const KernelTable*> wide_paths() {
+    std::vector<const KernelTable*> wide;
+    for (const KernelTable* table : detmath::kernel_tables()) {
+        if (std::string_view(table->name) == "avx2" || std::string_view(table->name) == "avx512") {
+            wide.push_back(table);
+        }
+    }
+    return wide;
+}
+
+std::vector<const HugeCountCase*> huge_count_operations() {
+    std::vector<const HugeCountCase*> cases;
+    for (const HugeCountCase& c : huge_count_cases) {
+        cases.push_back(&c);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(WidePaths, HugeCounts,
+                         ::testing::Combine(::testing::ValuesIn(wide_paths()),
+                                            ::testing::ValuesIn(huge_count_operations())),
+                         [](const ::testing::TestParamInfo<HugeCounts::ParamType>& param) {
+                             return std::string(std::get<0>(param.param)->name) + "_" +
+                                    std::get<1>(param.param)->name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(HugeCounts);
+#endif
 
 }  // namespace

@@ -1,19 +1,37 @@
-// The public operations, through the dispatcher, on the documented cases.
+// The public operations, through the dispatcher, on the documented cases,
+// in any floating-point mode of the caller, and the choice of the kernel set.
 #include <detmath/linalg.h>
 
+#include "kernels.h"
 #include "oracle.h"
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace {
+
+using detmath::KernelTable;
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 
@@ -210,6 +228,246 @@ TEST(Rotation, DemonstrationValuesRotateWithoutChangingLength) {
     oracle::transform(&model, &a, &m);
     EXPECT_TRUE(oracle::same_bits(r, model));
 }
+
+// --- The floating-point mode of the calling thread -----------------------
+
+// Round upward and flush subnormals to zero, in the calling thread, until
+// destroyed: what a program linked with -ffast-math or one that calls
+// fesetround leaves behind.
+class UnusualFpMode {
+  public:
+    UnusualFpMode() {
+#if defined(__x86_64__) || defined(_M_X64)
+        saved_ = _mm_getcsr();
+        // Round up (13-14 = 10), flush to zero (15), denormals are zero (6),
+        // the exception flags cleared.
+        _mm_setcsr((saved_ & ~0xE03FU) | 0x8000U | 0x4000U | 0x0040U);
+#elif defined(__aarch64__)
+        __asm__ volatile("mrs %0, fpcr" : "=r"(saved_) : : "memory");
+        // Round towards plus infinity (22-23 = 01) and flush to zero (24).
+        const std::uint64_t unusual = (saved_ & ~(std::uint64_t{3} << 22U)) |
+                                      (std::uint64_t{1} << 22U) | (std::uint64_t{1} << 24U);
+        __asm__ volatile("msr fpcr, %0" : : "r"(unusual) : "memory");
+#else
+        saved_ = static_cast<unsigned>(std::fegetround());
+        std::fesetround(FE_UPWARD);
+#endif
+    }
+    ~UnusualFpMode() {
+#if defined(__x86_64__) || defined(_M_X64)
+        _mm_setcsr(saved_);
+#elif defined(__aarch64__)
+        __asm__ volatile("msr fpcr, %0" : : "r"(saved_) : "memory");
+#else
+        std::fesetround(static_cast<int>(saved_));
+#endif
+    }
+    UnusualFpMode(const UnusualFpMode&) = delete;
+    UnusualFpMode& operator=(const UnusualFpMode&) = delete;
+    UnusualFpMode(UnusualFpMode&&) = delete;
+    UnusualFpMode& operator=(UnusualFpMode&&) = delete;
+
+    // The mode as it is now, without the exception flags.
+    static std::uint64_t current() {
+#if defined(__x86_64__) || defined(_M_X64)
+        return _mm_getcsr() & ~0x3FU;
+#elif defined(__aarch64__)
+        std::uint64_t value = 0;
+        __asm__ volatile("mrs %0, fpcr" : "=r"(value) : : "memory");
+        return value;
+#else
+        return static_cast<std::uint64_t>(std::fegetround());
+#endif
+    }
+
+  private:
+#if defined(__aarch64__)
+    std::uint64_t saved_ = 0;
+#else
+    unsigned saved_ = 0;
+#endif
+};
+
+// Every arithmetic operation, on the same inputs, once in the default mode
+// and once in the unusual one: the same bits, and the caller's mode as it
+// was afterwards.
+TEST(FpMode, ResultsDoNotDependOnTheCallersMode) {
+    struct Arrays {
+        Vector a[20];
+        Vector b[20];
+        Vector d[20];
+        Matrix ms[6];
+        Matrix n;
+        float k[6];
+    };
+    struct Operation {
+        const char* name;
+        void (*call)(Arrays&);
+    };
+    const Operation operations[] = {
+        {"vector_add_n", [](Arrays& s) { vector_add_n(s.d, s.a, 20); }},
+        {"vector_add3_n", [](Arrays& s) { vector_add3_n(s.d, s.a, s.b, 20); }},
+        {"vector_sub_n", [](Arrays& s) { vector_sub_n(s.d, s.a, 20); }},
+        {"vector_sub3_n", [](Arrays& s) { vector_sub3_n(s.d, s.a, s.b, 20); }},
+        {"vector_transform", [](Arrays& s) { vector_transform(s.d, s.a, &s.n); }},
+        {"vector_transform_n", [](Arrays& s) { vector_transform_n(s.d, 20, &s.n); }},
+        {"matrix_multiply", [](Arrays& s) { matrix_multiply(&s.ms[0], &s.ms[1], &s.n); }},
+        {"matrix_multiply_by", [](Arrays& s) { matrix_multiply_by(&s.ms[0], &s.n); }},
+        {"matrix_multiply_by_n", [](Arrays& s) { matrix_multiply_by_n(s.ms, 6, &s.n); }},
+        {"matrix_rotation",
+         [](Arrays& s) {
+             matrix_rotation(&s.ms[0], s.k[0], s.k[1], s.k[2], s.k[3], s.k[4], s.k[5]);
+         }},
+    };
+    // Small magnitudes, so that sums and products round and many fall into
+    // the subnormal range, where flushing would show.
+    oracle::Inputs inputs(21);
+    const auto tiny = [&inputs] { return inputs.next_float() * 0x1p-130F; };
+    for (const Operation& operation : operations) {
+        for (int trial = 0; trial < 50; ++trial) {
+            SCOPED_TRACE(testing::Message() << operation.name << " trial " << trial);
+            Arrays start{};
+            for (int i = 0; i < 20; ++i) {
+                start.a[i] = Vector{tiny(), tiny(), inputs.next_float(), tiny()};
+                start.b[i] = Vector{tiny(), inputs.next_float(), tiny(), tiny()};
+                start.d[i] = Vector{tiny(), tiny(), tiny(), inputs.next_float()};
+            }
+            for (Matrix& m : start.ms) {
+                m = inputs.next_matrix();
+            }
+            start.n = inputs.next_matrix();
+            start.n.m[0][0] = 0x1p-70F;  // products with subnormal results
+            for (float& k : start.k) {
+                k = tiny() * 0x1p66F;
+            }
+            Arrays expected = start;
+            operation.call(expected);
+            Arrays actual = start;
+            std::uint64_t mode_during = 0;
+            std::uint64_t mode_after = 0;
+            {
+                const UnusualFpMode unusual;
+                mode_during = UnusualFpMode::current();
+                operation.call(actual);
+                mode_after = UnusualFpMode::current();
+            }
+            EXPECT_EQ(mode_after, mode_during) << "the caller's mode was not restored";
+            // Bytes: NaN bits are part of the result.
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+            ASSERT_EQ(std::memcmp(&actual, &expected, sizeof actual), 0);
+        }
+    }
+}
+
+// The case that showed it: the smallest normal minus the largest subnormal
+// is the smallest subnormal, not zero and not the smallest normal.
+TEST(FpMode, SubnormalResultInFlushToZeroMode) {
+    Vector dst = {std::bit_cast<float>(0x80800000U), 0, 0, 0};
+    const Vector src = {std::bit_cast<float>(0x007FFFFFU), 0, 0, 0};
+    // src + dst = 0x007FFFFF - 0x00800000 = -0x00000001
+    {
+        const UnusualFpMode unusual;
+        vector_add_n(&dst, &src, 1);
+    }
+    EXPECT_EQ(bits(dst.x), 0x80000001U);
+}
+
+// The exception flags that a call raises stay raised for the caller, also
+// when the call had to switch modes.
+TEST(FpMode, RaisedFlagsStayRaised) {
+    const Vector a = {1.0F, 0, 0, 0};
+    const Vector b = {0x1p-30F, 0, 0, 0};
+    Vector sum;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    vector_add3_n(&sum, &a, &b, 1);
+    EXPECT_NE(std::fetestexcept(FE_INEXACT), 0) << "in the default mode";
+    {
+        const UnusualFpMode unusual;
+        std::feclearexcept(FE_ALL_EXCEPT);
+        vector_add3_n(&sum, &a, &b, 1);
+        EXPECT_NE(std::fetestexcept(FE_INEXACT), 0) << "after a switch of mode";
+    }
+}
+
+// --- The kernel set in use ------------------------------------------------
+
+// DETMATH_KERNELS names the set to use when it is compiled in and
+// supported; otherwise the widest supported set is used. ctest runs this
+// program once for each set the build contains, and once with a name that
+// is none of them.
+TEST(KernelSet, IsTheOneRequestedOrTheWidest) {
+    const KernelTable* widest = detmath::kernel_tables().front();
+    const KernelTable* requested = nullptr;
+    const char* name = std::getenv("DETMATH_KERNELS");  // NOLINT(concurrency-mt-unsafe)
+    for (const KernelTable* table : detmath::kernel_tables()) {
+        if (table->supported()) {
+            widest = table;
+            if (name != nullptr && std::string_view(name) == table->name) {
+                requested = table;
+            }
+        }
+    }
+    const KernelTable* expected = requested != nullptr ? requested : widest;
+    EXPECT_STREQ(linalg_kernels(), expected->name);
+    // And the same name on every later call.
+    Vector v = {1, 2, 3, 4};
+    vector_add_n(&v, &v, 1);
+    EXPECT_STREQ(linalg_kernels(), expected->name);
+}
+
+#if !defined(_WIN32)
+// A process that forks while other threads make their first calls: the
+// child must be able to make its own, every time. (With a lock or a guarded
+// static in the choice, the child could wait for ever for a thread that it
+// does not have.) Each attempt starts from a fresh process whose library has
+// made no choice yet.
+TEST(KernelSet, ForkDuringFirstCallsLeavesAWorkingChild) {
+    constexpr int attempts = 100;
+    const auto wait_for = [](pid_t pid) {
+        // Up to ten seconds; a child still running then hangs.
+        for (int waited = 0; waited < 10000; ++waited) {
+            int status = 0;
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            usleep(1000);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return false;
+    };
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const pid_t fresh = fork();
+        ASSERT_GE(fresh, 0);
+        if (fresh == 0) {
+            std::vector<std::thread> threads;
+            threads.reserve(4);
+            for (int t = 0; t < 4; ++t) {
+                threads.emplace_back([] {
+                    Vector v[4] = {};
+                    Matrix m;
+                    matrix_identity(&m);
+                    vector_transform_n(v, 4, &m);
+                    vector_add_n(v, v, 4);
+                });
+            }
+            const pid_t child = fork();
+            if (child == 0) {
+                Vector v = {1, 2, 3, 4};
+                vector_add_n(&v, &v, 1);
+                _exit(v.w == 8.0F && linalg_kernels() != nullptr ? 0 : 1);
+            }
+            const bool finished = child > 0 && wait_for(child);
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+            _exit(finished ? 0 : 1);
+        }
+        ASSERT_TRUE(wait_for(fresh)) << "attempt " << attempt << ": a child did not finish";
+    }
+}
+#endif
 
 // The first call of an operation goes through a resolver that installs the
 // chosen kernels and forwards its arguments. ctest runs each of these in a

@@ -58,6 +58,29 @@ TEST(MemWrappers, NegativeSizesAndOverflowingCountsFail) {
     mem_free(block);
 }
 
+// Size 0 resizes to one byte on every C library: the block is never freed
+// behind the caller's back, so null means failure and the block is still
+// the caller's, as for any other size.
+TEST(MemWrappers, ReallocToSizeZeroKeepsABlock) {
+    void* block = mem_alloc(16);
+    ASSERT_NE(block, nullptr);
+    alloc_hooks::start();
+    void* resized = mem_realloc(block, 0);
+    const auto sizes = allocation_sizes(alloc_hooks::stop());
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(sizes, std::vector<std::size_t>{1});
+    mem_free(resized);
+
+    // When it fails, the block is left as it was: freeing it is right, and
+    // the leak checker of the sanitizer build would see it otherwise.
+    block = mem_alloc(16);
+    ASSERT_NE(block, nullptr);
+    alloc_hooks::start(0);
+    EXPECT_EQ(mem_realloc(block, 0), nullptr);
+    alloc_hooks::stop();
+    mem_free(block);
+}
+
 TEST(StrDup, CopiesOrGivesNull) {
     alloc_hooks::start();
     EXPECT_EQ(str_dup(nullptr), nullptr);

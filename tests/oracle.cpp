@@ -7,16 +7,25 @@
 
 namespace oracle {
 
+namespace {
+
+// Every NaN result is the one quiet NaN the library promises.
+float canonical(double result) {
+    return std::isnan(result) ? std::bit_cast<float>(0x7FC00000U) : static_cast<float>(result);
+}
+
+}  // namespace
+
 float mul(float lhs, float rhs) {
-    return static_cast<float>(static_cast<double>(lhs) * static_cast<double>(rhs));
+    return canonical(static_cast<double>(lhs) * static_cast<double>(rhs));
 }
 
 float add(float lhs, float rhs) {
-    return static_cast<float>(static_cast<double>(lhs) + static_cast<double>(rhs));
+    return canonical(static_cast<double>(lhs) + static_cast<double>(rhs));
 }
 
 float sub(float lhs, float rhs) {
-    return static_cast<float>(static_cast<double>(lhs) - static_cast<double>(rhs));
+    return canonical(static_cast<double>(lhs) - static_cast<double>(rhs));
 }
 
 namespace {
@@ -147,9 +156,6 @@ void rotation(Matrix* m, float sx, float sy, float sz, float cx, float cy, float
 }
 
 bool same_bits(float lhs, float rhs) {
-    if (std::isnan(lhs) || std::isnan(rhs)) {
-        return std::isnan(lhs) && std::isnan(rhs);
-    }
     return std::bit_cast<std::uint32_t>(lhs) == std::bit_cast<std::uint32_t>(rhs);
 }
 
@@ -208,6 +214,9 @@ std::uint64_t Inputs::next_bits() {
 }
 
 float Inputs::next_float() {
+    if (mix_ == Mix::specials) {
+        return next_special();
+    }
     constexpr float specials[] = {
         0.0F,
         -0.0F,
@@ -236,6 +245,26 @@ float Inputs::next_float() {
             return (unit * 2.0F - 1.0F) * 1024.0F;
         }
     }
+}
+
+// NaNs of both signs with various payloads, quiet and signalling, among
+// infinities, zeros and a few ordinary numbers: what inf*0, inf-inf and NaN
+// operands make of them.
+float Inputs::next_special() {
+    constexpr std::uint32_t patterns[] = {
+        0x7FC00000U,  // the canonical NaN
+        0xFFC00000U,  // negative quiet NaN, what x86 makes of inf*0
+        0x7FC00001U, 0xFFC12345U, 0x7FFFFFFFU, 0xFFFFFFFFU,
+        0x7F800001U,  // signalling NaNs
+        0xFFA00000U,
+        0x7F800000U,  // infinities
+        0xFF800000U,
+        0x00000000U,  // zeros
+        0x80000000U,
+        0x3F800000U,  // 1, -2.5, a subnormal
+        0xC0200000U, 0x00000001U,
+    };
+    return std::bit_cast<float>(patterns[next_bits() % (sizeof patterns / sizeof patterns[0])]);
 }
 
 Vector Inputs::next_vector() {

@@ -1,8 +1,8 @@
 // An independent model of every vector and matrix operation: each multiply
 // and each add is computed in double and rounded to float on its own, in the
-// documented order. Double holds every float product exactly and rounds a
-// float sum only once more, so the result is the correctly rounded float
-// operation, without relying on how the compiler treats float arithmetic.
+// documented order, and a NaN result is the canonical quiet NaN 0x7FC00000. Double holds every
+// float product exactly and rounds a float sum only once more, so the result is the correctly
+// rounded float operation, without relying on how the compiler treats float arithmetic.
 #pragma once
 
 #include <detmath/linalg.h>
@@ -29,8 +29,8 @@ void multiply_by(Matrix* m, const Matrix* n);
 void multiply_by_n(Matrix* ms, int count, const Matrix* n);
 void rotation(Matrix* m, float sx, float sy, float sz, float cx, float cy, float cz);
 
-// Bit-for-bit equality, except that any NaN matches any NaN: NaN payloads
-// and signs differ between processors and are not part of the contract.
+// Bit-for-bit equality, NaNs included: every NaN the library computes is
+// the canonical one, and a NaN it only copies keeps its bits.
 bool same_bits(float lhs, float rhs);
 bool same_bits(const Vector& lhs, const Vector& rhs);
 bool same_bits(const Matrix& lhs, const Matrix& rhs);
@@ -42,14 +42,19 @@ std::string describe(const Matrix& m);
 // infinities, NaNs, subnormals and extreme magnitudes mixed in.
 class Inputs {
   public:
-    explicit Inputs(std::uint64_t seed) : state_(seed) {}
+    // specials: nothing but NaNs, infinities, zeros and a few numbers.
+    enum class Mix { ordinary, specials };
+
+    explicit Inputs(std::uint64_t seed, Mix mix = Mix::ordinary) : state_(seed), mix_(mix) {}
     float next_float();
     Vector next_vector();
     Matrix next_matrix();
 
   private:
     std::uint64_t next_bits();
+    float next_special();
     std::uint64_t state_;
+    Mix mix_;
 };
 
 }  // namespace oracle

@@ -204,7 +204,7 @@ struct Reference {
 
 Reference reference_of(mpfr_ptr result, int inexact) {
     if (mpfr_nan_p(result) != 0) {
-        return {detmath::trig::canonical_nan_bits, 0.5};
+        return {detmath::canonical_nan, 0.5};
     }
     // Rounded towards zero at 53 bits; exact as a double.
     double truncated = mpfr_get_d(result, MPFR_RNDZ);
@@ -269,7 +269,7 @@ void check_against_mpfr(const Function& f, const Options& options) {
             if (f.symmetry != 0) {
                 const std::uint32_t negated = input | 0x80000000U;
                 std::uint32_t expected = ref.bits;
-                if (f.symmetry < 0 && expected != detmath::trig::canonical_nan_bits) {
+                if (f.symmetry < 0 && expected != detmath::canonical_nan) {
                     expected ^= 0x80000000U;
                 }
                 const std::uint32_t ours_negated = bits_of(f.ours(from_bits(negated)));

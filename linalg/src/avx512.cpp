@@ -77,6 +77,11 @@ struct Ops {
     static Reg add(Reg lhs, Reg rhs) { return _mm512_add_ps(lhs, rhs); }
     static Reg sub(Reg lhs, Reg rhs) { return _mm512_sub_ps(lhs, rhs); }
     static Reg mul(Reg lhs, Reg rhs) { return _mm512_mul_ps(lhs, rhs); }
+    static Reg canonical(Reg r) {
+        return _mm512_mask_mov_ps(r, _mm512_cmp_ps_mask(r, r, _CMP_UNORD_Q),
+                                  _mm512_castsi512_ps(_mm512_set1_epi32(x86::canonical_nan_bits)));
+    }
+    static bool any_nan(Reg a, Reg b) { return _mm512_cmp_ps_mask(a, b, _CMP_UNORD_Q) != 0; }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return _mm512_maskz_permute_ps(all_lanes, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));

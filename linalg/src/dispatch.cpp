@@ -1,9 +1,14 @@
 // The one place that knows which instruction sets this build contains. It
-// chooses the widest one the running CPU supports and installs its table
-// for the public entry points, through one atomic pointer and no lock: the
-// choice comes out the same every time, so threads that race to make it
-// store the same pointer.
+// chooses the widest one the running CPU supports, or the one the
+// environment variable DETMATH_KERNELS names when that one is compiled in
+// and supported, and installs its table for the public entry points,
+// through one atomic pointer and no lock: the choice comes out the same
+// every time, so threads that race to make it store the same pointer, and
+// a process that forks in the middle leaves nothing half done in the child.
 #include "kernels.h"
+
+#include <cstdlib>
+#include <cstring>
 
 namespace detmath {
 
@@ -73,13 +78,30 @@ constinit std::atomic<const KernelTable*> installed_table{&first_call_table};
 std::span<const KernelTable* const> kernel_tables() { return compiled_tables; }
 
 const KernelTable& choose_kernels() {
-    const KernelTable* chosen = compiled_tables[0];
+    const KernelTable* widest = compiled_tables[0];
     for (const KernelTable* table : compiled_tables) {
         if (table->supported()) {
-            chosen = table;
+            widest = table;
         }
     }
-    return *chosen;
+    // Read here only, so once per process: the choice is installed after.
+    const char* requested = std::getenv("DETMATH_KERNELS");  // NOLINT(concurrency-mt-unsafe)
+    if (requested != nullptr) {
+        for (const KernelTable* table : compiled_tables) {
+            if (std::strcmp(table->name, requested) == 0 && table->supported()) {
+                return *table;
+            }
+        }
+    }
+    return *widest;
 }
 
 }  // namespace detmath
+
+extern "C" const char* linalg_kernels(void) {
+    const detmath::KernelTable* table = &detmath::installed_kernels();
+    if (table == &detmath::first_call_table) {
+        table = &detmath::install();
+    }
+    return table->name;
+}

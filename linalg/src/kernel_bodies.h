@@ -9,6 +9,8 @@
 //   load(p), store(p, r)     a whole register, unaligned
 //   zero()                   +0 in every lane
 //   add, sub, mul            lane by lane, each rounded on its own, never fused
+//   canonical(r)             every NaN lane replaced by the quiet NaN 0x7FC00000
+//   any_nan(a, b)            whether a lane of a or b is a NaN
 //   broadcast_lane<L>(r)     lane L of each 128-bit block across that block
 //   broadcast_group(p)       the four floats at p in every 128-bit block
 //   broadcast_float(p)       (One only) the float at p in every lane
@@ -18,7 +20,8 @@
 //                            (trig_bodies.h)
 //
 // Each instruction-set file instantiates the bodies with its own type, so
-// the symbols (detmath::add_n<detmath::avx2::...>) say which path ran.
+// the symbols (detmath::add_n<detmath::x86::Lanes256<detmath::avx2::...>>)
+// say which path ran.
 #pragma once
 
 #include "kernels.h"
@@ -27,8 +30,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// For the helpers that must become part of the loop that calls them: a
-// product called per matrix costs a third of its speed.
+// For the helpers that must become part of the loop that calls them, which
+// GCC 12 would otherwise leave out of line (a call per matrix product).
 #if defined(__GNUC__)
 #define DETMATH_KERNEL_INLINE [[gnu::always_inline]] inline
 #else
@@ -83,6 +86,21 @@ int vectors_before_alignment(const Vector* dst, int count) {
                             sizeof(Vector));
 }
 
+// NaN results are rare: the registers of a step are tested two at a time,
+// and only a step that has a NaN pays for the blends.
+template <typename Ops, int N>
+DETMATH_KERNEL_INLINE void make_nans_canonical(typename Ops::Reg (&results)[N]) {
+    bool any_nan = false;
+    for (int r = 0; r < N; r += 2) {
+        any_nan |= Ops::any_nan(results[r], results[r + 1 < N ? r + 1 : r]);
+    }
+    if (any_nan) [[unlikely]] {
+        for (typename Ops::Reg& result : results) {
+            result = Ops::canonical(result);
+        }
+    }
+}
+
 struct Add {
     template <typename Ops>
     static typename Ops::Reg apply(typename Ops::Reg lhs, typename Ops::Reg rhs) {
@@ -103,8 +121,8 @@ template <typename Ops, typename Op>
 void elementwise_in_turn(Vector* dst, const Vector* first, const Vector* second, int from, int to) {
     using One = typename Ops::One;
     for (int i = from; i < to; ++i) {
-        One::store(&dst[i].x,
-                   Op::template apply<One>(One::load(&first[i].x), One::load(&second[i].x)));
+        One::store(&dst[i].x, One::canonical(Op::template apply<One>(One::load(&first[i].x),
+                                                                     One::load(&second[i].x))));
     }
 }
 
@@ -121,6 +139,7 @@ DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, co
             const int at = i + r * Ops::vectors;
             results[r] = Op::template apply<Ops>(Ops::load(&first[at].x), Ops::load(&second[at].x));
         }
+        make_nans_canonical<Ops>(results);
         for (int r = 0; r < registers_per_step; ++r) {
             float* out = &dst[i + r * Ops::vectors].x;
             if constexpr (Stream) {
@@ -166,8 +185,8 @@ DETMATH_KERNEL_INLINE void elementwise(Vector* dst, const Vector* first, const V
     }
     i = elementwise_steps<Ops, Op, false>(dst, first, second, i, count);
     for (; count - i >= Ops::vectors; i += Ops::vectors) {
-        Ops::store(&dst[i].x,
-                   Op::template apply<Ops>(Ops::load(&first[i].x), Ops::load(&second[i].x)));
+        Ops::store(&dst[i].x, Ops::canonical(Op::template apply<Ops>(Ops::load(&first[i].x),
+                                                                     Ops::load(&second[i].x))));
     }
     elementwise_in_turn<Ops, Op>(dst, first, second, i, count);
 }
@@ -222,6 +241,7 @@ DETMATH_KERNEL_INLINE void product(Matrix* dst, const Matrix* a, const ProductLa
         g = Ops::add(g, Ops::mul(a_groups[3], b.lanes[r][3]));
         results[r] = g;
     }
+    make_nans_canonical<Ops>(results);
     for (int r = 0; r < registers; ++r) {
         Ops::store(dst->m[r * Ops::vectors], results[r]);
     }
@@ -238,7 +258,7 @@ void multiply_in_turn(Matrix* dst, const Matrix* a, const Matrix* b) {
         g = One::add(g, One::mul(One::load(a->m[1]), One::template broadcast_lane<1>(b_group)));
         g = One::add(g, One::mul(One::load(a->m[2]), One::template broadcast_lane<2>(b_group)));
         g = One::add(g, One::mul(One::load(a->m[3]), One::template broadcast_lane<3>(b_group)));
-        One::store(dst->m[i], g);
+        One::store(dst->m[i], One::canonical(g));
     }
 }
 
@@ -274,7 +294,7 @@ void transform(Vector* dst, const Vector* src, const Matrix* m) {
     r = One::add(r, One::mul(One::broadcast_float(&src->y), One::load(m->m[1])));
     r = One::add(r, One::mul(One::broadcast_float(&src->z), One::load(m->m[2])));
     r = One::add(r, One::mul(One::broadcast_float(&src->w), One::load(m->m[3])));
-    One::store(&dst->x, r);
+    One::store(&dst->x, One::canonical(r));
 }
 
 template <typename Ops>
@@ -289,8 +309,8 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
         One::broadcast_group(m->m[3])};
     const auto one_at_a_time = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
-            One::store(&vecs[i].x,
-                       body::transform_register<One>(One::load(&vecs[i].x), one_groups));
+            One::store(&vecs[i].x, One::canonical(body::transform_register<One>(
+                                       One::load(&vecs[i].x), one_groups)));
         }
     };
     if (count <= 0) {
@@ -305,12 +325,14 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
             const int at = i + r * Ops::vectors;
             results[r] = body::transform_register<Ops>(Ops::load(&vecs[at].x), groups);
         }
+        body::make_nans_canonical<Ops>(results);
         for (int r = 0; r < registers_per_step; ++r) {
             Ops::store(&vecs[i + r * Ops::vectors].x, results[r]);
         }
     }
     for (; count - i >= Ops::vectors; i += Ops::vectors) {
-        Ops::store(&vecs[i].x, body::transform_register<Ops>(Ops::load(&vecs[i].x), groups));
+        Ops::store(&vecs[i].x,
+                   Ops::canonical(body::transform_register<Ops>(Ops::load(&vecs[i].x), groups)));
     }
     one_at_a_time(i, count);
 }

@@ -6,9 +6,20 @@
 #include <detmath/linalg.h>
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <span>
 
 namespace detmath {
+
+// Every NaN that an arithmetic operation of the library produces has these
+// bits, on every path and every architecture, whichever NaN the hardware
+// made: the sign and payload it would keep differ between processors.
+inline constexpr std::uint32_t canonical_nan = 0x7FC00000U;
+
+inline float canonical(float x) {
+    return x != x ? std::bit_cast<float>(canonical_nan) : x;  // NOLINT(misc-redundant-expression)
+}
 
 // From this many elements on, the three-operand add and subtract kernels of
 // the wide instruction sets write the destination with non-temporal stores:

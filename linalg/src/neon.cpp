@@ -60,6 +60,13 @@ struct Ops {
     static Reg add(Reg lhs, Reg rhs) { return vaddq_f32(lhs, rhs); }
     static Reg sub(Reg lhs, Reg rhs) { return vsubq_f32(lhs, rhs); }
     static Reg mul(Reg lhs, Reg rhs) { return vmulq_f32(lhs, rhs); }
+    // A lane equals itself unless it is a NaN.
+    static Reg canonical(Reg r) {
+        return vbslq_f32(vceqq_f32(r, r), r, vreinterpretq_f32_u32(vdupq_n_u32(canonical_nan)));
+    }
+    static bool any_nan(Reg a, Reg b) {
+        return vminvq_u32(vandq_u32(vceqq_f32(a, a), vceqq_f32(b, b))) == 0;
+    }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return vdupq_laneq_f32(v, Lane);

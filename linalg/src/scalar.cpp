@@ -1,6 +1,7 @@
 // The readable definition of every kernel: plain float arithmetic, one
-// rounding per multiply and per add, in the documented order. Every other
-// instruction set must give exactly these bits.
+// rounding per multiply and per add, in the documented order, and every NaN
+// result made canonical. Every other instruction set must give exactly
+// these bits.
 #include "kernels.h"
 #include "trig.h"
 
@@ -33,7 +34,7 @@ void store_lanes(Vector& vec, const Lanes& lanes) {
 Lanes add_lanes(const Lanes& lhs, const Lanes& rhs) {
     Lanes out{};
     for (int j = 0; j < 4; ++j) {
-        out.v[j] = lhs.v[j] + rhs.v[j];
+        out.v[j] = canonical(lhs.v[j] + rhs.v[j]);
     }
     return out;
 }
@@ -41,7 +42,7 @@ Lanes add_lanes(const Lanes& lhs, const Lanes& rhs) {
 Lanes sub_lanes(const Lanes& lhs, const Lanes& rhs) {
     Lanes out{};
     for (int j = 0; j < 4; ++j) {
-        out.v[j] = lhs.v[j] - rhs.v[j];
+        out.v[j] = canonical(lhs.v[j] - rhs.v[j]);
     }
     return out;
 }
@@ -79,7 +80,7 @@ Lanes transform_lanes(const Lanes& s, const float (&m)[4][4]) {
         for (int k = 0; k < 4; ++k) {
             acc = acc + s.v[k] * m[k][j];
         }
-        r.v[j] = acc;
+        r.v[j] = canonical(acc);
     }
     return r;
 }
@@ -110,7 +111,7 @@ Lanes product_group(const Matrix& a, const float (&b_group)[4]) {
         acc = acc + a.m[1][j] * b1;
         acc = acc + a.m[2][j] * b2;
         acc = acc + a.m[3][j] * b3;
-        g.v[j] = acc;
+        g.v[j] = canonical(acc);
     }
     return g;
 }

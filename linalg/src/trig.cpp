@@ -92,7 +92,8 @@ namespace {
 
 namespace t = trig_tables;
 
-float canonical_nan() { return std::bit_cast<float>(canonical_nan_bits); }
+// The quiet NaN every NaN result is (kernels.h).
+float canonical_nan() { return std::bit_cast<float>(detmath::canonical_nan); }
 
 std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
 

@@ -5,8 +5,6 @@
 // KernelTable (kernels.h).
 #pragma once
 
-#include <cstdint>
-
 namespace detmath::trig {
 
 // The correctly rounded functions, computed in the default floating-point
@@ -14,8 +12,5 @@ namespace detmath::trig {
 float sin(float x);
 float cos(float x);
 void sincos(float x, float* s, float* c);
-
-// The quiet NaN every NaN result is.
-inline constexpr std::uint32_t canonical_nan_bits = 0x7FC00000U;
 
 }  // namespace detmath::trig

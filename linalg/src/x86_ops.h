@@ -6,11 +6,15 @@
 // its own copy compiled for its own instruction set, named after it.
 #pragma once
 
+#include "kernels.h"
 #include "trig_fast.h"
 
 #include <immintrin.h>
 
 namespace detmath::x86 {
+
+// The quiet NaN every arithmetic NaN becomes, as an int for the intrinsics.
+inline constexpr int canonical_nan_bits = static_cast<int>(canonical_nan);
 
 // Two doubles per register, for the sine and cosine arrays (trig_bodies.h).
 // The baseline has no gather; the two table entries are loaded one by one.
@@ -112,6 +116,14 @@ struct Lanes128 {
     static Reg add(Reg lhs, Reg rhs) { return _mm_add_ps(lhs, rhs); }
     static Reg sub(Reg lhs, Reg rhs) { return _mm_sub_ps(lhs, rhs); }
     static Reg mul(Reg lhs, Reg rhs) { return _mm_mul_ps(lhs, rhs); }
+    // SSE2 has no blend: the NaN lanes' mask selects the canonical pattern.
+    static Reg canonical(Reg r) {
+        const Reg nan_lanes = _mm_cmpunord_ps(r, r);
+        return _mm_or_ps(
+            _mm_andnot_ps(nan_lanes, r),
+            _mm_and_ps(nan_lanes, _mm_castsi128_ps(_mm_set1_epi32(canonical_nan_bits))));
+    }
+    static bool any_nan(Reg a, Reg b) { return _mm_movemask_ps(_mm_cmpunord_ps(a, b)) != 0; }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
@@ -137,6 +149,13 @@ struct Lanes256 {
     static Reg add(Reg lhs, Reg rhs) { return _mm256_add_ps(lhs, rhs); }
     static Reg sub(Reg lhs, Reg rhs) { return _mm256_sub_ps(lhs, rhs); }
     static Reg mul(Reg lhs, Reg rhs) { return _mm256_mul_ps(lhs, rhs); }
+    static Reg canonical(Reg r) {
+        return _mm256_blendv_ps(r, _mm256_castsi256_ps(_mm256_set1_epi32(canonical_nan_bits)),
+                                _mm256_cmp_ps(r, r, _CMP_UNORD_Q));
+    }
+    static bool any_nan(Reg a, Reg b) {
+        return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_UNORD_Q)) != 0;
+    }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return _mm256_permute_ps(v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));

@@ -28,7 +28,10 @@ void* mem_realloc(void* block, int size) {
     if (size < 0) {
         return nullptr;
     }
-    return std::realloc(block, static_cast<size_t>(size));
+    // realloc(block, 0) may free the block and return null (glibc does), or
+    // return a new block, depending on the C library. Size 0 asks for one
+    // byte instead, so that null always means failure with the block kept.
+    return std::realloc(block, size == 0 ? 1 : static_cast<size_t>(size));
 }
 
 void mem_free(void* block) { std::free(block); }

@@ -17,8 +17,24 @@
  *   matrix_multiply_by  m = m * n
  *   matrix_multiply_by_n ms[i] = ms[i] * n
  *   matrix_rotation     m = Rz * Ry * Rx from three sines and three cosines
+ *   linalg_kernels      the name of the kernel set in use
  *
- * Counts are signed; a count of zero or less touches nothing. */
+ * Counts are signed; a count of zero or less touches nothing, and any
+ * positive int is a valid count: nothing outside [0, count) is touched.
+ *
+ * Every NaN that an operation computes is the quiet NaN 0x7FC00000, whatever
+ * NaNs went in; the plain copies (matrix_transpose, matrix_identity) and the
+ * negated sine of matrix_rotation keep the bits they copy or negate.
+ *
+ * The results do not depend on the floating-point mode of the calling
+ * thread: an operation that finds a rounding mode other than to nearest,
+ * flushing of subnormals (FTZ, DAZ, FZ) or unmasked exceptions computes in
+ * the default mode and restores the caller's before it returns. The
+ * exception flags it raised stay raised.
+ *
+ * Arrays of the array forms may overlap in any way that the comments below
+ * do not exclude; the result is then that of doing element 0, 1, 2, ... in
+ * turn, each read whole before it is written. */
 #ifndef DETMATH_LINALG_H
 #define DETMATH_LINALG_H
 
@@ -42,7 +58,7 @@ typedef struct Matrix {
     float m[4][4];
 } Matrix;
 
-/* dst[i] = src[i] + dst[i], lane by lane. */
+/* dst[i] = src[i] + dst[i], lane by lane, for each i in turn. */
 DETMATH_API void vector_add_n(Vector* dst, const Vector* src, int count);
 
 /* dst[i] = b[i] + a[i]; dst may be the same array as a or b. */
@@ -68,7 +84,8 @@ DETMATH_API void matrix_identity(Matrix* m);
 DETMATH_API void matrix_transpose(Matrix* dst, const Matrix* src);
 
 /* dst = a * b: dst[i] = ((a[0]*b[i][0] + a[1]*b[i][1]) + a[2]*b[i][2]) +
- * a[3]*b[i][3]. dst may be b but must not be a. */
+ * a[3]*b[i][3], group i stored before group i+1 is computed. dst may be b,
+ * or overlap it at an offset; it must not be a. */
 DETMATH_API void matrix_multiply(Matrix* dst, const Matrix* a, const Matrix* b);
 
 /* m = m * n through a temporary; n may be m. */
@@ -81,6 +98,13 @@ DETMATH_API void matrix_multiply_by_n(Matrix* ms, int count, const Matrix* n);
  * sz = sin gamma and the matching cosines cx, cy, cz. */
 DETMATH_API void matrix_rotation(Matrix* m, float sx, float sy, float sz, float cx, float cy,
                                  float cz);
+
+/* "scalar", "sse2", "avx2", "avx512" or "neon": the kernel set the
+ * operations use, the same for the life of the process. It is the widest
+ * set that this build contains and the CPU supports, or the one that the
+ * environment variable DETMATH_KERNELS names when it is read (on the first
+ * call of any operation) and that set is compiled in and supported. */
+DETMATH_API const char* linalg_kernels(void);
 
 #ifdef __cplusplus
 }

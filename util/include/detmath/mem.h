@@ -27,13 +27,16 @@ DETMATH_API void* mem_alloc_zeroed(int size);
 DETMATH_API void* mem_calloc(int count, int size);
 
 /* realloc(block, size): the block resized, possibly moved, or null with the
- * block left as it was. */
+ * block left as it was (and still the caller's to free). Size 0 is one
+ * byte: the block is never freed here, whatever the C library's realloc
+ * does with a size of 0. */
 DETMATH_API void* mem_realloc(void* block, int size);
 
 /* free(block); null is ignored. */
 DETMATH_API void mem_free(void* block);
 
-/* A new copy of s, or null when s is null or memory runs out. */
+/* A new copy of s, or null when s is null, memory runs out, or s is INT_MAX
+ * bytes long or longer (its copy would not fit a size of this library). */
 DETMATH_API char* str_dup(const char* s);
 
 /* A new string holding the formatted text, or null when memory runs out, the

@@ -1,0 +1,157 @@
+// The floating-point mode the library computes in, whatever mode the
+// calling thread left: round to nearest, subnormals kept (no flush to zero,
+// no denormals-are-zero), exceptions masked. A public entry point that does
+// arithmetic holds a DefaultFpMode for the length of the call:
+//
+//   void vector_add_n(Vector* dst, const Vector* src, int count) {
+//       const detmath::DefaultFpMode mode;
+//       detmath::installed_kernels().add_n(dst, src, count);
+//   }
+//
+// It reads the mode once and, only when that is not the default, switches
+// to the default and restores the caller's mode when it goes out of scope,
+// keeping the exception flags the call raised. The guarded arithmetic must
+// happen in a call the compiler cannot look into or inline (a kernel
+// table's function pointer, or a DETMATH_FP_NOINLINE function): the mode
+// switches are compiler barriers for memory and calls, not for arithmetic
+// on values in registers.
+//
+// x86-64 reads MXCSR, AArch64 FPCR; other targets the C rounding mode
+// through <cfenv>. On WebAssembly there is no mode to change and the guard
+// compiles to nothing.
+#pragma once
+
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#define DETMATH_FP_MODE_MXCSR 1
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <xmmintrin.h>
+#endif
+#elif defined(__aarch64__)
+#define DETMATH_FP_MODE_FPCR 1
+#elif defined(__wasm__)
+#define DETMATH_FP_MODE_NONE 1
+#else
+#define DETMATH_FP_MODE_CFENV 1
+#include <cfenv>
+#endif
+
+#if defined(__GNUC__)
+#define DETMATH_FP_NOINLINE [[gnu::noinline]]
+#elif defined(_MSC_VER)
+#define DETMATH_FP_NOINLINE __declspec(noinline)
+#else
+#define DETMATH_FP_NOINLINE
+#endif
+
+namespace detmath {
+
+#if defined(DETMATH_FP_MODE_MXCSR)
+
+// MXCSR: bits 0-5 the exception flags, 6 denormals-are-zero, 7-12 the
+// exception masks, 13-14 the rounding control, 15 flush-to-zero.
+inline constexpr std::uint32_t mxcsr_flags = 0x003F;
+inline constexpr std::uint32_t mxcsr_default_mode = 0x1F80;  // all masked, nearest
+
+inline std::uint32_t read_fp_control() {
+#if defined(_MSC_VER) && !defined(__clang__)
+    return _mm_getcsr();
+#else
+    std::uint32_t value = 0;
+    __asm__ volatile("stmxcsr %0" : "=m"(value) : : "memory");
+    return value;
+#endif
+}
+
+inline void write_fp_control(std::uint32_t value) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    _mm_setcsr(value);
+#else
+    __asm__ volatile("ldmxcsr %0" : : "m"(value) : "memory");
+#endif
+}
+
+inline bool is_default_fp_mode(std::uint32_t control) {
+    return (control & ~mxcsr_flags) == mxcsr_default_mode;
+}
+
+inline std::uint32_t default_fp_mode(std::uint32_t control) {
+    return mxcsr_default_mode | (control & mxcsr_flags);
+}
+
+// The caller's mode with the flags raised since it was saved.
+inline std::uint32_t restored_fp_mode(std::uint32_t saved, std::uint32_t now) {
+    return saved | (now & mxcsr_flags);
+}
+
+#elif defined(DETMATH_FP_MODE_FPCR)
+
+// FPCR: bit 0 FIZ and bit 1 AH (inputs flushed, alternate handling), 8-12
+// and 15 the exception trap enables, 22-23 the rounding mode, 24 FZ. The
+// exception flags live in FPSR, which is left alone.
+inline constexpr std::uint64_t fpcr_mode_bits =
+    (1U << 0) | (1U << 1) | (0x1FU << 8) | (1U << 15) | (3U << 22) | (1U << 24);
+
+inline std::uint64_t read_fp_control() {
+    std::uint64_t value = 0;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(value) : : "memory");
+    return value;
+}
+
+inline void write_fp_control(std::uint64_t value) {
+    __asm__ volatile("msr fpcr, %0" : : "r"(value) : "memory");
+}
+
+inline bool is_default_fp_mode(std::uint64_t control) { return (control & fpcr_mode_bits) == 0; }
+
+inline std::uint64_t default_fp_mode(std::uint64_t control) { return control & ~fpcr_mode_bits; }
+
+inline std::uint64_t restored_fp_mode(std::uint64_t saved, std::uint64_t /*now*/) { return saved; }
+
+#elif defined(DETMATH_FP_MODE_CFENV)
+
+inline int read_fp_control() { return std::fegetround(); }
+
+inline void write_fp_control(int rounding) { std::fesetround(rounding); }
+
+inline bool is_default_fp_mode(int rounding) { return rounding == FE_TONEAREST; }
+
+inline int default_fp_mode(int /*rounding*/) { return FE_TONEAREST; }
+
+inline int restored_fp_mode(int saved, int /*now*/) { return saved; }
+
+#endif
+
+#if defined(DETMATH_FP_MODE_NONE)
+
+struct DefaultFpMode {};
+
+#else
+
+// Holds the default mode from its construction to its destruction.
+class DefaultFpMode {
+  public:
+    DefaultFpMode() : saved_(read_fp_control()), switched_(!is_default_fp_mode(saved_)) {
+        if (switched_) [[unlikely]] {
+            write_fp_control(default_fp_mode(saved_));
+        }
+    }
+    ~DefaultFpMode() {
+        if (switched_) [[unlikely]] {
+            write_fp_control(restored_fp_mode(saved_, read_fp_control()));
+        }
+    }
+    DefaultFpMode(const DefaultFpMode&) = delete;
+    DefaultFpMode& operator=(const DefaultFpMode&) = delete;
+    DefaultFpMode(DefaultFpMode&&) = delete;
+    DefaultFpMode& operator=(DefaultFpMode&&) = delete;
+
+  private:
+    decltype(read_fp_control()) saved_;
+    bool switched_;
+};
+
+#endif
+
+}  // namespace detmath
