@@ -10,10 +10,12 @@
 #include "kernels.h"
 #include "tables.h"
 #include "trig.h"
+#include "unusual_fp_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -285,6 +287,82 @@ TEST_P(TrigKernelSets, ArraysGiveTheScalarBitsAtEveryCountAndInPlace) {
         ASSERT_EQ(bits(sines2[i]), bits(trig_sin(inputs[i]))) << i;
         ASSERT_EQ(bits(cos_in_place[i]), bits(trig_cos(inputs[i]))) << i;
     }
+}
+
+// Every public function, on the same inputs, once in the default mode and
+// once rounding upward with subnormals flushed (inputs and results): the
+// same bits, every NaN the quiet NaN 0x7FC00000, and the caller's mode as it
+// was afterwards. The inputs hold subnormals, NaNs with payloads, infinities
+// and the hard cases, whose rounding a changed mode would most likely move.
+TEST(Trig, ResultsDoNotDependOnTheCallersMode) {
+    std::vector<float> inputs = kernel_inputs();
+    for (std::uint32_t payload : {0x7F800001U, 0xFFC00001U, 0x7FFFFFFFU, 0x00400000U, 0x80000003U,
+                                  0x3F800000U, 0xBF7FFFFFU, 0x3F000000U, 0x3F000001U}) {
+        inputs.push_back(from_bits(payload));
+    }
+    const auto count = static_cast<int>(inputs.size());
+    struct Results {
+        std::vector<std::uint32_t> bits;
+        void add(float value) { bits.push_back(std::bit_cast<std::uint32_t>(value)); }
+    };
+    const auto compute = [&] {
+        Results r;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const float x = inputs[i];
+            for (float (*f)(float) :
+                 {trig_sin, trig_cos, trig_tan, trig_asin, trig_acos, trig_atan}) {
+                r.add(f(x));
+            }
+            float s = 0.0F;
+            float c = 0.0F;
+            trig_sincos(x, &s, &c);
+            r.add(s);
+            r.add(c);
+            r.add(trig_atan2(x, inputs[(i + 1) % inputs.size()]));
+        }
+        std::vector<float> s(inputs.size());
+        std::vector<float> c(inputs.size());
+        trig_sin_n(s.data(), inputs.data(), count);
+        trig_cos_n(c.data(), inputs.data(), count);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            r.add(s[i]);
+            r.add(c[i]);
+        }
+        trig_sincos_n(s.data(), c.data(), inputs.data(), count);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            r.add(s[i]);
+            r.add(c[i]);
+        }
+        Matrix m;
+        matrix_rotation_angles(&m, inputs[3], inputs[count / 2], 0x1p-140F);
+        for (const auto& row : m.m) {
+            for (float value : row) {
+                r.add(value);
+            }
+        }
+        return r;
+    };
+    const Results expected = compute();
+    Results actual;
+    std::uint64_t mode_during = 0;
+    std::uint64_t mode_after = 0;
+    {
+        const UnusualFpMode unusual;
+        mode_during = UnusualFpMode::current();
+        actual = compute();
+        mode_after = UnusualFpMode::current();
+    }
+    EXPECT_EQ(mode_after, mode_during) << "the caller's mode was not restored";
+    ASSERT_EQ(actual.bits.size(), expected.bits.size());
+    int nans = 0;
+    for (std::size_t i = 0; i < expected.bits.size(); ++i) {
+        ASSERT_EQ(actual.bits[i], expected.bits[i]) << "result " << i;
+        if (std::isnan(from_bits(expected.bits[i]))) {
+            ++nans;
+            ASSERT_EQ(expected.bits[i], nan_bits) << "result " << i;
+        }
+    }
+    EXPECT_GT(nans, 0);
 }
 
 // Every kernel set, and the public functions (whatever set the dispatcher

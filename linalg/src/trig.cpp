@@ -78,6 +78,7 @@
 // pairs and its grid of boundary pairs found every result correct.
 #include <detmath/trig.h>
 
+#include "fp_mode.h"
 #include "kernels.h"
 #include "trig.h"
 #include "trig_fast.h"
@@ -488,7 +489,7 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
 
 }  // namespace
 
-float sin(float x) {
+DETMATH_FP_NOINLINE float sin(float x) {
     if (medium(bits_of(x) & 0x7FFFFFFFU)) {
         const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
         if (decided_by_bits(y)) {
@@ -498,7 +499,7 @@ float sin(float x) {
     return sin_rest(x);
 }
 
-float cos(float x) {
+DETMATH_FP_NOINLINE float cos(float x) {
     if (medium(bits_of(x) & 0x7FFFFFFFU)) {
         const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
         if (decided_by_bits(y)) {
@@ -508,7 +509,7 @@ float cos(float x) {
     return cos_rest(x);
 }
 
-void sincos(float x, float* s, float* c) {
+DETMATH_FP_NOINLINE void sincos(float x, float* s, float* c) {
     if (medium(bits_of(x) & 0x7FFFFFFFU)) {
         const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
         if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
@@ -546,7 +547,7 @@ DETMATH_TRIG_NOINLINE float tan_rest(float x) {
     return with_sign(round_to_float(div(accurate.sin, accurate.cos)), negative);
 }
 
-float tan(float x) {
+DETMATH_FP_NOINLINE float tan(float x) {
     if (medium(bits_of(x) & 0x7FFFFFFFU)) {
         const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
         const double y = fast.sin / fast.cos;
@@ -567,7 +568,7 @@ bool fast_angle(double y, float& result) {
     return false;
 }
 
-float atan(float x) {
+DETMATH_FP_NOINLINE float atan(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits < tiny_bits) {
         return x;  // x - x^3/3 ... rounds to x
@@ -633,7 +634,7 @@ DETMATH_TRIG_NOINLINE float acos_accurate(double ax, bool negative) {
     return round_to_float(atan2_accurate(cofactor(ax), DD{ax, 0.0}, negative));
 }
 
-float asin(float x) {
+DETMATH_FP_NOINLINE float asin(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits < tiny_bits) {
         return x;  // x + x^3/6 ... rounds to x
@@ -658,7 +659,7 @@ float asin(float x) {
     return with_sign(result, negative);
 }
 
-float acos(float x) {
+DETMATH_FP_NOINLINE float acos(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits > 0x3F800000U) {
         return canonical_nan();
@@ -682,7 +683,7 @@ float acos(float x) {
     return result;
 }
 
-float atan2(float y, float x) {
+DETMATH_FP_NOINLINE float atan2(float y, float x) {
     if (std::isnan(x) || std::isnan(y)) {
         return canonical_nan();
     }
@@ -711,37 +712,71 @@ float atan2(float y, float x) {
 }  // namespace
 }  // namespace detmath::trig
 
-// ---- The public entry points. Each one runs in the default floating-point
-// mode whatever the caller set.
+// ---- The public entry points. Each one computes in the default
+// floating-point mode whatever the caller set, and leaves the caller's mode
+// as it was. The arithmetic is in the functions above, which are not
+// inlined here, and the values that go in and come out pass through
+// fp_ordered, so that none of it moves outside the guard.
+
+using detmath::DefaultFpMode;
+using detmath::fp_ordered;
+using detmath::installed_kernels;
 
 extern "C" {
 
-float trig_sin(float x) { return detmath::trig::sin(x); }
+float trig_sin(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::sin(fp_ordered(x)));
+}
 
-float trig_cos(float x) { return detmath::trig::cos(x); }
+float trig_cos(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::cos(fp_ordered(x)));
+}
 
-void trig_sincos(float x, float* s, float* c) { detmath::trig::sincos(x, s, c); }
+void trig_sincos(float x, float* s, float* c) {
+    const DefaultFpMode mode;
+    detmath::trig::sincos(x, s, c);
+}
 
-float trig_tan(float x) { return detmath::trig::tan(x); }
+float trig_tan(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::tan(fp_ordered(x)));
+}
 
-float trig_asin(float x) { return detmath::trig::asin(x); }
+float trig_asin(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::asin(fp_ordered(x)));
+}
 
-float trig_acos(float x) { return detmath::trig::acos(x); }
+float trig_acos(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::acos(fp_ordered(x)));
+}
 
-float trig_atan(float x) { return detmath::trig::atan(x); }
+float trig_atan(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::atan(fp_ordered(x)));
+}
 
-float trig_atan2(float y, float x) { return detmath::trig::atan2(y, x); }
+float trig_atan2(float y, float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::atan2(fp_ordered(y), fp_ordered(x)));
+}
 
 void trig_sin_n(float* dst, const float* src, int count) {
-    detmath::installed_kernels().sin_n(dst, src, count);
+    const DefaultFpMode mode;
+    installed_kernels().sin_n(dst, src, count);
 }
 
 void trig_cos_n(float* dst, const float* src, int count) {
-    detmath::installed_kernels().cos_n(dst, src, count);
+    const DefaultFpMode mode;
+    installed_kernels().cos_n(dst, src, count);
 }
 
 void trig_sincos_n(float* s, float* c, const float* src, int count) {
-    detmath::installed_kernels().sincos_n(s, c, src, count);
+    const DefaultFpMode mode;
+    installed_kernels().sincos_n(s, c, src, count);
 }
 
 void matrix_rotation_angles(Matrix* m, float ax, float ay, float az) {
@@ -751,10 +786,13 @@ void matrix_rotation_angles(Matrix* m, float ax, float ay, float az) {
     float cx = 0.0F;
     float cy = 0.0F;
     float cz = 0.0F;
-    detmath::trig::sincos(ax, &sx, &cx);
-    detmath::trig::sincos(ay, &sy, &cy);
-    detmath::trig::sincos(az, &sz, &cz);
-    matrix_rotation(m, sx, sy, sz, cx, cy, cz);
+    {
+        const DefaultFpMode mode;
+        detmath::trig::sincos(ax, &sx, &cx);
+        detmath::trig::sincos(ay, &sy, &cy);
+        detmath::trig::sincos(az, &sz, &cz);
+    }
+    matrix_rotation(m, sx, sy, sz, cx, cy, cz);  // guarded on its own
 }
 
 }  // extern "C"
