@@ -334,7 +334,7 @@ TEST(Trig, ResultsDoNotDependOnTheCallersMode) {
             r.add(c[i]);
         }
         Matrix m;
-        matrix_rotation_angles(&m, inputs[3], inputs[count / 2], 0x1p-140F);
+        matrix_rotation_angles(&m, inputs[3], inputs[inputs.size() / 2], 0x1p-140F);
         for (const auto& row : m.m) {
             for (float value : row) {
                 r.add(value);
