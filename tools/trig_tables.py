@@ -99,6 +99,22 @@ def log2(x):
     return float(mpmath.log(x, 2)) if x != 0 else float("-inf")
 
 
+def taylor_row(function, steps, j, degree):
+    """The Taylor coefficients of function about j/steps, lowest first, in
+    powers of H = steps h (so that the caller need not scale h back),
+    rounded to double."""
+    terms = mpmath.taylor(function, mpf(j) / steps, degree)
+    return [to_double(t / mpf(steps) ** n) for n, t in enumerate(terms)]
+
+
+def emit_rows(emit, name, rows):
+    emit(f"inline constexpr double {name}[{len(rows)}][{len(rows[0])}] = {{")
+    for row in rows:
+        emit("    {" + ", ".join(hexd(c) for c in row) + "},")
+    emit("};")
+    emit("")
+
+
 def main():
     out = []
     emit = out.append
@@ -203,9 +219,7 @@ def main():
     rows = []
     for j in range(ASIN_POINTS):
         c = mpf(j) / ASIN_STEPS
-        # In powers of H = 128 h, so that the caller need not scale h back.
-        terms = mpmath.taylor(mpmath.asin, c, ASIN_DEGREE)
-        rows.append([to_double(t / mpf(ASIN_STEPS) ** n) for n, t in enumerate(terms)])
+        rows.append(taylor_row(mpmath.asin, ASIN_STEPS, j, ASIN_DEGREE))
         next_term = mpmath.taylor(mpmath.asin, c + H_MAX, ASIN_DEGREE + 1)[ASIN_DEGREE + 1]
         remainder = abs(next_term) * H_MAX ** (ASIN_DEGREE + 1)
         # Relative to the smallest result of the segment (for j = 0, to h
@@ -215,11 +229,7 @@ def main():
     emit(f"// asin((j + H) / {ASIN_STEPS}) = sum of asin_taylor[j][n] H^n for n = 0 ... {ASIN_DEGREE}, the Taylor")
     emit(f"// polynomial about j/{ASIN_STEPS}, for j = 0 ... {ASIN_POINTS - 1} and |H| <= 1/2: error 2^{log2(worst_relative):.1f}")
     emit("// relative (each coefficient rounded to double).")
-    emit(f"inline constexpr double asin_taylor[{ASIN_POINTS}][{ASIN_DEGREE + 1}] = {{")
-    for row in rows:
-        emit("    {" + ", ".join(hexd(c) for c in row) + "},")
-    emit("};")
-    emit("")
+    emit_rows(emit, "asin_taylor", rows)
 
     # Arctangent Taylor table. atan is analytic in the disc of radius
     # RHO = 9/10 about any real point (its singularities are at +-i), where
@@ -234,8 +244,7 @@ def main():
     rows = []
     for j in range(ATAN_TAYLOR_STEPS + 1):
         c = mpf(j) / ATAN_TAYLOR_STEPS
-        terms = mpmath.taylor(mpmath.atan, c, ATAN_TAYLOR_DEGREE)
-        rows.append([to_double(t / mpf(ATAN_TAYLOR_STEPS) ** n) for n, t in enumerate(terms)])
+        rows.append(taylor_row(mpmath.atan, ATAN_TAYLOR_STEPS, j, ATAN_TAYLOR_DEGREE))
         if j > 0:
             relative = rest / mpmath.atan(c - H_MAX)
         else:
@@ -248,11 +257,7 @@ def main():
     emit(f"// polynomial about j/{ATAN_TAYLOR_STEPS}, for j = 0 ... {ATAN_TAYLOR_STEPS} and |H| <= 1/2: error below")
     emit(f"// 2^{log2(worst_relative):.1f} relative (a bound by Cauchy's estimate; each coefficient rounded to")
     emit("// double).")
-    emit(f"inline constexpr double atan_taylor[{ATAN_TAYLOR_STEPS + 1}][{ATAN_TAYLOR_DEGREE + 1}] = {{")
-    for row in rows:
-        emit("    {" + ", ".join(hexd(c) for c in row) + "},")
-    emit("};")
-    emit("")
+    emit_rows(emit, "atan_taylor", rows)
 
     # Accurate series, as pairs: the Taylor coefficients after the first term.
     sin_terms = [(-1) ** n / mpmath.factorial(2 * n + 1) for n in range(1, 7)]
