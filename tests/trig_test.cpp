@@ -100,11 +100,22 @@ const UnaryCase special_cases[] = {
 // bits from MPFR.
 const UnaryCase hard_cases[] = {
     {sin_f, 0x55CAFB2AU, 0xBF7E7A17U},  // within 2^-29 ulp of a midpoint
-    {sin_f, 0x5B5D5E4CU, 0xBF3660D2U},  {sin_f, 0x774B032FU, 0xBF02E931U},
-    {cos_f, 0x4C31A6A2U, 0x3E9942B3U},  {tan_f, 0x7314BFD9U, 0x4084DDFEU},
-    {asin_f, 0x3E5D6F54U, 0x3E5F32B2U}, {acos_f, 0x3E2524C8U, 0x3FB45413U},
-    {atan_f, 0x3BBD115AU, 0x3BBD10D0U}, {sin_f, 0x7F7FFFFFU, 0xBF0599B3U},
-    {cos_f, 0x7F7FFFFFU, 0x3F5A5F96U},  {tan_f, 0x7F7FFFFFU, 0xBF1C9ECAU},
+    {sin_f, 0x5B5D5E4CU, 0xBF3660D2U},
+    {sin_f, 0x774B032FU, 0xBF02E931U},
+    {cos_f, 0x4C31A6A2U, 0x3E9942B3U},
+    {tan_f, 0x7314BFD9U, 0x4084DDFEU},
+    {asin_f, 0x3E5D6F54U, 0x3E5F32B2U},
+    {acos_f, 0x3E2524C8U, 0x3FB45413U},
+    {atan_f, 0x3BBD115AU, 0x3BBD10D0U},
+    {sin_f, 0x7F7FFFFFU, 0xBF0599B3U},
+    {cos_f, 0x7F7FFFFFU, 0x3F5A5F96U},
+    {tan_f, 0x7F7FFFFFU, 0xBF1C9ECAU},
+    // The inputs closest to a midpoint in the full runs of each function.
+    {cos_f, 0x3C107FE6U, 0x3F7FFD74U},
+    {tan_f, 0x5FFD33A4U, 0x3FD06C8CU},
+    {asin_f, 0x3F083A1AU, 0x3F0FA5B2U},
+    {acos_f, 0x328885A3U, 0x3FC90FDBU},
+    {atan_f, 0x3D8D6B23U, 0x3D8D31C3U},
 };
 
 TEST(Trig, AnnexFSpecialValuesAndCanonicalNaN) {
