@@ -6,6 +6,7 @@
 #include "geometry_cases.h"
 #include "kernels.h"
 #include "oracle.h"
+#include "unusual_fp_mode.h"
 
 #include <gtest/gtest.h>
 

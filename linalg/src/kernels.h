@@ -46,6 +46,10 @@ struct KernelTable {
     void (*normalize3_n)(Vector* vecs, int count);
     void (*quat_rotate_n)(Vector* vecs, int count, const Quat* q);
     int (*inverse)(Matrix* dst, const Matrix* m);
+    // The trig arrays (trig_bodies.h): dst may be src, s or c may be src.
+    void (*sin_n)(float* dst, const float* src, int count);
+    void (*cos_n)(float* dst, const float* src, int count);
+    void (*sincos_n)(float* s, float* c, const float* src, int count);
 };
 
 // Every table compiled into this build, narrowest first. The scalar table is
