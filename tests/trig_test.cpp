@@ -300,6 +300,7 @@ TEST_P(TrigKernelSets, ArraysGiveTheScalarBitsAtEveryCountAndInPlace) {
     }
 }
 
+#if !defined(__wasm__)  // no caller's mode to leave there
 // Every public function, on the same inputs, once in the default mode and
 // once rounding upward with subnormals flushed (inputs and results): the
 // same bits, every NaN the quiet NaN 0x7FC00000, and the caller's mode as it
@@ -375,6 +376,7 @@ TEST(Trig, ResultsDoNotDependOnTheCallersMode) {
     }
     EXPECT_GT(nans, 0);
 }
+#endif
 
 // Every kernel set, and the public functions (whatever set the dispatcher
 // installed). Counts of zero or less are checked with the other array
@@ -387,8 +389,6 @@ std::vector<const KernelTable*> every_trig_path() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPaths, TrigKernelSets, ::testing::ValuesIn(every_trig_path()),
-                         [](const ::testing::TestParamInfo<const KernelTable*>& param) {
-                             return std::string(param.param->name);
-                         });
+                         tables::test_name_of<::testing::TestParamInfo<const KernelTable*>>);
 
 }  // namespace

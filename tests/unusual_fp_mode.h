@@ -3,6 +3,9 @@
 // depend on the caller's.
 #pragma once
 
+// WebAssembly has no rounding modes and no flush to zero: nothing to set.
+#if !defined(__wasm__)
+
 #if defined(__x86_64__) || defined(_M_X64)
 #include <xmmintrin.h>
 #endif
@@ -66,3 +69,5 @@ class UnusualFpMode {
     unsigned saved_ = 0;
 #endif
 };
+
+#endif  // !defined(__wasm__)
