@@ -90,6 +90,14 @@ int look_at(Matrix* m, const Vector* eye, const Vector* target, const Vector* up
 void orthographic(Matrix* m, float left, float right, float bottom, float top, float z_near,
                   float z_far);
 
+// The operations built on sines, cosines and their inverses call the
+// library's trig_* functions as given primitives: they are correctly
+// rounded, which their own tests prove against MPFR, so their results are
+// the one right answer and need no model here.
+void perspective(Matrix* m, float fovy, float aspect, float z_near, float z_far);
+void quat_from_axis_angle(Quat* q, const Vector* axis, float angle);
+void quat_slerp(Quat* dst, const Quat* a, const Quat* b, float t);
+
 void quat_identity(Quat* q);
 void quat_multiply(Quat* dst, const Quat* a, const Quat* b);
 void quat_conjugate(Quat* dst, const Quat* q);

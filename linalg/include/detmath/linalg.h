@@ -36,6 +36,7 @@
  *   matrix_translation              m = translation by (x, y, z)
  *   matrix_scaling                  m = scaling by (x, y, z)
  *   matrix_look_at                  m = view matrix of a camera at eye
+ *   matrix_perspective              m = perspective projection
  *   matrix_orthographic             m = orthographic projection
  *
  * Square roots and divisions are the correctly rounded IEEE operations; every
@@ -265,6 +266,25 @@ DETMATH_API int matrix_look_at(Matrix* m, const Vector* eye, const Vector* targe
  *   m[3][3] = 1, every other element 0
  * each difference, sum and quotient rounded (a centred box gives +0 in
  * m[3]). */
+/* The perspective projection of a camera looking down -z: fovy the whole
+ * vertical field of view in radians, aspect the width over the height,
+ * z_near and z_far the distances of the near and far planes along the view
+ * direction. With trig_tan of <detmath/trig.h> (correctly rounded) and each
+ * step rounded:
+ *   f = 1 / trig_tan(0.5 * fovy)    (the cotangent of half the view)
+ *   depth = z_near - z_far
+ *   m[0][0] = f / aspect
+ *   m[1][1] = f
+ *   m[2][2] = (z_far + z_near) / depth
+ *   m[2][3] = -1
+ *   m[3][2] = ((2 * z_far) * z_near) / depth
+ *   every other element +0, m[3][3] included
+ * After the division by w, a point at distance z_near in front of the
+ * camera has depth -1 and one at z_far depth +1. Nothing is checked: a zero
+ * field of view, aspect or depth gives infinities or NaNs. */
+DETMATH_API void matrix_perspective(Matrix* m, float fovy, float aspect, float z_near,
+                                    float z_far);
+
 DETMATH_API void matrix_orthographic(Matrix* m, float left, float right, float bottom, float top,
                                      float z_near, float z_far);
 
