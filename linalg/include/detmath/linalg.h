@@ -255,17 +255,6 @@ DETMATH_API void matrix_scaling(Matrix* m, float x, float y, float z);
 DETMATH_API int matrix_look_at(Matrix* m, const Vector* eye, const Vector* target,
                                const Vector* up);
 
-/* The orthographic projection of the box [left, right] x [bottom, top] x
- * [-z_near, -z_far] (distances along the view direction) onto clip space:
- *   m[0][0] = 2 / (right - left)
- *   m[1][1] = 2 / (top - bottom)
- *   m[2][2] = -2 / (z_far - z_near)
- *   m[3][0] = +0 - (right + left) / (right - left)
- *   m[3][1] = +0 - (top + bottom) / (top - bottom)
- *   m[3][2] = +0 - (z_far + z_near) / (z_far - z_near)
- *   m[3][3] = 1, every other element 0
- * each difference, sum and quotient rounded (a centred box gives +0 in
- * m[3]). */
 /* The perspective projection of a camera looking down -z: fovy the whole
  * vertical field of view in radians, aspect the width over the height,
  * z_near and z_far the distances of the near and far planes along the view
@@ -282,13 +271,23 @@ DETMATH_API int matrix_look_at(Matrix* m, const Vector* eye, const Vector* targe
  * After the division by w, a point at distance z_near in front of the
  * camera has depth -1 and one at z_far depth +1. Nothing is checked: a zero
  * field of view, aspect or depth gives infinities or NaNs. */
-DETMATH_API void matrix_perspective(Matrix* m, float fovy, float aspect, float z_near,
-                                    float z_far);
+DETMATH_API void matrix_perspective(Matrix* m, float fovy, float aspect, float z_near, float z_far);
 
+/* The orthographic projection of the box [left, right] x [bottom, top] x
+ * [-z_near, -z_far] (distances along the view direction) onto clip space:
+ *   m[0][0] = 2 / (right - left)
+ *   m[1][1] = 2 / (top - bottom)
+ *   m[2][2] = -2 / (z_far - z_near)
+ *   m[3][0] = +0 - (right + left) / (right - left)
+ *   m[3][1] = +0 - (top + bottom) / (top - bottom)
+ *   m[3][2] = +0 - (z_far + z_near) / (z_far - z_near)
+ *   m[3][3] = 1, every other element 0
+ * each difference, sum and quotient rounded (a centred box gives +0 in
+ * m[3]). */
 DETMATH_API void matrix_orthographic(Matrix* m, float left, float right, float bottom, float top,
                                      float z_near, float z_far);
 
-/* "scalar", "sse2", "avx2", "avx512" or "neon": the kernel set the
+/* "scalar", "sse2", "avx2", "avx512", "neon" or "wasm-simd128": the kernel set the
  * operations use, the same for the life of the process. It is the widest
  * set that this build contains and the CPU supports, or the one that the
  * environment variable DETMATH_KERNELS names when it is read (on the first

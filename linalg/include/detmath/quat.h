@@ -29,10 +29,10 @@ extern "C" {
 /* x, y, z: the vector part; w: the scalar part. Sixteen bytes, laid out
  * like a Vector, no alignment beyond that of a float. */
 typedef struct Quat {
-    float x;
-    float y;
-    float z;
-    float w;
+    float x; /* the vector part's x */
+    float y; /* the vector part's y */
+    float z; /* the vector part's z */
+    float w; /* the scalar part */
 } Quat;
 
 /* q = (0, 0, 0, 1), the rotation by nothing. */
