@@ -7,9 +7,11 @@
 // this file is never built with it. SIMD128 arithmetic rounds to nearest and
 // keeps subnormals on every engine; only the bits of a NaN result are left
 // to the engine, and canonical() replaces them.
-#include "kernel_bodies.h"
+#include "kernel_table.h"
 
 #include <wasm_simd128.h>
+
+#include <cstdint>
 
 namespace detmath::wasm_simd128 {
 namespace {
@@ -38,6 +40,55 @@ struct Ops {
     }
     static Reg broadcast_group(const float* group) { return wasm_v128_load(group); }
     static Reg broadcast_float(const float* p) { return wasm_v128_load32_splat(p); }
+
+    // Lanes form: four vectors as one register per coordinate, the four
+    // rows of a group transposed.
+    static constexpr int lanes = 4;
+    using Mask = v128_t;
+    static Reg splat(float f) { return wasm_f32x4_splat(f); }
+    static Reg div(Reg lhs, Reg rhs) { return wasm_f32x4_div(lhs, rhs); }
+    static Reg sqrt(Reg r) { return wasm_f32x4_sqrt(r); }
+    static Mask less(Reg lhs, Reg rhs) { return wasm_f32x4_lt(lhs, rhs); }
+    static Mask both(Mask lhs, Mask rhs) { return wasm_v128_and(lhs, rhs); }
+    static Reg select(Mask m, Reg if_set, Reg if_clear) {
+        return wasm_v128_bitselect(if_set, if_clear, m);
+    }
+    static void load_rows(const float* p, Reg (&r)[4]) {
+        r[0] = wasm_v128_load(p);
+        r[1] = wasm_v128_load(p + 4);
+        r[2] = wasm_v128_load(p + 8);
+        r[3] = wasm_v128_load(p + 12);
+    }
+    static void store_rows(float* p, const Reg (&r)[4]) {
+        wasm_v128_store(p, r[0]);
+        wasm_v128_store(p + 4, r[1]);
+        wasm_v128_store(p + 8, r[2]);
+        wasm_v128_store(p + 12, r[3]);
+    }
+    // Rows become columns; its own inverse.
+    static void transpose(Reg (&r)[4]) {
+        const Reg xy01 = wasm_i32x4_shuffle(r[0], r[1], 0, 4, 1, 5);
+        const Reg xy23 = wasm_i32x4_shuffle(r[2], r[3], 0, 4, 1, 5);
+        const Reg zw01 = wasm_i32x4_shuffle(r[0], r[1], 2, 6, 3, 7);
+        const Reg zw23 = wasm_i32x4_shuffle(r[2], r[3], 2, 6, 3, 7);
+        r[0] = wasm_i32x4_shuffle(xy01, xy23, 0, 1, 4, 5);
+        r[1] = wasm_i32x4_shuffle(xy01, xy23, 2, 3, 6, 7);
+        r[2] = wasm_i32x4_shuffle(zw01, zw23, 0, 1, 4, 5);
+        r[3] = wasm_i32x4_shuffle(zw01, zw23, 2, 3, 6, 7);
+    }
+
+    // For the inverse on one matrix.
+    template <int A, int B, int C, int D>
+    static Reg shuffle(Reg lo, Reg hi) {
+        return wasm_i32x4_shuffle(lo, hi, A, B, C + 4, D + 4);
+    }
+    template <int A, int B, int C, int D>
+    static Reg negate(Reg r) {
+        constexpr std::uint32_t sign = 0x80000000U;
+        return wasm_v128_xor(r, wasm_u32x4_const(A != 0 ? sign : 0, B != 0 ? sign : 0,
+                                                 C != 0 ? sign : 0, D != 0 ? sign : 0));
+    }
+    static float first(Reg r) { return wasm_f32x4_extract_lane(r, 0); }
 };
 
 // The module was built for SIMD128, and an engine without it refuses the

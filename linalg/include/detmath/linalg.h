@@ -252,7 +252,7 @@ DETMATH_API int matrix_look_at(Matrix* m, const Vector* eye, const Vector* targe
 DETMATH_API void matrix_orthographic(Matrix* m, float left, float right, float bottom, float top,
                                      float z_near, float z_far);
 
-/* "scalar", "sse2", "avx2", "avx512" or "neon": the kernel set the
+/* "scalar", "sse2", "avx2", "avx512", "neon" or "wasm-simd128": the kernel set the
  * operations use, the same for the life of the process. It is the widest
  * set that this build contains and the CPU supports, or the one that the
  * environment variable DETMATH_KERNELS names when it is read (on the first
