@@ -2,7 +2,8 @@
 // each matrix of an array included) at several sizes, beside the same work
 // done with GLM, Eigen and cglm (each compiled in when it was found, see
 // peers.h), and the memory-bandwidth ceiling for the same bytes (see
-// ceilings.h).
+// ceilings.h); then one call per item, inline and out of line, beside the
+// peers' inline code (see single_calls.h).
 //
 // Every array starts on a 64-byte boundary: `add_n/detmath/256`. The
 // detmath operations run a second time on arrays that start 16 bytes past
@@ -16,7 +17,9 @@
 #include <detmath/linalg.h>
 
 #include "ceilings.h"
+#include "inputs.h"
 #include "peers.h"
+#include "single_calls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,72 +38,6 @@
 
 namespace bench {
 namespace {
-
-constexpr std::size_t vector_bytes = 4 * sizeof(float);
-constexpr std::size_t matrix_bytes = 16 * sizeof(float);
-
-// Reproducible values in [-1, 1): the same inputs for every library.
-class Values {
-  public:
-    float next() {
-        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<float>(state_ >> 40U) / static_cast<float>(1U << 23U) - 1.0F;
-    }
-
-  private:
-    std::uint64_t state_ = 0x9E3779B97F4A7C15ULL;
-};
-
-// count records of T, `offset` bytes past a 64-byte boundary, each of
-// `floats` floats filled with the shared inputs through T's own storage.
-template <typename T>
-class Records {
-  public:
-    template <typename Data>
-    Records(int count, std::size_t offset, std::size_t floats, Data data)
-        : bytes_(new std::byte[sizeof(T) * static_cast<std::size_t>(count) + 128]) {
-        const auto address = reinterpret_cast<std::uintptr_t>(bytes_.get());
-        std::byte* first = bytes_.get() + (64 - address % 64) % 64 + offset;
-        records_ = std::launder(reinterpret_cast<T*>(first));
-        Values values;
-        for (int i = 0; i < count; ++i) {
-            new (&records_[i]) T{};
-            float* lanes = data(records_[i]);
-            for (std::size_t k = 0; k < floats; ++k) {
-                lanes[k] = values.next();
-            }
-        }
-    }
-
-    T* data() { return records_; }
-    T& operator[](int i) { return records_[i]; }
-
-  private:
-    std::unique_ptr<std::byte[]> bytes_;
-    T* records_;
-};
-
-// A rotation: repeated transforms and products keep their magnitudes, so
-// no pass meets subnormals or overflow.
-template <typename Lib>
-typename Lib::Mat rotation() {
-    Matrix m;
-    matrix_rotation(&m, std::sin(0.5F), std::sin(0.9F), std::sin(0.1F), std::cos(0.5F),
-                    std::cos(0.9F), std::cos(0.1F));
-    typename Lib::Mat out{};
-    std::memcpy(Lib::data(out), m.m, sizeof m.m);
-    return out;
-}
-
-template <typename Lib, typename T>
-Records<T> inputs(int count, std::size_t offset, std::size_t floats) {
-    return Records<T>(count, offset, floats, [](T& record) { return Lib::data(record); });
-}
-
-void finish(benchmark::State& state, int count, std::size_t bytes_per_item) {
-    state.SetItemsProcessed(state.iterations() * count);
-    state.SetBytesProcessed(state.iterations() * count * static_cast<std::int64_t>(bytes_per_item));
-}
 
 // --- The array operations, generic over the library ----------------------
 
@@ -232,7 +169,7 @@ const Operation array_operations[] = {
     {"inverse", bench_inverse<Lib>},
 };
 
-// --- Single calls: ours against cglm's out-of-line functions -------------
+// --- Single calls: the library's functions against cglm's out-of-line ones
 
 constexpr int single_calls = 256;
 
@@ -242,7 +179,7 @@ void bench_transform_single_detmath(benchmark::State& state) {
     const auto m = rotation<Detmath>();
     for (auto _ : state) {
         for (int i = 0; i < single_calls; ++i) {
-            vector_transform(&dst[i], &src[i], &m);
+            (vector_transform)(&dst[i], &src[i], &m);
         }
         benchmark::ClobberMemory();
     }
@@ -255,7 +192,7 @@ void bench_multiply_single_detmath(benchmark::State& state) {
     const auto b = rotation<Detmath>();
     for (auto _ : state) {
         for (int i = 0; i < single_calls; ++i) {
-            matrix_multiply(&dst[i], &a[i], &b);
+            (matrix_multiply)(&dst[i], &a[i], &b);
         }
         benchmark::ClobberMemory();
     }
@@ -330,6 +267,7 @@ void register_all(const std::vector<int>& sizes) {
         benchmark::RegisterBenchmark(("ceiling_memcpy/" + std::to_string(size)).c_str(),
                                      bench_memcpy, bytes);
     }
+    register_single_calls();
     benchmark::RegisterBenchmark("transform/detmath/256", bench_transform_single_detmath);
     benchmark::RegisterBenchmark("multiply/detmath/256", bench_multiply_single_detmath);
 #if defined(DETMATH_BENCH_CGLM)

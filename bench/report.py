@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Builds and runs the benchmark twice (its code and the peers built with -O2,
 then with -O3 -march=native; the library keeps its own flags both times),
-pinned to one core, and writes a Markdown table and a PNG plot of the
-medians, with the raw JSON, to a new folder build/bench-report/<time>/,
-or to the checked-in bench/results/ with --update-results.
+pinned to one core, and writes Markdown tables and PNG plots of the
+medians, with the raw JSON, to a new folder build/bench-report/<time>/, or
+to the checked-in bench/results/ with --update-results: results.md and
+throughput.png for the array operations, single.md and single.png for one
+call per item.
 
     /usr/bin/python3 bench/report.py [--core N] [--repetitions N] [--min-time S]
         [--sizes N,N,...] [--out DIR | --update-results] [--from-json]
+        [--part all|arrays|single]
 
 Needs cmake, ninja, taskset, Google Benchmark, matplotlib for this Python
 and, to compare against them, GLM, Eigen and cglm (Debian: cmake
@@ -30,6 +33,14 @@ PEERS = ["glm", "eigen", "cglm"]
 ARRAY_OPS = ["transform_n", "multiply_by_n", "add_n", "add3_n", "sub_n", "sub3_n",
              "dot3_n", "normalize3_n", "quat_rotate_n", "inverse"]
 SINGLE_OPS = ["transform", "multiply"]
+# One call per item, 4096 items: each call on its own item, and a chain of
+# calls each on the one before's result.
+EACH_OPS = ["transform_each", "transform_chain", "multiply_each", "multiply_chain"]
+EACH_COUNT = 4096
+EACH_LIBS = ["detmath-inline", "detmath-unchecked", "detmath-static", "detmath-shared", "glm",
+             "cglm"]
+INLINE_PEERS = ["glm", "cglm"]
+GROUPS = [1, 2, 4, 8]
 # Bytes each operation moves per item, as the benchmark counts them: every
 # array read once and every array written once.
 BYTES_PER_ITEM = {"transform_n": 32, "multiply_by_n": 128, "add_n": 48, "add3_n": 48,
@@ -63,14 +74,26 @@ def run(command):
     subprocess.run(command, cwd=ROOT, check=True)
 
 
-def measure(preset, args):
+# The benchmarks of one call per item (single_calls.cpp) are measured and
+# reported on their own: single-*.json and single.md.
+SINGLE_FILTER = "^(transform_each|transform_chain|multiply_each|multiply_chain|transform_groups|mode_check)/"
+
+
+def json_path(args, preset, part):
+    return args.out / (f"single-{preset}.json" if part == "single" else f"{preset}.json")
+
+
+def measure(preset, args, part):
     if not args.skip_build and preset not in args.built:
         run(["cmake", "--preset", preset])
         run(["cmake", "--build", "--preset", preset])
-    out = args.out / f"{preset}.json"
-    sizes = [f"--detmath_sizes={args.sizes}"] if args.sizes else []
+        args.built.append(preset)
+    out = json_path(args, preset, part)
+    sizes = [f"--detmath_sizes={args.sizes}"] if args.sizes and part == "arrays" else []
+    selection = SINGLE_FILTER if part == "single" else "-" + SINGLE_FILTER
     run(["taskset", "-c", str(args.core), str(ROOT / "build" / preset / "bench" / "linalg_bench"),
          *sizes,
+         f"--benchmark_filter={selection}",
          f"--benchmark_repetitions={args.repetitions}",
          "--benchmark_report_aggregates_only=true",
          # Repetitions in random order across all benchmarks, so that a
@@ -153,6 +176,51 @@ def single_table(medians):
     return lines
 
 
+def ns(value):
+    return f"{1e9 / value:.2f}" if value else "-"
+
+
+def fastest_inline_peer(medians, op):
+    found = [(items(medians, op, peer, EACH_COUNT), peer) for peer in INLINE_PEERS]
+    found = [f for f in found if f[0]]
+    return max(found) if found else (None, None)
+
+
+def ours_each(medians, op):
+    """The header's form: inline where there is one, else the static call."""
+    return (items(medians, op, "detmath-inline", EACH_COUNT) or
+            items(medians, op, "detmath-static", EACH_COUNT))
+
+
+def each_table(medians):
+    lines = ["| calls | " + " | ".join(EACH_LIBS) + " | header's form ÷ fastest peer |",
+             "|---|" + "---:|" * len(EACH_LIBS) + "---:|"]
+    for op in EACH_OPS:
+        values = [ns(items(medians, op, lib, EACH_COUNT)) for lib in EACH_LIBS]
+        best, peer = fastest_inline_peer(medians, op)
+        lines.append(f"| `{op}` | " + " | ".join(values) +
+                     f" | {ratio(ours_each(medians, op), best)} ({peer}) |")
+    return lines
+
+
+def mode_table(medians):
+    lines = ["| test of the floating-point mode | ns per test |", "|---|---:|"]
+    for lib, text in (("stmxcsr", "`stmxcsr`, reading the mode register"),
+                      ("detmath-probe", "the inline forms' two additions and comparison")):
+        lines.append(f"| {text} | {ns(items(medians, 'mode_check', lib, EACH_COUNT))} |")
+    return lines
+
+
+def groups_table(medians):
+    lines = ["| vectors per group | `vector_transform_n` per group | one `vector_transform` each |"
+             " array ÷ single calls |", "|---:|---:|---:|---:|"]
+    for group in GROUPS:
+        array = items(medians, "transform_groups", "detmath-array", group)
+        single = items(medians, "transform_groups", "detmath-single", group)
+        lines.append(f"| {group} | {ns(array)} | {ns(single)} | {ratio(array, single)} |")
+    return lines
+
+
 def offset_table(medians):
     """detmath on arrays 16 bytes past a 64-byte boundary against aligned ones."""
     lines = ["| operation | size | 64-byte aligned | at 16 mod 64 | 16 mod 64 ÷ aligned |",
@@ -225,6 +293,32 @@ def targets(o2, native):
     return lines
 
 
+def single_targets(o2, native):
+    def each_vs(medians, op, peer_medians, peer):
+        ours = ours_each(medians, op)
+        theirs = (fastest_inline_peer(peer_medians, op)[0] if peer is None else
+                  items(peer_medians, op, peer, EACH_COUNT))
+        return ours / theirs if ours and theirs else None
+
+    lines = ["| target | measured | goal | |", "|---|---:|---:|---|"]
+    lines.append(check("one `vector_transform` per item ÷ fastest inline peer, 4096, -O2",
+                       each_vs(o2, "transform_each", o2, None), 1.0))
+    lines.append(check("one `vector_transform` per item ÷ fastest inline peer, 4096, "
+                       "-O3 -march=native", each_vs(native, "transform_each", native, None), 0.9))
+    lines.append(check("one `matrix_multiply` per item ÷ fastest peer, 4096, -O2",
+                       each_vs(o2, "multiply_each", o2, None), 1.3))
+    lines.append(check("one `matrix_multiply` per item, -O3 -march=native ÷ GLM at -O2",
+                       each_vs(native, "multiply_each", o2, "glm"), 1.0))
+    lines.append(check("one `matrix_multiply` per item ÷ cglm's fused form, -O3 -march=native",
+                       each_vs(native, "multiply_each", native, "cglm"), 1.0))
+    for group in GROUPS:
+        array = items(o2, "transform_groups", "detmath-array", group)
+        single = items(o2, "transform_groups", "detmath-single", group)
+        lines.append(check(f"`vector_transform_n` on {group} ÷ {group} inline calls, -O2",
+                           array / single if array and single else None, 1.0))
+    return lines
+
+
 def plot(o2, native, path):
     import matplotlib
     matplotlib.use("Agg")
@@ -263,6 +357,33 @@ def plot(o2, native, path):
     fig.savefig(path, dpi=110)
 
 
+def plot_each(o2, native, path):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    colours = {"detmath-inline": "tab:red", "detmath-unchecked": "salmon",
+               "detmath-static": "darkred", "detmath-shared": "rosybrown", "glm": "tab:blue",
+               "cglm": "tab:orange"}
+    fig, axes = plt.subplots(1, 2, figsize=(12, 5), sharey=True)
+    for ax, (medians, flags) in zip(axes, ((o2, "-O2"), (native, "-O3 -march=native"))):
+        width = 0.8 / len(EACH_LIBS)
+        for k, lib in enumerate(EACH_LIBS):
+            values = [items(medians, op, lib, EACH_COUNT) for op in EACH_OPS]
+            xs = [i + (k - len(EACH_LIBS) / 2 + 0.5) * width for i in range(len(EACH_OPS))]
+            ax.bar(xs, [1e9 / v if v else 0 for v in values], width, label=lib,
+                   color=colours[lib])
+        ax.set_xticks(range(len(EACH_OPS)))
+        ax.set_xticklabels(EACH_OPS, fontsize=8)
+        ax.set_title(f"one call per item, benchmark built with {flags}")
+        ax.set_ylabel("ns per call")
+        ax.grid(True, axis="y", alpha=0.3)
+    axes[0].legend(fontsize=7)
+    fig.suptitle("One call per item on one core (medians); lower is better")
+    fig.tight_layout()
+    fig.savefig(path, dpi=110)
+
+
 def machine(core):
     model = "unknown"
     try:
@@ -293,8 +414,10 @@ def main():
     parser.add_argument("--built", action="append", default=[], metavar="PRESET",
                         help="a preset the caller has built already (the bench-report target)")
     parser.add_argument("--from-json", action="store_true",
-                        help="rewrite the table and plot from the JSON of an earlier run in "
-                        "the folder given by --out or --update-results")
+                        help="rewrite the tables and plots from the JSON of an earlier run "
+                        "in the folder given by --out or --update-results")
+    parser.add_argument("--part", choices=["all", "arrays", "single"], default="all",
+                        help="measure only the array operations or only the single calls")
     args = parser.parse_args()
     if args.repetitions < 1:
         parser.error("--repetitions must be 1 or more")
@@ -318,17 +441,30 @@ def main():
             parser.error(f"{args.out} is not empty; name a new folder")
     args.out.mkdir(parents=True, exist_ok=True)
 
-    if args.from_json:
-        o2, native = (load(args.out / f"{preset}.json") for preset, _ in BUILDS)
-    else:
-        o2, native = (measure(preset, args) for preset, _ in BUILDS)
+    parts = ["arrays", "single"] if args.part == "all" else [args.part]
+    for part in parts:
+        if args.from_json:
+            o2, native = (load(json_path(args, preset, part)) for preset, _ in BUILDS)
+        else:
+            o2, native = (measure(preset, args, part) for preset, _ in BUILDS)
+        if part == "arrays":
+            write_arrays(o2, native, args)
+        else:
+            write_single(o2, native, args)
+    return 0
 
+
+def header(args):
     runs = ("One run" if args.repetitions == 1 else f"Medians of {args.repetitions} repetitions")
-    text = [f"Machine: {machine(args.core)}.", "",
-            f"{runs}; G items (vectors or matrices) per "
-            "second. Peers are compiled into the benchmark with the build's flags; detmath "
-            "keeps its own. Every array starts on a 64-byte boundary, except in the tables "
-            "of detmath at 16 mod 64.", "", "### Targets", ""]
+    return [f"Machine: {machine(args.core)}.", "",
+            f"{runs}. Peers are compiled into the benchmark with the build's flags; detmath "
+            "keeps its own."]
+
+
+def write_arrays(o2, native, args):
+    text = header(args) + [
+        "", "G items (vectors or matrices) per second. Every array starts on a 64-byte "
+        "boundary, except in the tables of detmath at 16 mod 64.", "", "### Targets", ""]
     text += targets(o2, native)
     for (preset, flags), medians in zip(BUILDS, (o2, native)):
         text += ["", f"### Array operations, benchmark built with `{flags}`", ""]
@@ -342,7 +478,26 @@ def main():
     (args.out / "results.md").write_text("\n".join(text) + "\n")
     plot(o2, native, args.out / "throughput.png")
     print(f"wrote {args.out / 'results.md'} and {args.out / 'throughput.png'}")
-    return 0
+
+
+def write_single(o2, native, args):
+    text = header(args) + [
+        "", "ns per call or per vector (lower is better); ratios are throughput ratios "
+        "(higher is better for ours). detmath-unchecked is the inline arithmetic without the "
+        "checks that send NaN results and other floating-point modes to the library: what "
+        "the checks cost.", "", "### Targets", ""]
+    text += single_targets(o2, native)
+    for (preset, flags), medians in zip(BUILDS, (o2, native)):
+        text += ["", f"### One call per item, 4096 items, ns per call, `{flags}`", ""]
+        text += each_table(medians)
+        text += ["", f"### Array form on small groups against single calls, ns per vector, "
+                 f"`{flags}`", ""]
+        text += groups_table(medians)
+    text += ["", "### What a test of the floating-point mode costs, `-O2` run", ""]
+    text += mode_table(o2)
+    (args.out / "single.md").write_text("\n".join(text) + "\n")
+    plot_each(o2, native, args.out / "single.png")
+    print(f"wrote {args.out / 'single.md'} and {args.out / 'single.png'}")
 
 
 if __name__ == "__main__":

@@ -94,6 +94,9 @@ function(detmath_add_library)
     set_target_properties(${objects} PROPERTIES
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
+    # The libraries define the functions that the headers' inline forms
+    # stand in for.
+    target_compile_definitions(${objects} PRIVATE DETMATH_NO_INLINE)
     # Position-independent for a shared library; for a static one as the
     # project asks (CMAKE_POSITION_INDEPENDENT_CODE, which a parent that puts
     # the static libraries into a shared object of its own sets).

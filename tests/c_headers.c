@@ -17,8 +17,13 @@ int main(void) {
     bool parsed;
     FILE* banner;
     Quat q;
+    /* The inline form where there is one; the library's function through
+     * its address and in parentheses. */
+    void (*transform)(Vector*, const Vector*, const Matrix*) = vector_transform;
     matrix_identity(&m);
     vector_transform(&v, &v, &m);
+    (vector_transform)(&v, &v, &m);
+    transform(&v, &v, &m);
     quat_identity(&q);
     quat_rotate(&v, &q, &v);
     text = str_printf_alloc("%g", (double)v.z);

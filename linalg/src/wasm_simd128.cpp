@@ -11,6 +11,7 @@
 
 #include <wasm_simd128.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace detmath::wasm_simd128 {
@@ -41,8 +42,7 @@ struct Ops {
     static Reg broadcast_group(const float* group) { return wasm_v128_load(group); }
     static Reg broadcast_float(const float* p) { return wasm_v128_load32_splat(p); }
 
-    // Lanes form: four vectors as one register per coordinate, the four
-    // rows of a group transposed.
+    // Lanes form: four vectors as one register per coordinate.
     static constexpr int lanes = 4;
     using Mask = v128_t;
     static Reg splat(float f) { return wasm_f32x4_splat(f); }
@@ -54,27 +54,25 @@ struct Ops {
         return wasm_v128_bitselect(if_set, if_clear, m);
     }
     static void load_rows(const float* p, Reg (&r)[4]) {
-        r[0] = wasm_v128_load(p);
-        r[1] = wasm_v128_load(p + 4);
-        r[2] = wasm_v128_load(p + 8);
-        r[3] = wasm_v128_load(p + 12);
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
+            r[k] = wasm_v128_load(p + 4 * k);
+        }
     }
     static void store_rows(float* p, const Reg (&r)[4]) {
-        wasm_v128_store(p, r[0]);
-        wasm_v128_store(p + 4, r[1]);
-        wasm_v128_store(p + 8, r[2]);
-        wasm_v128_store(p + 12, r[3]);
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
+            wasm_v128_store(p + 4 * k, r[k]);
+        }
     }
-    // Rows become columns; its own inverse.
+    // Rows become columns.
     static void transpose(Reg (&r)[4]) {
-        const Reg xy01 = wasm_i32x4_shuffle(r[0], r[1], 0, 4, 1, 5);
-        const Reg xy23 = wasm_i32x4_shuffle(r[2], r[3], 0, 4, 1, 5);
-        const Reg zw01 = wasm_i32x4_shuffle(r[0], r[1], 2, 6, 3, 7);
-        const Reg zw23 = wasm_i32x4_shuffle(r[2], r[3], 2, 6, 3, 7);
-        r[0] = wasm_i32x4_shuffle(xy01, xy23, 0, 1, 4, 5);
-        r[1] = wasm_i32x4_shuffle(xy01, xy23, 2, 3, 6, 7);
-        r[2] = wasm_i32x4_shuffle(zw01, zw23, 0, 1, 4, 5);
-        r[3] = wasm_i32x4_shuffle(zw01, zw23, 2, 3, 6, 7);
+        const Reg low01 = wasm_i32x4_shuffle(r[0], r[1], 0, 4, 1, 5);
+        const Reg high01 = wasm_i32x4_shuffle(r[0], r[1], 2, 6, 3, 7);
+        const Reg low23 = wasm_i32x4_shuffle(r[2], r[3], 0, 4, 1, 5);
+        const Reg high23 = wasm_i32x4_shuffle(r[2], r[3], 2, 6, 3, 7);
+        r[0] = wasm_i64x2_shuffle(low01, low23, 0, 2);
+        r[1] = wasm_i64x2_shuffle(low01, low23, 1, 3);
+        r[2] = wasm_i64x2_shuffle(high01, high23, 0, 2);
+        r[3] = wasm_i64x2_shuffle(high01, high23, 1, 3);
     }
 
     // For the inverse on one matrix.

@@ -65,7 +65,23 @@
  *
  * Arrays of the array forms may overlap in any way that the comments below
  * do not exclude; the result is then that of doing element 0, 1, 2, ... in
- * turn, each read whole before it is written. */
+ * turn, each read whole before it is written.
+ *
+ * Inline forms: with GCC or Clang on x86-64 and on little-endian AArch64,
+ * vector_transform is also a function-like macro that computes in the
+ * caller (and vector_transform_n one that does so for one or two vectors,
+ * and matrix_multiply one where the caller compiles for AVX), with the
+ * library's bits whatever the caller's compiler flags
+ * (-ffast-math, -ffp-contract=fast and -march=native included). When a
+ * result has a NaN or infinite lane, or the calling thread's floating-point
+ * mode is not the default one (round to nearest, subnormals kept), the macro
+ * calls the library's function instead, so that such results are exactly
+ * the library's too. (vector_transform)(...) and &vector_transform always
+ * reach the library's function; defining DETMATH_NO_INLINE before the first
+ * include turns the inline forms off. The inline forms compute with the
+ * caller's exception masks (and their test of the mode makes a subnormal
+ * and inexact sums), so a program that unmasks floating-point exceptions
+ * must define DETMATH_NO_INLINE. */
 #ifndef DETMATH_LINALG_H
 #define DETMATH_LINALG_H
 
@@ -262,5 +278,171 @@ DETMATH_API const char* linalg_kernels(void);
 #ifdef __cplusplus
 }
 #endif
+
+#include <detmath/inline.h>
+
+#if defined(DETMATH_INLINE_ENABLED)
+
+/* sum + group * lane, the product rounded, then the sum: one step of a
+ * transform. */
+static inline detmath_f32x4 detmath_add_product(detmath_f32x4 sum, detmath_f32x4 group,
+                                                detmath_f32x4 lane) {
+    detmath_f32x4 product = group * lane;
+    DETMATH_BARRIER(product);
+    sum = sum + product;
+    DETMATH_BARRIER(sum);
+    return sum;
+}
+
+/* The lanes of M * s: (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3],
+ * each product and each sum rounded on its own. */
+static inline detmath_f32x4 detmath_transform_lanes(detmath_f32x4 s, const Matrix* m) {
+    detmath_f32x4 r = {0.0F, 0.0F, 0.0F, 0.0F};
+    DETMATH_BARRIER(r);
+    r = detmath_add_product(r, detmath_load4(m->m[0]), DETMATH_LANE(s, 0));
+    r = detmath_add_product(r, detmath_load4(m->m[1]), DETMATH_LANE(s, 1));
+    r = detmath_add_product(r, detmath_load4(m->m[2]), DETMATH_LANE(s, 2));
+    return detmath_add_product(r, detmath_load4(m->m[3]), DETMATH_LANE(s, 3));
+}
+
+/* The library's vector_transform on copies, the source as already loaded:
+ * the caller's vectors keep their addresses to themselves, and so can stay
+ * in registers. */
+static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_transform_call(detmath_f32x4 s,
+                                                                                    Matrix m) {
+    Vector src;
+    Vector out;
+    detmath_store4(&src.x, s);
+    (vector_transform)(&out, &src, &m);
+    return detmath_load4(&out.x);
+}
+
+static inline void detmath_vector_transform(Vector* dst, const Vector* src, const Matrix* m) {
+    const detmath_f32x4 s = detmath_load4(&src->x);
+    detmath_f32x4 r = detmath_transform_lanes(s, m);
+    if (__builtin_expect(detmath_needs_library(r), 0)) {
+        r = detmath_transform_call(s, *m);
+    }
+    detmath_store4(&dst->x, r);
+}
+
+#define vector_transform(dst, src, m) detmath_vector_transform((dst), (src), (m))
+
+/* One or two vectors are transformed inline, both read and both computed
+ * before either is stored, so by the matrix as it was on entry, as the
+ * array form does it; more go to the library, whose array kernels are
+ * faster from about four vectors on (each call of the library tests the
+ * mode once). */
+static inline void detmath_vector_transform_n(Vector* vecs, int count, const Matrix* m) {
+    if (count == 1) {
+        detmath_vector_transform(vecs, vecs, m);
+    } else if (count == 2) {
+        const detmath_f32x4 first = detmath_transform_lanes(detmath_load4(&vecs[0].x), m);
+        const detmath_f32x4 second = detmath_transform_lanes(detmath_load4(&vecs[1].x), m);
+        if (__builtin_expect(detmath_needs_library(first) | detmath_needs_library(second), 0)) {
+            (vector_transform_n)(vecs, count, m);
+            return;
+        }
+        detmath_store4(&vecs[0].x, first);
+        detmath_store4(&vecs[1].x, second);
+    } else {
+        (vector_transform_n)(vecs, count, m);
+    }
+}
+
+#define vector_transform_n(vecs, count, m) detmath_vector_transform_n((vecs), (count), (m))
+
+#if defined(__x86_64__) && defined(__AVX__)
+/* matrix_multiply inline where the caller compiles for AVX: two groups of
+ * the result to a 256-bit register, as the library's AVX kernels compute
+ * them. Without AVX the inline product is slower than the call. */
+typedef float detmath_f32x8 __attribute__((vector_size(32)));
+
+/* Nonzero when dst overlaps a, or b without being b: the library defines
+ * those cases, group by group. */
+static inline __UINTPTR_TYPE__ detmath_address(const Matrix* m) {
+    __UINTPTR_TYPE__ address;
+    __builtin_memcpy(&address, &m, sizeof address);
+    return address;
+}
+
+static inline int detmath_product_overlaps(const Matrix* dst, const Matrix* a, const Matrix* b) {
+    const __UINTPTR_TYPE__ to = detmath_address(dst);
+    const __UINTPTR_TYPE__ from_a = to - detmath_address(a) + (sizeof(Matrix) - 1);
+    const __UINTPTR_TYPE__ from_b = to - detmath_address(b) + (sizeof(Matrix) - 1);
+    return from_a < 2 * sizeof(Matrix) - 1 ||
+           (from_b < 2 * sizeof(Matrix) - 1 && from_b != sizeof(Matrix) - 1);
+}
+
+/* Group i of a*b: ((a[0]*b[i][0] + a[1]*b[i][1]) + a[2]*b[i][2]) +
+ * a[3]*b[i][3], for i = 0, 1 in one register and 2, 3 in the other; then
+ * the checks on all sixteen lanes at once. Everything is read before
+ * anything is stored. */
+static inline void detmath_matrix_multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
+    const detmath_f32x4 a0 = detmath_load4(a->m[0]);
+    const detmath_f32x4 a1 = detmath_load4(a->m[1]);
+    const detmath_f32x4 a2 = detmath_load4(a->m[2]);
+    const detmath_f32x4 a3 = detmath_load4(a->m[3]);
+    const detmath_f32x8 a0s = __builtin_shufflevector(a0, a0, 0, 1, 2, 3, 0, 1, 2, 3);
+    const detmath_f32x8 a1s = __builtin_shufflevector(a1, a1, 0, 1, 2, 3, 0, 1, 2, 3);
+    const detmath_f32x8 a2s = __builtin_shufflevector(a2, a2, 0, 1, 2, 3, 0, 1, 2, 3);
+    const detmath_f32x8 a3s = __builtin_shufflevector(a3, a3, 0, 1, 2, 3, 0, 1, 2, 3);
+    detmath_f32x8 low;
+    detmath_f32x8 high;
+    detmath_f32x8 product;
+    detmath_f32x8 check_low;
+    detmath_f32x8 check_high;
+    detmath_u32x4 bits[4];
+    __builtin_memcpy(&low, b->m[0], sizeof low);
+    __builtin_memcpy(&high, b->m[2], sizeof high);
+    /* One step on both registers: g = g + a_k * (lane k of each group). */
+#define DETMATH_PRODUCT_STEP(g, group, lanes, k)                                              \
+    product = (group)*__builtin_shufflevector((lanes), (lanes), k, k, k, k, 4 + (k), 4 + (k), \
+                                              4 + (k), 4 + (k));                              \
+    DETMATH_BARRIER(product);                                                                 \
+    (g) = (g) + product;                                                                      \
+    DETMATH_BARRIER(g)
+    {
+        detmath_f32x8 g_low = a0s * __builtin_shufflevector(low, low, 0, 0, 0, 0, 4, 4, 4, 4);
+        detmath_f32x8 g_high = a0s * __builtin_shufflevector(high, high, 0, 0, 0, 0, 4, 4, 4, 4);
+        DETMATH_BARRIER(g_low);
+        DETMATH_BARRIER(g_high);
+        DETMATH_PRODUCT_STEP(g_low, a1s, low, 1);
+        DETMATH_PRODUCT_STEP(g_high, a1s, high, 1);
+        DETMATH_PRODUCT_STEP(g_low, a2s, low, 2);
+        DETMATH_PRODUCT_STEP(g_high, a2s, high, 2);
+        DETMATH_PRODUCT_STEP(g_low, a3s, low, 3);
+        DETMATH_PRODUCT_STEP(g_high, a3s, high, 3);
+        low = g_low;
+        high = g_high;
+    }
+#undef DETMATH_PRODUCT_STEP
+    /* x - x is +0 in each finite lane and NaN in the others; the bitwise or
+     * of the sixteen keeps any NaN. */
+    check_low = low;
+    check_high = high;
+    DETMATH_BARRIER(check_low);
+    DETMATH_BARRIER(check_high);
+    check_low = low - check_low;
+    check_high = high - check_high;
+    DETMATH_BARRIER(check_low);
+    DETMATH_BARRIER(check_high);
+    __builtin_memcpy(&bits[0], &check_low, sizeof check_low);
+    __builtin_memcpy(&bits[2], &check_high, sizeof check_high);
+    if (__builtin_expect(
+            detmath_needs_library(detmath_from_bits(bits[0] | bits[1] | bits[2] | bits[3])) |
+                detmath_product_overlaps(dst, a, b),
+            0)) {
+        (matrix_multiply)(dst, a, b);
+        return;
+    }
+    __builtin_memcpy(dst->m[0], &low, sizeof low);
+    __builtin_memcpy(dst->m[2], &high, sizeof high);
+}
+
+#define matrix_multiply(dst, a, b) detmath_matrix_multiply((dst), (a), (b))
+#endif
+
+#endif /* DETMATH_INLINE_ENABLED */
 
 #endif

@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: MIT
+#include "single_calls.h"
+
+#include <detmath/linalg.h>
+
+#include "inputs.h"
+#include "peers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#if defined(DETMATH_BENCH_SHARED_LIBRARY)
+#include <dlfcn.h>
+#endif
+
+namespace bench {
+namespace {
+
+// The single-item forms four ways: the header's (inline where the build has
+// inline forms), the library's function by name, through the shared library,
+// and the inline arithmetic without the checks that hand NaN results and
+// other floating-point modes to the library (to show what those cost).
+struct DetmathInline : Detmath {
+    static void transform(Vec* dst, const Vec* src, const Mat& m) {
+        vector_transform(dst, src, &m);
+    }
+    // Inline where the benchmark is compiled for AVX, else the call.
+    static void multiply(Mat* dst, const Mat& a, const Mat& b) { matrix_multiply(dst, &a, &b); }
+};
+
+struct DetmathStatic : Detmath {
+    static void transform(Vec* dst, const Vec* src, const Mat& m) {
+        (vector_transform)(dst, src, &m);
+    }
+    static void multiply(Mat* dst, const Mat& a, const Mat& b) { (matrix_multiply)(dst, &a, &b); }
+};
+
+#if defined(DETMATH_BENCH_SHARED_LIBRARY)
+// Loaded once by load_shared_library(); called through a pointer, as a call
+// through the procedure linkage table or one compiled with -fno-plt is.
+struct SharedEntries {
+    decltype(&vector_transform) transform = nullptr;
+    decltype(&matrix_multiply) multiply = nullptr;
+};
+SharedEntries shared_entries;
+
+bool load_shared_library() {
+    void* library = dlopen(DETMATH_BENCH_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        std::fprintf(stderr, "no shared library: %s\n", dlerror());
+        return false;
+    }
+    shared_entries.transform =
+        reinterpret_cast<decltype(&vector_transform)>(dlsym(library, "vector_transform"));
+    shared_entries.multiply =
+        reinterpret_cast<decltype(&matrix_multiply)>(dlsym(library, "matrix_multiply"));
+    return shared_entries.transform != nullptr && shared_entries.multiply != nullptr;
+}
+
+struct DetmathShared : Detmath {
+    static void transform(Vec* dst, const Vec* src, const Mat& m) {
+        shared_entries.transform(dst, src, &m);
+    }
+    static void multiply(Mat* dst, const Mat& a, const Mat& b) {
+        shared_entries.multiply(dst, &a, &b);
+    }
+};
+#endif
+
+#if defined(DETMATH_INLINE_ENABLED)
+struct DetmathUnchecked : Detmath {
+    static void transform(Vec* dst, const Vec* src, const Mat& m) {
+        detmath_store4(&dst->x, detmath_transform_lanes(detmath_load4(&src->x), &m));
+    }
+};
+#endif
+
+#if defined(DETMATH_BENCH_GLM)
+struct GlmSingle : Glm {
+    static void transform(Vec* dst, const Vec* src, const Mat& m) { *dst = m * *src; }
+    static void multiply(Mat* dst, const Mat& a, const Mat& b) { *dst = a * b; }
+};
+#endif
+
+#if defined(DETMATH_BENCH_CGLM)
+struct CglmSingle : Cglm {
+    static void transform(Vec* dst, const Vec* src, const Mat& m) {
+        glm_mat4_mulv(in(m), in(*src), dst->v);
+    }
+    static void multiply(Mat* dst, const Mat& a, const Mat& b) {
+        glm_mat4_mul(in(a), in(b), dst->m);
+    }
+};
+#endif
+
+// A program's own loop over count vectors, in place.
+template <typename Lib>
+void bench_transform_each(benchmark::State& state, int count) {
+    auto vecs = inputs<Lib, typename Lib::Vec>(count, 0, 4);
+    const auto m = rotation<Lib>();
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            Lib::transform(&vecs[i], &vecs[i], m);
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 2 * vector_bytes);
+}
+
+// count calls, each on the result of the one before: the latency of a call.
+// The rotation keeps the vector's length.
+template <typename Lib>
+void bench_transform_chain(benchmark::State& state, int count) {
+    auto start = inputs<Lib, typename Lib::Vec>(1, 0, 4);
+    const auto m = rotation<Lib>();
+    for (auto _ : state) {
+        auto v = start[0];
+        for (int i = 0; i < count; ++i) {
+            Lib::transform(&v, &v, m);
+        }
+        benchmark::DoNotOptimize(v);
+    }
+    finish(state, count, 2 * vector_bytes);
+}
+
+template <typename Lib>
+void bench_multiply_each(benchmark::State& state, int count) {
+    auto a = inputs<Lib, typename Lib::Mat>(count, 0, 16);
+    auto dst = inputs<Lib, typename Lib::Mat>(count, 0, 16);
+    const auto b = rotation<Lib>();
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            Lib::multiply(&dst[i], a[i], b);
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 3 * matrix_bytes);
+}
+
+// m = r * m, count times: the product of rotations stays a rotation.
+template <typename Lib>
+void bench_multiply_chain(benchmark::State& state, int count) {
+    const auto r = rotation<Lib>();
+    for (auto _ : state) {
+        auto m = r;
+        for (int i = 0; i < count; ++i) {
+            auto next = m;
+            Lib::multiply(&next, r, m);
+            m = next;
+        }
+        benchmark::DoNotOptimize(m);
+    }
+    finish(state, count, 3 * matrix_bytes);
+}
+
+// The array form on groups of `group` vectors against as many single calls,
+// over 4096 vectors.
+constexpr int group_total = 4096;
+
+void bench_transform_groups_array(benchmark::State& state, int group) {
+    auto vecs = inputs<Detmath, Vector>(group_total, 0, 4);
+    const auto m = rotation<Detmath>();
+    for (auto _ : state) {
+        for (int i = 0; i + group <= group_total; i += group) {
+            vector_transform_n(&vecs[i], group, &m);
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state, group_total, 2 * vector_bytes);
+}
+
+void bench_transform_groups_single(benchmark::State& state, int group) {
+    auto vecs = inputs<Detmath, Vector>(group_total, 0, 4);
+    const auto m = rotation<Detmath>();
+    for (auto _ : state) {
+        for (int i = 0; i + group <= group_total; i += group) {
+            for (int k = 0; k < group; ++k) {
+                Vector* v = &vecs[i + k];
+                vector_transform(v, v, &m);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state, group_total, 2 * vector_bytes);
+}
+
+// What a test of the floating-point mode costs: reading the mode register,
+// against the inline forms' test by two additions (on values that change,
+// as results do).
+#if defined(__x86_64__)
+void bench_mode_register(benchmark::State& state, int count) {
+    for (auto _ : state) {
+        unsigned int all = 0;
+        for (int i = 0; i < count; ++i) {
+            unsigned int csr = 0;
+            __asm__ volatile("stmxcsr %0" : "=m"(csr));
+            all |= csr;
+        }
+        benchmark::DoNotOptimize(all);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+#endif
+
+#if defined(DETMATH_INLINE_ENABLED)
+void bench_mode_probe(benchmark::State& state, int count) {
+    auto vecs = inputs<Detmath, Vector>(count, 0, 4);
+    for (auto _ : state) {
+        int any = 0;
+        for (int i = 0; i < count; ++i) {
+            any |= detmath_needs_library(detmath_load4(&vecs[i].x));
+        }
+        benchmark::DoNotOptimize(any);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+#endif
+
+using Body = void (*)(benchmark::State&, int);
+
+constexpr int single_count = 4096;
+
+void register_single(const char* name, const char* library, Body body) {
+    const std::string full = std::string(name) + "/" + library + "/" + std::to_string(single_count);
+    benchmark::RegisterBenchmark(full.c_str(), body, single_count);
+}
+
+template <typename Lib, bool Multiply = true>
+void register_library(const char* library) {
+    register_single("transform_each", library, bench_transform_each<Lib>);
+    register_single("transform_chain", library, bench_transform_chain<Lib>);
+    if constexpr (Multiply) {
+        register_single("multiply_each", library, bench_multiply_each<Lib>);
+        register_single("multiply_chain", library, bench_multiply_chain<Lib>);
+    }
+}
+
+}  // namespace
+
+void register_single_calls() {
+    register_library<DetmathInline>("detmath-inline");
+    register_library<DetmathStatic>("detmath-static");
+#if defined(DETMATH_BENCH_SHARED_LIBRARY)
+    if (load_shared_library()) {
+        register_library<DetmathShared>("detmath-shared");
+    }
+#endif
+#if defined(DETMATH_INLINE_ENABLED)
+    register_library<DetmathUnchecked, false>("detmath-unchecked");
+#endif
+#if defined(DETMATH_BENCH_GLM)
+    register_library<GlmSingle>("glm");
+#endif
+#if defined(DETMATH_BENCH_CGLM)
+    register_library<CglmSingle>("cglm");
+#endif
+#if defined(__x86_64__)
+    register_single("mode_check", "stmxcsr", bench_mode_register);
+#endif
+#if defined(DETMATH_INLINE_ENABLED)
+    register_single("mode_check", "detmath-probe", bench_mode_probe);
+#endif
+    for (const int group : {1, 2, 4, 8}) {
+        const std::string size = std::to_string(group);
+        benchmark::RegisterBenchmark(("transform_groups/detmath-array/" + size).c_str(),
+                                     bench_transform_groups_array, group);
+        benchmark::RegisterBenchmark(("transform_groups/detmath-single/" + size).c_str(),
+                                     bench_transform_groups_single, group);
+    }
+}
+
+}  // namespace bench

@@ -1,0 +1,42 @@
+/* SPDX-License-Identifier: MIT */
+/* The inline forms of <detmath/linalg.h>, compiled once per set of compiler
+ * flags (tests/CMakeLists.txt) and called through one table per set, so that
+ * inline_test.cpp can compare each with the library's functions. */
+#ifndef DETMATH_TESTS_INLINE_OPS_H
+#define DETMATH_TESTS_INLINE_OPS_H
+
+#include <detmath/linalg.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct InlineOps {
+    const char* name;
+    /* Whether this build has the inline forms at all. */
+    int enabled;
+    /* Whether the code is unprotected: the negative control. */
+    int unprotected;
+    /* Whether the flags need fused multiply-add from the CPU. */
+    int needs_fma;
+    /* Whether matrix_multiply has an inline form under these flags (AVX). */
+    int inline_multiply;
+    void (*transform)(Vector* dst, const Vector* src, const Matrix* m);
+    void (*transform_n)(Vector* vecs, int count, const Matrix* m);
+    void (*multiply)(Matrix* dst, const Matrix* a, const Matrix* b);
+    /* detmath_needs_library on four lanes; 1 where there are no inline forms. */
+    int (*needs_library)(const Vector* lanes);
+} InlineOps;
+
+extern const InlineOps inline_ops_o2;
+extern const InlineOps inline_ops_fast_math;
+extern const InlineOps inline_ops_fast_math_cxx;
+extern const InlineOps inline_ops_contract;
+extern const InlineOps inline_ops_fast_math_unprotected;
+extern const InlineOps inline_ops_contract_unprotected;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

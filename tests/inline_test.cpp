@@ -1,0 +1,421 @@
+// SPDX-License-Identifier: MIT
+// The inline forms of <detmath/linalg.h> against the library's functions,
+// bit for bit, each compiled with flags a consumer may use (inline_ops.h):
+// random inputs with NaNs, infinities and subnormals mixed in, every
+// aliasing the functions allow, and every floating-point mode. The same
+// code without its barriers must fail the comparison, or the comparison
+// proves nothing.
+//
+// This file itself calls only the library's functions (DETMATH_NO_INLINE).
+#include "inline_ops.h"
+#include "oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfenv>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
+// DETMATH_NO_INLINE leaves every name to the library's function.
+#if defined(DETMATH_INLINE_ENABLED) || defined(vector_transform) || defined(vector_transform_n) || \
+    defined(matrix_multiply)
+#error "DETMATH_NO_INLINE must turn the inline forms off"
+#endif
+
+namespace {
+
+const InlineOps* const protected_tables[] = {&inline_ops_o2, &inline_ops_fast_math,
+                                             &inline_ops_fast_math_cxx, &inline_ops_contract};
+const InlineOps* const unprotected_tables[] = {&inline_ops_fast_math_unprotected,
+                                               &inline_ops_contract_unprotected};
+
+bool runnable(const InlineOps& ops) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    return ops.needs_fma == 0 || __builtin_cpu_supports("fma");
+#else
+    return ops.needs_fma == 0;
+#endif
+}
+
+bool same_bytes(const Vector& lhs, const Vector& rhs) {
+    // Bytes, not values: NaN results must agree in every bit too.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+    return std::memcmp(&lhs, &rhs, sizeof lhs) == 0;
+}
+
+int different_lanes(const Vector& lhs, const Vector& rhs) {
+    const float left[4] = {lhs.x, lhs.y, lhs.z, lhs.w};
+    const float right[4] = {rhs.x, rhs.y, rhs.z, rhs.w};
+    int count = 0;
+    for (int j = 0; j < 4; ++j) {
+        count += std::bit_cast<std::uint32_t>(left[j]) != std::bit_cast<std::uint32_t>(right[j]);
+    }
+    return count;
+}
+
+// Inputs of two kinds, alternating: the oracle's, with zeros, infinities,
+// NaNs and subnormals mixed in (most results then come from the library),
+// and finite values of every sign and of magnitudes from 2^-30 to 2^30,
+// whose sums a fused or reordered form rounds differently.
+class Cases {
+  public:
+    explicit Cases(std::uint64_t seed) : specials_(seed), state_(seed) {}
+
+    float next_float(bool special) {
+        if (special) {
+            return specials_.next_float();
+        }
+        const std::uint64_t bits = next_bits();
+        const auto exponent = static_cast<std::uint32_t>(127 - 30 + (bits >> 40U) % 61U);
+        const auto mantissa = static_cast<std::uint32_t>(bits) & 0x007FFFFFU;
+        const auto sign = static_cast<std::uint32_t>(bits >> 63U) << 31U;
+        return std::bit_cast<float>(sign | exponent << 23U | mantissa);
+    }
+
+    Vector next_vector(bool special) {
+        return Vector{next_float(special), next_float(special), next_float(special),
+                      next_float(special)};
+    }
+
+    Matrix next_matrix(bool special) {
+        Matrix m;
+        for (auto& group : m.m) {
+            for (float& element : group) {
+                element = next_float(special);
+            }
+        }
+        return m;
+    }
+
+  private:
+    std::uint64_t next_bits() {
+        state_ += 0x9E3779B97F4A7C15ULL;
+        std::uint64_t z = state_;
+        z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31U);
+    }
+
+    oracle::Inputs specials_;
+    std::uint64_t state_;
+};
+
+constexpr int case_count = 20000;
+
+// One transform by the table's inline form and by the library's function.
+struct Both {
+    Vector ours;
+    Vector library;
+};
+
+Both transform_both(const InlineOps* ops, const Vector& src, const Matrix& m) {
+    Both both{};
+    ops->transform(&both.ours, &src, &m);
+    vector_transform(&both.library, &src, &m);
+    return both;
+}
+
+// Calls check(ops) for each protected table this CPU can run, with the
+// table's name on every failure.
+template <typename Check>
+void for_each_protected(Check check) {
+    for (const InlineOps* ops : protected_tables) {
+        if (runnable(*ops)) {
+            SCOPED_TRACE(ops->name);
+            check(ops);
+        }
+    }
+}
+
+TEST(InlineForms, TransformGivesTheLibrarysBits) {
+    for_each_protected([&](const InlineOps* ops) {
+        Cases cases(21);
+        int computed_inline = 0;
+        int failures = 0;
+        for (int i = 0; i < case_count && failures < 5; ++i) {
+            const bool special = i % 2 == 0;
+            const Vector src = cases.next_vector(special);
+            const Matrix m = cases.next_matrix(special);
+            Vector ours;
+            Vector library;
+            Vector model;
+            ops->transform(&ours, &src, &m);
+            vector_transform(&library, &src, &m);
+            oracle::transform(&model, &src, &m);
+            if (!same_bytes(ours, library) || !oracle::same_bits(ours, model)) {
+                ++failures;
+                ADD_FAILURE() << "case " << i << ": inline " << oracle::describe(ours)
+                              << ", library " << oracle::describe(library) << ", model "
+                              << oracle::describe(model) << "\nsrc " << oracle::describe(src)
+                              << "\nm " << oracle::describe(m);
+            }
+            computed_inline += ops->needs_library(&library) == 0;
+        }
+        // Most ordinary cases must have been computed by the inline code
+        // itself, not handed to the library.
+        if (ops->enabled != 0) {
+            EXPECT_GT(computed_inline, case_count / 4);
+        }
+    });
+}
+
+// dst may be src, and may overlap the matrix: everything is read first.
+TEST(InlineForms, TransformReadsEverythingBeforeItWrites) {
+    for_each_protected([&](const InlineOps* ops) {
+        Cases cases(22);
+        for (int i = 0; i < 200; ++i) {
+            const Vector src = cases.next_vector(false);
+            const Matrix m = cases.next_matrix(false);
+            Vector ours = src;
+            Vector library = src;
+            ops->transform(&ours, &ours, &m);
+            vector_transform(&library, &library, &m);
+            EXPECT_TRUE(same_bytes(ours, library)) << "dst == src, case " << i;
+            for (int group = 0; group < 4; ++group) {
+                Matrix ours_m = m;
+                Matrix library_m = m;
+                Vector* ours_dst = std::launder(reinterpret_cast<Vector*>(ours_m.m[group]));
+                Vector* library_dst = std::launder(reinterpret_cast<Vector*>(library_m.m[group]));
+                ops->transform(ours_dst, &src, &ours_m);
+                vector_transform(library_dst, &src, &library_m);
+                // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+                EXPECT_EQ(std::memcmp(&ours_m, &library_m, sizeof ours_m), 0)
+                    << "dst is group " << group << " of m, case " << i;
+            }
+        }
+    });
+}
+
+// vector_transform_n: one vector inline, any other count the library's; a
+// count of zero or less touches nothing, and an array that overlaps the
+// matrix is transformed by the matrix as it was on entry.
+TEST(InlineForms, TransformArrayOfOneOrMore) {
+    for_each_protected([&](const InlineOps* ops) {
+        Cases cases(27);
+        for (int i = 0; i < 200; ++i) {
+            for (const int count : {1, 2, 5, 0, -1, INT_MIN}) {
+                Vector ours[5];
+                Vector library[5];
+                for (Vector& v : ours) {
+                    v = cases.next_vector(i % 4 == 0);
+                }
+                std::memcpy(library, ours, sizeof ours);
+                const Matrix m = cases.next_matrix(i % 4 == 0);
+                ops->transform_n(ours, count, &m);
+                vector_transform_n(library, count, &m);
+                // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+                EXPECT_EQ(std::memcmp(ours, library, sizeof ours), 0)
+                    << "count " << count << ", case " << i;
+            }
+            // One or two vectors inside the matrix they are transformed by.
+            for (const int count : {1, 2}) {
+                Matrix ours_m = cases.next_matrix(false);
+                Matrix library_m = ours_m;
+                ops->transform_n(std::launder(reinterpret_cast<Vector*>(ours_m.m[1])), count,
+                                 &ours_m);
+                vector_transform_n(std::launder(reinterpret_cast<Vector*>(library_m.m[1])), count,
+                                   &library_m);
+                // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+                EXPECT_EQ(std::memcmp(&ours_m, &library_m, sizeof ours_m), 0)
+                    << "count " << count << " inside the matrix, case " << i;
+            }
+        }
+    });
+}
+
+// matrix_multiply, inline where the table was compiled for AVX: the same
+// bits as the library's, with dst a matrix of its own, b itself, or any
+// other float offset from a or b (which the library defines group by group,
+// and the inline form leaves to it).
+TEST(InlineForms, MultiplyGivesTheLibrarysBits) {
+    for_each_protected([&](const InlineOps* ops) {
+        Cases cases(28);
+        int failures = 0;
+        for (int i = 0; i < 4000 && failures < 5; ++i) {
+            Matrix ours[3] = {cases.next_matrix(i % 2 == 0), cases.next_matrix(i % 2 == 0),
+                              cases.next_matrix(false)};
+            Matrix library[3];
+            std::memcpy(library, ours, sizeof ours);
+            // a is ours[0], b is ours[1]; dst starts `shift` floats past a.
+            const int shift = i % 40 < 20 ? 32 : i % 40 == 20 ? 16 : i % 40 - 20;
+            const auto at = [shift](Matrix* three) {
+                return std::launder(reinterpret_cast<Matrix*>(&three[0].m[0][0] + shift));
+            };
+            ops->multiply(at(ours), &ours[0], &ours[1]);
+            (matrix_multiply)(at(library), &library[0], &library[1]);
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+            if (std::memcmp(ours, library, sizeof ours) != 0) {
+                ++failures;
+                ADD_FAILURE() << "case " << i << ", dst " << shift << " floats past a";
+            }
+        }
+    });
+}
+
+// The negative control: without the barriers, the same code compiled with
+// the same flags gives other bits, and the comparison above notices.
+TEST(InlineForms, WithoutBarriersTheFlagsChangeTheBits) {
+    for (const InlineOps* ops : unprotected_tables) {
+        if (!runnable(*ops) || ops->enabled == 0) {
+            continue;
+        }
+        SCOPED_TRACE(ops->name);
+        Cases cases(23);
+        int different = 0;
+        for (int i = 0; i < case_count; ++i) {
+            const Vector src = cases.next_vector(false);
+            const Matrix m = cases.next_matrix(false);
+            const Both both = transform_both(ops, src, m);
+            different += different_lanes(both.ours, both.library);
+        }
+        // A fused or reordered sum differs in about one lane in ten of
+        // such inputs.
+        EXPECT_GT(different, 4 * case_count / 100);
+        // The inline product, where the table has one (AVX).
+        if (ops->inline_multiply != 0) {
+            Cases products(29);
+            int products_differing = 0;
+            for (int i = 0; i < 2000; ++i) {
+                const Matrix a = products.next_matrix(false);
+                const Matrix b = products.next_matrix(false);
+                Matrix ours;
+                Matrix library;
+                ops->multiply(&ours, &a, &b);
+                (matrix_multiply)(&library, &a, &b);
+                // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+                products_differing += std::memcmp(&ours, &library, sizeof ours) != 0 ? 1 : 0;
+            }
+            std::printf("%s: matrix_multiply: %d of 2000 products differ\n", ops->name,
+                        products_differing);
+            EXPECT_GT(products_differing, 0);
+        }
+        std::printf("%s: %d of %d lanes differ\n", ops->name, different, 4 * case_count);
+    }
+}
+
+TEST(InlineForms, NaNAndInfiniteResultsGoToTheLibrary) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector handled_inline[] = {
+        {0.0F, -0.0F, 1.0F, -1.0F},
+        {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+         std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min()},
+        {-std::numeric_limits<float>::denorm_min(), 3.0e-39F, 1.0e30F, -7.5F},
+    };
+    const Vector sent_to_library[] = {
+        {nan, 0.0F, 0.0F, 0.0F},
+        {0.0F, 0.0F, 0.0F, -nan},
+        {1.0F, inf, 1.0F, 1.0F},
+        {1.0F, 1.0F, -inf, 1.0F},
+        {std::bit_cast<float>(0x7F800001U), 1.0F, 1.0F, 1.0F},  // signalling NaN
+        {1.0F, 1.0F, 1.0F, std::bit_cast<float>(0xFFFFFFFFU)},
+    };
+    for_each_protected([&](const InlineOps* ops) {
+        if (ops->enabled == 0) {
+            return;
+        }
+        for (const Vector& v : handled_inline) {
+            EXPECT_EQ(ops->needs_library(&v), 0) << oracle::describe(v);
+        }
+        for (const Vector& v : sent_to_library) {
+            EXPECT_NE(ops->needs_library(&v), 0) << oracle::describe(v);
+        }
+    });
+}
+
+// --- Floating-point modes ------------------------------------------------
+
+struct Mode {
+    const char* name;
+    // Sets the mode on top of the default one.
+    void (*enter)();
+};
+
+#if defined(__x86_64__)
+constexpr unsigned int default_csr = 0x1F80U;  // all exceptions masked, round to nearest
+std::uint64_t read_mode() { return _mm_getcsr() & 0xFFC0U; }  // without the status flags
+void set_csr(unsigned int bits) { _mm_setcsr(default_csr | bits); }
+void restore_default_mode() { _mm_setcsr(default_csr); }
+const Mode modes[] = {
+    {"flush to zero", [] { set_csr(0x8000U); }},
+    {"denormals are zero", [] { set_csr(0x0040U); }},
+    {"both flushes", [] { set_csr(0x8040U); }},
+    {"round upward", [] { set_csr(0x4000U); }},
+    {"round downward", [] { set_csr(0x2000U); }},
+    {"round toward zero", [] { set_csr(0x6000U); }},
+    {"round upward, flush to zero", [] { set_csr(0xC000U); }},
+};
+#elif defined(__aarch64__)
+std::uint64_t read_mode() {
+    std::uint64_t fpcr = 0;
+    __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+    return fpcr;
+}
+void set_fpcr(std::uint64_t bits) { __asm__ volatile("msr fpcr, %0" : : "r"(bits)); }
+void restore_default_mode() { set_fpcr(0); }
+const Mode modes[] = {
+    {"flush to zero", [] { set_fpcr(1ULL << 24U); }},
+    {"round upward", [] { set_fpcr(1ULL << 22U); }},
+    {"round downward", [] { set_fpcr(2ULL << 22U); }},
+    {"round toward zero", [] { set_fpcr(3ULL << 22U); }},
+    {"round upward, flush to zero", [] { set_fpcr(1ULL << 24U | 1ULL << 22U); }},
+};
+#else
+std::uint64_t read_mode() { return static_cast<std::uint64_t>(std::fegetround()); }
+void restore_default_mode() { std::fesetround(FE_TONEAREST); }
+const Mode modes[] = {
+    {"rounding mode unchanged", [] {}},
+};
+#endif
+
+// In every mode but the default one the inline forms hand the work to the
+// library, which then gives the default mode's bits; the mode is as the
+// caller left it afterwards.
+TEST(InlineForms, OtherModesGoToTheLibrary) {
+    const Vector finite = {1.0F, -2.0F, 0.5F, 0.0F};
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        for (const InlineOps* ops : protected_tables) {
+            if (!runnable(*ops)) {
+                continue;
+            }
+            SCOPED_TRACE(ops->name);
+            Cases cases(24);
+            mode.enter();
+            const std::uint64_t entered = read_mode();
+            const int needs_library = ops->needs_library(&finite);
+            bool same = true;
+            for (int i = 0; i < 2000 && same; ++i) {
+                const bool special = i % 4 == 0;
+                const Vector src = cases.next_vector(special);
+                const Matrix m = cases.next_matrix(special);
+                const Both both = transform_both(ops, src, m);
+                Matrix ours_product;
+                Matrix library_product;
+                ops->multiply(&ours_product, &m, &m);
+                (matrix_multiply)(&library_product, &m, &m);
+                same =
+                    same_bytes(both.ours, both.library) &&
+                    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+                    std::memcmp(&ours_product, &library_product, sizeof ours_product) == 0;
+            }
+            const std::uint64_t after = read_mode();
+            restore_default_mode();
+            if (ops->enabled != 0) {
+                EXPECT_NE(needs_library, 0);
+            }
+            EXPECT_TRUE(same);
+            EXPECT_EQ(after, entered);
+        }
+    }
+}
+
+}  // namespace
