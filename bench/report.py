@@ -40,6 +40,9 @@ EACH_COUNT = 4096
 EACH_LIBS = ["detmath-inline", "detmath-unchecked", "detmath-static", "detmath-shared", "glm",
              "cglm"]
 INLINE_PEERS = ["glm", "cglm"]
+GEOMETRY_OPS = ["dot3_each", "cross3_each", "normalize3_each", "quat_rotate_each",
+                "quat_multiply_each"]
+GEOMETRY_LIBS = ["detmath-inline", "detmath-static", "glm", "cglm"]
 GROUPS = [1, 2, 4, 8]
 # Bytes each operation moves per item, as the benchmark counts them: every
 # array read once and every array written once.
@@ -76,7 +79,9 @@ def run(command):
 
 # The benchmarks of one call per item (single_calls.cpp) are measured and
 # reported on their own: single-*.json and single.md.
-SINGLE_FILTER = "^(transform_each|transform_chain|multiply_each|multiply_chain|transform_groups|mode_check)/"
+SINGLE_FILTER = ("^(transform_each|transform_chain|multiply_each|multiply_chain|transform_groups|"
+                 "mode_check|dot3_each|cross3_each|normalize3_each|quat_rotate_each|"
+                 "quat_multiply_each)/")
 
 
 def json_path(args, preset, part):
@@ -208,6 +213,17 @@ def mode_table(medians):
     for lib, text in (("stmxcsr", "`stmxcsr`, reading the mode register"),
                       ("detmath-probe", "the inline forms' two additions and comparison")):
         lines.append(f"| {text} | {ns(items(medians, 'mode_check', lib, EACH_COUNT))} |")
+    return lines
+
+
+def geometry_table(medians):
+    lines = ["| calls | " + " | ".join(GEOMETRY_LIBS) + " | inline ÷ fastest peer |",
+             "|---|" + "---:|" * len(GEOMETRY_LIBS) + "---:|"]
+    for op in GEOMETRY_OPS:
+        values = [ns(items(medians, op, lib, EACH_COUNT)) for lib in GEOMETRY_LIBS]
+        best, peer = fastest_inline_peer(medians, op)
+        ours = items(medians, op, "detmath-inline", EACH_COUNT)
+        lines.append(f"| `{op}` | " + " | ".join(values) + f" | {ratio(ours, best)} ({peer}) |")
     return lines
 
 
@@ -490,6 +506,8 @@ def write_single(o2, native, args):
     for (preset, flags), medians in zip(BUILDS, (o2, native)):
         text += ["", f"### One call per item, 4096 items, ns per call, `{flags}`", ""]
         text += each_table(medians)
+        text += ["", f"### Geometry, one call per item, 4096 items, ns per call, `{flags}`", ""]
+        text += geometry_table(medians)
         text += ["", f"### Array form on small groups against single calls, ns per vector, "
                  f"`{flags}`", ""]
         text += groups_table(medians)

@@ -2,19 +2,25 @@
 #include "single_calls.h"
 
 #include <detmath/linalg.h>
+#include <detmath/quat.h>
 
 #include "inputs.h"
 #include "peers.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #if defined(DETMATH_BENCH_SHARED_LIBRARY)
 #include <dlfcn.h>
+#endif
+#if defined(DETMATH_BENCH_GLM)
+#include <glm/gtc/quaternion.hpp>
 #endif
 
 namespace bench {
@@ -239,6 +245,196 @@ void register_library(const char* library) {
     }
 }
 
+// --- The geometry operations, one call per item --------------------------
+
+// Unit quaternions in the first operand's storage, vectors in the second's:
+// what the rotations and products of rotations need to stay bounded.
+template <typename Lib, typename Op>
+void bench_geometry_each(benchmark::State& state, int count) {
+    auto a = inputs<Lib, typename Lib::Vec>(count, 0, 4);
+    auto b = inputs<Lib, typename Lib::Vec>(count, 0, 4);
+    for (int i = 0; i < count; ++i) {
+        float* q = Lib::data(a[i]);
+        const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+        for (int k = 0; k < 4; ++k) {
+            q[k] /= length;
+        }
+    }
+    // Results go to arrays of their own, so that every pass sees the same
+    // inputs.
+    auto out = inputs<Lib, typename Lib::Vec>(count, 0, 4);
+    std::vector<float> results(static_cast<std::size_t>(count));
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) {
+            results[static_cast<std::size_t>(i)] = Op::run(out[i], a[i], b[i]);
+        }
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 3 * vector_bytes);
+}
+
+// Each operation's call for each library: run(dst, a, b) writes dst where
+// the operation has a vector result and returns its float result (else 0).
+struct DetmathGeometry {
+    struct Dot3 {
+        static float run(Vector&, const Vector& a, const Vector& b) { return vector_dot3(&a, &b); }
+    };
+    struct Cross3 {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            vector_cross3(&dst, &a, &b);
+            return 0.0F;
+        }
+    };
+    struct Normalize3 {
+        static float run(Vector& dst, const Vector&, const Vector& b) {
+            return static_cast<float>(vector_normalize3(&dst, &b));
+        }
+    };
+    struct QuatRotate {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            Quat q;
+            std::memcpy(&q, &a, sizeof q);
+            quat_rotate(&dst, &q, &b);
+            return 0.0F;
+        }
+    };
+    struct QuatMultiply {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            Quat q;
+            Quat r;
+            Quat out;
+            std::memcpy(&q, &a, sizeof q);
+            std::memcpy(&r, &b, sizeof r);
+            quat_multiply(&out, &q, &r);
+            std::memcpy(&dst, &out, sizeof dst);
+            return 0.0F;
+        }
+    };
+};
+
+// The library's functions by name, as the static library's calls.
+struct DetmathGeometryStatic {
+    struct Dot3 {
+        static float run(Vector&, const Vector& a, const Vector& b) {
+            return (vector_dot3)(&a, &b);
+        }
+    };
+    struct Cross3 {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            (vector_cross3)(&dst, &a, &b);
+            return 0.0F;
+        }
+    };
+    struct Normalize3 {
+        static float run(Vector& dst, const Vector&, const Vector& b) {
+            return static_cast<float>((vector_normalize3)(&dst, &b));
+        }
+    };
+    struct QuatRotate {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            Quat q;
+            std::memcpy(&q, &a, sizeof q);
+            (quat_rotate)(&dst, &q, &b);
+            return 0.0F;
+        }
+    };
+    struct QuatMultiply {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            Quat q;
+            Quat r;
+            Quat out;
+            std::memcpy(&q, &a, sizeof q);
+            std::memcpy(&r, &b, sizeof r);
+            (quat_multiply)(&out, &q, &r);
+            std::memcpy(&dst, &out, sizeof dst);
+            return 0.0F;
+        }
+    };
+};
+
+#if defined(DETMATH_BENCH_GLM)
+struct GlmGeometry {
+    using V = glm::vec4;
+    static glm::quat quat(const V& v) { return glm::quat(v.w, v.x, v.y, v.z); }
+    static V vec(const glm::quat& q) { return V(q.x, q.y, q.z, q.w); }
+    struct Dot3 {
+        static float run(V&, const V& a, const V& b) {
+            return glm::dot(glm::vec3(a), glm::vec3(b));
+        }
+    };
+    struct Cross3 {
+        static float run(V& dst, const V& a, const V& b) {
+            dst = V(glm::cross(glm::vec3(a), glm::vec3(b)), 0.0F);
+            return 0.0F;
+        }
+    };
+    struct Normalize3 {
+        static float run(V& dst, const V&, const V& b) {
+            dst = V(glm::normalize(glm::vec3(b)), b.w);
+            return 0.0F;
+        }
+    };
+    struct QuatRotate {
+        static float run(V& dst, const V& a, const V& b) {
+            dst = V(quat(a) * glm::vec3(b), b.w);
+            return 0.0F;
+        }
+    };
+    struct QuatMultiply {
+        static float run(V& dst, const V& a, const V& b) {
+            dst = vec(quat(a) * quat(b));
+            return 0.0F;
+        }
+    };
+};
+#endif
+
+#if defined(DETMATH_BENCH_CGLM)
+struct CglmGeometry {
+    using V = CglmVec;
+    static float* in(const V& v) { return const_cast<float*>(v.v); }
+    struct Dot3 {
+        static float run(V&, const V& a, const V& b) { return glm_vec3_dot(in(a), in(b)); }
+    };
+    struct Cross3 {
+        static float run(V& dst, const V& a, const V& b) {
+            glm_vec3_cross(in(a), in(b), dst.v);
+            dst.v[3] = 0.0F;
+            return 0.0F;
+        }
+    };
+    struct Normalize3 {
+        static float run(V& dst, const V&, const V& b) {
+            glm_vec3_normalize_to(in(b), dst.v);
+            return 0.0F;
+        }
+    };
+    struct QuatRotate {
+        static float run(V& dst, const V& a, const V& b) {
+            glm_quat_rotatev(in(a), in(b), dst.v);
+            return 0.0F;
+        }
+    };
+    struct QuatMultiply {
+        static float run(V& dst, const V& a, const V& b) {
+            glm_quat_mul(in(a), in(b), dst.v);
+            return 0.0F;
+        }
+    };
+};
+#endif
+
+template <typename Lib, typename Ops>
+void register_geometry(const char* library) {
+    register_single("dot3_each", library, bench_geometry_each<Lib, typename Ops::Dot3>);
+    register_single("cross3_each", library, bench_geometry_each<Lib, typename Ops::Cross3>);
+    register_single("normalize3_each", library, bench_geometry_each<Lib, typename Ops::Normalize3>);
+    register_single("quat_rotate_each", library,
+                    bench_geometry_each<Lib, typename Ops::QuatRotate>);
+    register_single("quat_multiply_each", library,
+                    bench_geometry_each<Lib, typename Ops::QuatMultiply>);
+}
+
 }  // namespace
 
 void register_single_calls() {
@@ -257,6 +453,14 @@ void register_single_calls() {
 #endif
 #if defined(DETMATH_BENCH_CGLM)
     register_library<CglmSingle>("cglm");
+#endif
+    register_geometry<Detmath, DetmathGeometry>("detmath-inline");
+    register_geometry<Detmath, DetmathGeometryStatic>("detmath-static");
+#if defined(DETMATH_BENCH_GLM)
+    register_geometry<Glm, GlmGeometry>("glm");
+#endif
+#if defined(DETMATH_BENCH_CGLM)
+    register_geometry<Cglm, CglmGeometry>("cglm");
 #endif
 #if defined(__x86_64__)
     register_single("mode_check", "stmxcsr", bench_mode_register);

@@ -4,6 +4,7 @@
 #include "inline_ops.h"
 
 #include <detmath/linalg.h>
+#include <detmath/quat.h>
 
 #if !defined(INLINE_OPS_NAME) || !defined(INLINE_OPS_LABEL)
 #error "INLINE_OPS_NAME and INLINE_OPS_LABEL name the table"
@@ -30,6 +31,18 @@ static void transform_n(Vector* vecs, int count, const Matrix* m) {
 }
 
 static void multiply(Matrix* dst, const Matrix* a, const Matrix* b) { matrix_multiply(dst, a, b); }
+
+static float dot3(const Vector* a, const Vector* b) { return vector_dot3(a, b); }
+
+static void cross3(Vector* dst, const Vector* a, const Vector* b) { vector_cross3(dst, a, b); }
+
+static float length3(const Vector* v) { return vector_length3(v); }
+
+static int normalize3(Vector* dst, const Vector* v) { return vector_normalize3(dst, v); }
+
+static void rotate(Vector* dst, const Quat* q, const Vector* v) { quat_rotate(dst, q, v); }
+
+static void quat_product(Quat* dst, const Quat* a, const Quat* b) { quat_multiply(dst, a, b); }
 
 static int needs_library(const Vector* lanes) {
 #if defined(DETMATH_INLINE_ENABLED)
@@ -65,6 +78,12 @@ const InlineOps INLINE_OPS_NAME = {
     transform,
     transform_n,
     multiply,
+    dot3,
+    cross3,
+    length3,
+    normalize3,
+    rotate,
+    quat_product,
     needs_library,
 };
 

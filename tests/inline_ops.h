@@ -6,6 +6,7 @@
 #define DETMATH_TESTS_INLINE_OPS_H
 
 #include <detmath/linalg.h>
+#include <detmath/quat.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -24,6 +25,12 @@ typedef struct InlineOps {
     void (*transform)(Vector* dst, const Vector* src, const Matrix* m);
     void (*transform_n)(Vector* vecs, int count, const Matrix* m);
     void (*multiply)(Matrix* dst, const Matrix* a, const Matrix* b);
+    float (*dot3)(const Vector* a, const Vector* b);
+    void (*cross3)(Vector* dst, const Vector* a, const Vector* b);
+    float (*length3)(const Vector* v);
+    int (*normalize3)(Vector* dst, const Vector* v);
+    void (*quat_rotate)(Vector* dst, const Quat* q, const Vector* v);
+    void (*quat_multiply)(Quat* dst, const Quat* a, const Quat* b);
     /* detmath_needs_library on four lanes; 1 where there are no inline forms. */
     int (*needs_library)(const Vector* lanes);
 } InlineOps;

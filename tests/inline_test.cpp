@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
@@ -26,7 +28,9 @@
 
 // DETMATH_NO_INLINE leaves every name to the library's function.
 #if defined(DETMATH_INLINE_ENABLED) || defined(vector_transform) || defined(vector_transform_n) || \
-    defined(matrix_multiply)
+    defined(matrix_multiply) || defined(vector_dot3) || defined(vector_cross3) ||                  \
+    defined(vector_length3) || defined(vector_normalize3) || defined(quat_rotate) ||               \
+    defined(quat_multiply)
 #error "DETMATH_NO_INLINE must turn the inline forms off"
 #endif
 
@@ -260,6 +264,133 @@ TEST(InlineForms, MultiplyGivesTheLibrarysBits) {
     });
 }
 
+// --- The single-item geometry operations ------------------------------
+
+// Where the result goes: a vector of its own, which starts as a sentinel so
+// that "left untouched" shows, or the first or the second operand.
+enum class Into { own, first, second };
+
+struct Outcome {
+    Vector out;
+    std::uint32_t value;  // the bits of a float result, or an int result
+};
+
+// One operation on a and b, by the table's inline form or, with no table,
+// by the library's function.
+using Run = Outcome (*)(const InlineOps* ops, Into into, const Vector& a, const Vector& b);
+
+Quat as_quat(const Vector& v) { return Quat{v.x, v.y, v.z, v.w}; }
+Vector as_vector(const Quat& q) { return Vector{q.x, q.y, q.z, q.w}; }
+
+constexpr Vector sentinel = {12345.0F, -6789.0F, 0.5F, -0.25F};
+
+struct Geometry {
+    const char* name;
+    bool into_first;   // dst may be the first operand
+    bool into_second;  // dst may be the second operand
+    Run run;
+};
+
+const Geometry geometry[] = {
+    {"vector_dot3", false, false,
+     [](const InlineOps* ops, Into, const Vector& a, const Vector& b) {
+         const float dot = ops != nullptr ? ops->dot3(&a, &b) : vector_dot3(&a, &b);
+         return Outcome{sentinel, std::bit_cast<std::uint32_t>(dot)};
+     }},
+    {"vector_cross3", true, true,
+     [](const InlineOps* ops, Into into, const Vector& a, const Vector& b) {
+         Vector left = a;
+         Vector right = b;
+         Vector own = sentinel;
+         Vector* dst = into == Into::first ? &left : into == Into::second ? &right : &own;
+         (ops != nullptr ? ops->cross3 : vector_cross3)(dst, &left, &right);
+         return Outcome{*dst, 0};
+     }},
+    {"vector_length3", false, false,
+     [](const InlineOps* ops, Into, const Vector& a, const Vector&) {
+         const float length = ops != nullptr ? ops->length3(&a) : vector_length3(&a);
+         return Outcome{sentinel, std::bit_cast<std::uint32_t>(length)};
+     }},
+    {"vector_normalize3", true, false,
+     [](const InlineOps* ops, Into into, const Vector& a, const Vector&) {
+         Vector v = a;
+         Vector own = sentinel;
+         Vector* dst = into == Into::first ? &v : &own;
+         const int done = (ops != nullptr ? ops->normalize3 : vector_normalize3)(dst, &v);
+         return Outcome{*dst, static_cast<std::uint32_t>(done)};
+     }},
+    {"quat_rotate", false, true,
+     [](const InlineOps* ops, Into into, const Vector& a, const Vector& b) {
+         const Quat q = as_quat(a);
+         Vector v = b;
+         Vector own = sentinel;
+         Vector* dst = into == Into::second ? &v : &own;
+         (ops != nullptr ? ops->quat_rotate : quat_rotate)(dst, &q, &v);
+         return Outcome{*dst, 0};
+     }},
+    {"quat_multiply", true, true,
+     [](const InlineOps* ops, Into into, const Vector& a, const Vector& b) {
+         Quat left = as_quat(a);
+         Quat right = as_quat(b);
+         Quat own = as_quat(sentinel);
+         Quat* dst = into == Into::first ? &left : into == Into::second ? &right : &own;
+         (ops != nullptr ? ops->quat_multiply : quat_multiply)(dst, &left, &right);
+         return Outcome{as_vector(*dst), 0};
+     }},
+};
+
+bool same_outcome(const Outcome& lhs, const Outcome& rhs) {
+    return same_bytes(lhs.out, rhs.out) && lhs.value == rhs.value;
+}
+
+std::string describe(const Outcome& outcome) {
+    return oracle::describe(outcome.out) + " / " + std::to_string(outcome.value);
+}
+
+// Inputs for a geometry case: unit quaternions and vectors of every size
+// make the ordinary cases; the oracle's specials and zero vectors the rest.
+std::pair<Vector, Vector> geometry_case(Cases& cases, int i) {
+    const bool special = i % 3 == 0;
+    Vector a = cases.next_vector(special);
+    const Vector b = cases.next_vector(special);
+    if (i % 7 == 1) {
+        a = Vector{0.0F, -0.0F, 0.0F, a.w};  // a zero length: refused by normalize3
+    }
+    return {a, b};
+}
+
+TEST(InlineForms, GeometryGivesTheLibrarysBits) {
+    for (const InlineOps* ops : protected_tables) {
+        if (!runnable(*ops)) {
+            continue;
+        }
+        SCOPED_TRACE(ops->name);
+        for (const Geometry& op : geometry) {
+            SCOPED_TRACE(op.name);
+            Cases cases(25);
+            int failures = 0;
+            for (int i = 0; i < case_count && failures < 5; ++i) {
+                const auto [a, b] = geometry_case(cases, i);
+                for (const Into into : {Into::own, Into::first, Into::second}) {
+                    if ((into == Into::first && !op.into_first) ||
+                        (into == Into::second && !op.into_second)) {
+                        continue;
+                    }
+                    const Outcome ours = op.run(ops, into, a, b);
+                    const Outcome library = op.run(nullptr, into, a, b);
+                    if (!same_outcome(ours, library)) {
+                        ++failures;
+                        ADD_FAILURE()
+                            << "case " << i << " into " << static_cast<int>(into) << ": inline "
+                            << describe(ours) << ", library " << describe(library) << "\na "
+                            << oracle::describe(a) << "\nb " << oracle::describe(b);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The negative control: without the barriers, the same code compiled with
 // the same flags gives other bits, and the comparison above notices.
 TEST(InlineForms, WithoutBarriersTheFlagsChangeTheBits) {
@@ -279,6 +410,24 @@ TEST(InlineForms, WithoutBarriersTheFlagsChangeTheBits) {
         // A fused or reordered sum differs in about one lane in ten of
         // such inputs.
         EXPECT_GT(different, 4 * case_count / 100);
+        // An operation may come out exact by chance of the compiler's
+        // choices (clang computes dot3's three products in one vector
+        // multiply, which it cannot fuse); most must not.
+        int operations_differing = 0;
+        for (const Geometry& op : geometry) {
+            Cases geometry_cases(26);
+            int differing = 0;
+            for (int i = 0; i < case_count; ++i) {
+                const Vector a = geometry_cases.next_vector(false);
+                const Vector b = geometry_cases.next_vector(false);
+                differing +=
+                    !same_outcome(op.run(ops, Into::own, a, b), op.run(nullptr, Into::own, a, b));
+            }
+            operations_differing += differing > 0 ? 1 : 0;
+            std::printf("%s: %s: %d of %d results differ\n", ops->name, op.name, differing,
+                        case_count);
+        }
+        EXPECT_GE(operations_differing, 3);
         // The inline product, where the table has one (AVX).
         if (ops->inline_multiply != 0) {
             Cases products(29);
@@ -406,6 +555,10 @@ TEST(InlineForms, OtherModesGoToTheLibrary) {
                     same_bytes(both.ours, both.library) &&
                     // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
                     std::memcmp(&ours_product, &library_product, sizeof ours_product) == 0;
+                for (const Geometry& op : geometry) {
+                    same = same && same_outcome(op.run(ops, Into::own, src, src),
+                                                op.run(nullptr, Into::own, src, src));
+                }
             }
             const std::uint64_t after = read_mode();
             restore_default_mode();

@@ -87,6 +87,13 @@ static inline detmath_u32x4 detmath_bits(detmath_f32x4 lanes) {
     return bits;
 }
 
+/* x, y and z of xyz with w of w_lane: two bitwise operations, where a
+ * two-vector shuffle would cost SSE2 several. */
+static inline detmath_f32x4 detmath_with_w(detmath_f32x4 xyz, detmath_f32x4 w_lane) {
+    const detmath_u32x4 xyz_mask = {0xFFFFFFFFU, 0xFFFFFFFFU, 0xFFFFFFFFU, 0U};
+    return detmath_from_bits((detmath_bits(xyz) & xyz_mask) | (detmath_bits(w_lane) & ~xyz_mask));
+}
+
 /* Nonzero when every lane of a comparison's result is set. */
 static inline int detmath_all_lanes(detmath_i32x4 mask) {
 #if defined(__x86_64__)
@@ -98,6 +105,31 @@ static inline int detmath_all_lanes(detmath_i32x4 mask) {
     __builtin_memcpy(&lanes, &mask, sizeof lanes);
     return vminvq_u32(lanes) != 0;
 #endif
+}
+
+/* The correctly rounded square root and quotients, as instructions the
+ * compiler cannot replace: under -ffast-math it may compute either from a
+ * reciprocal estimate, which rounds differently. */
+static inline float detmath_sqrt(float value) {
+#if defined(__x86_64__) && defined(__AVX__)
+    __asm__("vsqrtss %0, %0, %0" : "+x"(value));
+#elif defined(__x86_64__)
+    __asm__("sqrtss %0, %0" : "+x"(value));
+#else
+    __asm__("fsqrt %s0, %s0" : "+w"(value));
+#endif
+    return value;
+}
+
+static inline detmath_f32x4 detmath_divide(detmath_f32x4 dividend, detmath_f32x4 divisor) {
+#if defined(__x86_64__) && defined(__AVX__)
+    __asm__("vdivps %1, %0, %0" : "+x"(dividend) : "x"(divisor));
+#elif defined(__x86_64__)
+    __asm__("divps %1, %0" : "+x"(dividend) : "x"(divisor));
+#else
+    __asm__("fdiv %0.4s, %0.4s, %1.4s" : "+w"(dividend) : "w"(divisor));
+#endif
+    return dividend;
 }
 
 /* Nonzero when the library must compute the result instead of the inline
@@ -137,6 +169,12 @@ static inline int detmath_needs_library(detmath_f32x4 result) {
     probe = probe + detmath_from_bits(second);
     DETMATH_BARRIER(probe);
     return !detmath_all_lanes(detmath_bits(probe) == expected);
+}
+
+/* detmath_needs_library for a single result. */
+static inline int detmath_needs_library1(float result) {
+    const detmath_f32x4 lanes = {result, result, result, result};
+    return detmath_needs_library(lanes);
 }
 
 #endif /* DETMATH_INLINE_ENABLED */

@@ -69,20 +69,22 @@
  * turn, each read whole before it is written.
  *
  * Inline forms: with GCC or Clang on x86-64 and on little-endian AArch64,
- * vector_transform is also a function-like macro that computes in the
- * caller (and vector_transform_n one that does so for one or two vectors,
- * and matrix_multiply one where the caller compiles for AVX), with the
- * library's bits whatever the caller's compiler flags
- * (-ffast-math, -ffp-contract=fast and -march=native included). When a
- * result has a NaN or infinite lane, or the calling thread's floating-point
- * mode is not the default one (round to nearest, subnormals kept), the macro
- * calls the library's function instead, so that such results are exactly
- * the library's too. (vector_transform)(...) and &vector_transform always
- * reach the library's function; defining DETMATH_NO_INLINE before the first
- * include turns the inline forms off. The inline forms compute with the
- * caller's exception masks (and their test of the mode makes a subnormal
- * and inexact sums), so a program that unmasks floating-point exceptions
- * must define DETMATH_NO_INLINE. */
+ * vector_transform, vector_dot3, vector_cross3, vector_length3 and
+ * vector_normalize3 (and quat_rotate and quat_multiply in <detmath/quat.h>)
+ * are also function-like macros that compute in the caller (and so are
+ * vector_transform_n for one or two vectors, and matrix_multiply where the
+ * caller compiles for AVX), with the library's bits whatever the caller's
+ * compiler flags (-ffast-math, -ffp-contract=fast and -march=native
+ * included). When a result has a NaN or infinite lane, or the calling
+ * thread's floating-point mode is not the default one (round to nearest,
+ * subnormals kept), the macro calls the library's function instead, so that
+ * such results are exactly the library's too. (vector_transform)(...) and
+ * &vector_transform, and the same for the others, always reach the
+ * library's function; defining DETMATH_NO_INLINE before the first include
+ * turns the inline forms off. The inline forms compute with the caller's
+ * exception masks (and their test of the mode makes a subnormal and inexact
+ * sums), so a program that unmasks floating-point exceptions must define
+ * DETMATH_NO_INLINE. */
 #ifndef DETMATH_LINALG_H
 #define DETMATH_LINALG_H
 
@@ -370,6 +372,130 @@ static inline void detmath_vector_transform_n(Vector* vecs, int count, const Mat
 }
 
 #define vector_transform_n(vecs, count, m) detmath_vector_transform_n((vecs), (count), (m))
+
+/* (a.x*b.x + a.y*b.y) + a.z*b.z, from the lanes in memory (extracting them
+ * from a vector register costs more). */
+static inline float detmath_dot3_sum(const Vector* a, const Vector* b) {
+    float x = a->x * b->x;
+    float y = a->y * b->y;
+    float z = a->z * b->z;
+    float sum;
+    DETMATH_BARRIER(x);
+    DETMATH_BARRIER(y);
+    DETMATH_BARRIER(z);
+    sum = x + y;
+    DETMATH_BARRIER(sum);
+    sum = sum + z;
+    DETMATH_BARRIER(sum);
+    return sum;
+}
+
+/* a x b with w = +0: a * b.yzx - a.yzx * b holds the z, x and y lanes, each
+ * the same two products as the header writes them. */
+static inline detmath_f32x4 detmath_cross3_lanes(detmath_f32x4 a, detmath_f32x4 b) {
+    const detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
+    detmath_f32x4 left = a * __builtin_shufflevector(b, b, 1, 2, 0, 3);
+    detmath_f32x4 right = __builtin_shufflevector(a, a, 1, 2, 0, 3) * b;
+    detmath_f32x4 zxy;
+    DETMATH_BARRIER(left);
+    DETMATH_BARRIER(right);
+    zxy = left - right;
+    DETMATH_BARRIER(zxy);
+    return detmath_with_w(__builtin_shufflevector(zxy, zxy, 1, 2, 0, 3), zero);
+}
+
+/* The library's functions on copies, for the results the inline forms leave
+ * to it. */
+static __attribute__((noinline, cold, unused)) float detmath_dot3_call(detmath_f32x4 a,
+                                                                       detmath_f32x4 b) {
+    Vector left;
+    Vector right;
+    detmath_store4(&left.x, a);
+    detmath_store4(&right.x, b);
+    return (vector_dot3)(&left, &right);
+}
+
+static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_cross3_call(detmath_f32x4 a,
+                                                                                 detmath_f32x4 b) {
+    Vector left;
+    Vector right;
+    Vector out;
+    detmath_store4(&left.x, a);
+    detmath_store4(&right.x, b);
+    (vector_cross3)(&out, &left, &right);
+    return detmath_load4(&out.x);
+}
+
+static __attribute__((noinline, cold, unused)) float detmath_length3_call(detmath_f32x4 v) {
+    Vector copy;
+    detmath_store4(&copy.x, v);
+    return (vector_length3)(&copy);
+}
+
+static __attribute__((noinline, cold, unused)) int detmath_normalize3_call(detmath_f32x4 v,
+                                                                           detmath_f32x4* out) {
+    Vector copy;
+    Vector result;
+    int normalized;
+    detmath_store4(&copy.x, v);
+    normalized = (vector_normalize3)(&result, &copy);
+    *out = detmath_load4(&result.x);
+    return normalized;
+}
+
+static inline float detmath_vector_dot3(const Vector* a, const Vector* b) {
+    const float dot = detmath_dot3_sum(a, b);
+    if (__builtin_expect(detmath_needs_library1(dot), 0)) {
+        return detmath_dot3_call(detmath_load4(&a->x), detmath_load4(&b->x));
+    }
+    return dot;
+}
+
+static inline void detmath_vector_cross3(Vector* dst, const Vector* a, const Vector* b) {
+    const detmath_f32x4 left = detmath_load4(&a->x);
+    const detmath_f32x4 right = detmath_load4(&b->x);
+    detmath_f32x4 cross = detmath_cross3_lanes(left, right);
+    if (__builtin_expect(detmath_needs_library(cross), 0)) {
+        cross = detmath_cross3_call(left, right);
+    }
+    detmath_store4(&dst->x, cross);
+}
+
+static inline float detmath_vector_length3(const Vector* v) {
+    const float length = detmath_sqrt(detmath_dot3_sum(v, v));
+    if (__builtin_expect(detmath_needs_library1(length), 0)) {
+        return detmath_length3_call(detmath_load4(&v->x));
+    }
+    return length;
+}
+
+/* A length that is NaN or infinite goes to the library with the rest; 0 is
+ * refused here, as the library refuses it. */
+static inline int detmath_vector_normalize3(Vector* dst, const Vector* v) {
+    const detmath_f32x4 lanes = detmath_load4(&v->x);
+    const float length = detmath_sqrt(detmath_dot3_sum(v, v));
+    const detmath_f32x4 divisor = {length, length, length, length};
+    detmath_f32x4 quotients;
+    if (__builtin_expect(detmath_needs_library(divisor), 0)) {
+        detmath_f32x4 result;
+        if (detmath_normalize3_call(lanes, &result) == 0) {
+            return 0;
+        }
+        detmath_store4(&dst->x, result);
+        return 1;
+    }
+    if (!(length > 0.0F)) { /* 0: it is not NaN here */
+        return 0;
+    }
+    quotients = detmath_divide(lanes, divisor);
+    detmath_store4(&dst->x, detmath_with_w(quotients, lanes));
+    return 1;
+}
+
+#define vector_dot3(a, b) detmath_vector_dot3((a), (b))
+#define vector_cross3(dst, a, b) detmath_vector_cross3((dst), (a), (b))
+#define vector_length3(v) detmath_vector_length3((v))
+#define vector_normalize3(dst, v) detmath_vector_normalize3((dst), (v))
 
 #if defined(__x86_64__) && defined(__AVX__)
 /* matrix_multiply inline where the caller compiles for AVX: two groups of
