@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Every public header, compiled as strict C99: they must be usable from C. */
 #include <detmath/error.h>
 #include <detmath/linalg.h>

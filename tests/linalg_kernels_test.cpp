@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every instruction set compiled into this build, run directly (not only
 // the one the dispatcher picks), and the public entry points, against the
 // oracle, bit for bit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public operations, through the dispatcher, on the documented cases,
 // in any floating-point mode of the caller, and the choice of the kernel set.
 #include <detmath/linalg.h>

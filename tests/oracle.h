@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // An independent model of every vector and matrix operation: each multiply
 // and each add is computed in double and rounded to float on its own, in the
 // documented order, and a NaN result is the canonical quiet NaN 0x7FC00000. Double holds every

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The public entry points and the oracle in the shape of a kernel table, so
 // that one test or fuzz case can run through any path or the model alike.
 #pragma once

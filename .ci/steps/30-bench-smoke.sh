@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The benchmark keeps building and running: every benchmark on tiny arrays
 # for a moment each; then the report script through the bench workflow's
 # build preset, on tiny sizes with one repetition, into a folder of its own.

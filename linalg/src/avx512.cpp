@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVX-512F kernels: four Vectors per 512-bit register. Each 128-bit block
 // of a register is computed exactly as the SSE2 kernels compute one
 // register.

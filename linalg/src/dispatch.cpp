@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one place that knows which instruction sets this build contains. It
 // chooses the widest one the running CPU supports, or the one the
 // environment variable DETMATH_KERNELS names when that one is compiled in

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The floating-point mode the library computes in, whatever mode the
 // calling thread left: round to nearest, subnormals kept (no flush to zero,
 // no denormals-are-zero), exceptions masked. A public entry point that does

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Every array operation written once, over the operations type of an
 // instruction set. The bodies own the loop shape: the overlap check, the
 // peel that aligns the destination, the unrolled steps, whole registers and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The operations that have an instruction-set-specific form, one table per
 // instruction set. Each kernel file defines its table; dispatch.cpp is the
 // only place that knows which tables exist, chooses one and installs it.

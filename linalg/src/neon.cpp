@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AArch64 Advanced SIMD kernels: one Vector or one matrix group per 128-bit
 // register.
 //

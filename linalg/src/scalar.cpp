@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The readable definition of every kernel: plain float arithmetic, one
 // rounding per multiply and per add, in the documented order, and every NaN
 // result made canonical. Every other instruction set must give exactly

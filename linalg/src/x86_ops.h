@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The x86 operations types that more than one instruction-set file uses:
 // 128-bit registers (the SSE2 kernels, and the single vectors of the wider
 // sets) and 256-bit registers (the AVX2 kernels, and the AVX-512 products),

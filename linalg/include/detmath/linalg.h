@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Single-precision vectors and 4x4 matrices for 3D geometry.
  *
  * Every result is bit-for-bit the same on every CPU and code path: each
