@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the steps in .ci/steps/.
 
 # apt_install PACKAGE...: installs what is missing, refreshing the package

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The memory-bandwidth ceiling for a number of bytes: an in-place
 // read-modify-write pass with the widest stores the CPU has, and memcpy.
 #include "ceilings.h"

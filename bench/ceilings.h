@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The memory-bandwidth ceiling for the bytes an operation moves: every
 // benchmark of it reports bytes read and written per second.
 #pragma once

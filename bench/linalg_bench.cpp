@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the array operations (the geometry ones and the inverse of
 // each matrix of an array included) at several sizes, beside the same work
 // done with GLM, Eigen and cglm (each compiled in when it was found, see

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What each library needs to do the benchmark's work: its vector, matrix
 // and quaternion types, their float storage, and the array operations
 // written the way a user of that library would write them (the inverse one

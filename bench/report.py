@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Builds and runs the benchmark twice (its code and the peers built with -O2,
 then with -O3 -march=native; the library keeps its own flags both times),
 pinned to one core, and writes Markdown tables and PNG plots of the

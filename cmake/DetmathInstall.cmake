@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation: the public headers, the libraries, a CMake package
 # (find_package(detmath) gives detmath::linalg, detmath::util,
 # detmath::common and detmath::detmath, which is both libraries), one

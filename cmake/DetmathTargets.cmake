@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers shared by every target of the project.
 include(GNUInstallDirs)
 include(CheckLibraryExists)

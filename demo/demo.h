@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The demonstration program's printers, its test-result line, and the
  * no-op mutex functions it exports under the SDL 1.2 names. */
 #ifndef DETMATH_DEMO_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration: two vectors, a rotation matrix built from fixed sines
 // and cosines, and one vector transformed by it.
 #include "demo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text output of vectors and matrices, and the test-result line.
 #include "demo.h"
 

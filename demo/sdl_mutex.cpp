@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No-op mutex functions under the SDL 1.2 names, exported from the
 // executable for code that looks them up there. This program has one thread,
 // so there is nothing to lock.

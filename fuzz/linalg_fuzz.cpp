@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every vector and matrix operation on arbitrary bit patterns (NaNs,
 // infinities, subnormals, signed zeros) against the tests' oracle, bit for
 // bit (so every NaN computed must be the canonical one), with every aliasing

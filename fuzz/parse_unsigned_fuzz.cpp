@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // parse_unsigned on any text against a reference written straight from the
 // documented rules, in a different way from the implementation: it cuts out
 // the digit run first and judges its size by its length and spelling, not by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // str_printf_alloc against the C library's own snprintf. The input chooses
 // the pieces of a format from a safe grammar (literal text with every '%'
 // doubled, "%%", "%s", "%d", "%*d" and "%.*s") and their arguments; the

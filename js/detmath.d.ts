@@ -50,6 +50,12 @@ export class Floats extends WasmArray<Floats> {
     private constructor();
 }
 
+/** Quaternions of four floats x, y, z, w (w the real part). */
+export class Quats extends WasmArray<Quats> {
+    #private;
+    private constructor();
+}
+
 /**
  * One instance of the library. Every operation's result is the same bits as the
  * native library gives; counts larger than an array throw RangeError, counts of
@@ -64,6 +70,7 @@ export class Detmath {
     vectors(count: number): Vectors;
     matrices(count: number): Matrices;
     floats(count: number): Floats;
+    quats(count: number): Quats;
 
     /** dst[i] = src[i] + dst[i]. */
     vector_add_n(dst: Vectors, src: Vectors, count?: number): void;
@@ -89,4 +96,14 @@ export class Detmath {
     matrix_multiply_by_n(ms: Matrices, count: number, n: Matrices): void;
     /** m[0] = Rz * Ry * Rx from three sines and three cosines (each rounded to single precision). */
     matrix_rotation(m: Matrices, sx: number, sy: number, sz: number, cx: number, cy: number, cz: number): void;
+    /** vecs[i] = s * vecs[i], every lane. */
+    vector_scale_n(vecs: Vectors, count: number, s: number): void;
+    /** dst[i] = (a.x*b.x + a.y*b.y) + a.z*b.z of a[i] and b[i]. */
+    vector_dot3_n(dst: Floats, a: Vectors, b: Vectors, count?: number): void;
+    /** dst[i] = the cross product of a[i] and b[i] (vector_cross3); dst may be a or b. */
+    vector_cross3_n(dst: Vectors, a: Vectors, b: Vectors, count?: number): void;
+    /** vecs[i] = normalize3(vecs[i]) where it can be (see the C header). */
+    vector_normalize3_n(vecs: Vectors, count: number): void;
+    /** vecs[i] = q[0] rotating vecs[i], in place. */
+    quat_rotate_n(vecs: Vectors, count: number, q: Quats): void;
 }

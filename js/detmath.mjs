@@ -215,6 +215,11 @@ export class Floats extends WasmArray {
     static floatsPerItem = 1;
 }
 
+/** An array of quaternions: four floats x, y, z, w each (w the real part). */
+export class Quats extends WasmArray {
+    static floatsPerItem = VECTOR_FLOATS;
+}
+
 /** One instance of the library, with its own memory. Made by load(). */
 export class Detmath {
     #exports;
@@ -251,6 +256,11 @@ export class Detmath {
     /** A new array of count floats (contents unspecified). */
     floats(count) {
         return this.#allocate(Floats, count);
+    }
+
+    /** A new array of count quaternions (contents unspecified). */
+    quats(count) {
+        return this.#allocate(Quats, count);
     }
 
     /** dst[i] = src[i] + dst[i] for i < count. */
@@ -332,6 +342,41 @@ export class Detmath {
     matrix_rotation(m, sx, sy, sz, cx, cy, cz) {
         this.#first(m, Matrices);
         this.#exports.matrix_rotation(m.byteOffset, sx, sy, sz, cx, cy, cz);
+    }
+
+    /** vecs[i] = s * vecs[i] for i < count, lane by lane (w too). */
+    vector_scale_n(vecs, count, s) {
+        if (this.#count(count, Vectors, vecs)) {
+            this.#exports.vector_scale_n(vecs.byteOffset, count, s);
+        }
+    }
+
+    /** dst[i] = (a[i].x*b[i].x + a[i].y*b[i].y) + a[i].z*b[i].z, into Floats. */
+    vector_dot3_n(dst, a, b, count = dst.length) {
+        this.#own(dst, Floats);
+        if (this.#count(count, Vectors, a, b) && this.#count(count, Floats, dst)) {
+            this.#exports.vector_dot3_n(dst.byteOffset, a.byteOffset, b.byteOffset, count);
+        }
+    }
+
+    /** dst[i] = the cross product of a[i] and b[i] (vector_cross3); dst may be a or b. */
+    vector_cross3_n(dst, a, b, count = dst.length) {
+        this.#array3(this.#exports.vector_cross3_n, dst, a, b, count);
+    }
+
+    /** vecs[i] = normalize3(vecs[i]) for i < count; one of length 0, inf or NaN stays. */
+    vector_normalize3_n(vecs, count) {
+        if (this.#count(count, Vectors, vecs)) {
+            this.#exports.vector_normalize3_n(vecs.byteOffset, count);
+        }
+    }
+
+    /** vecs[i] = q[0] rotating vecs[i], in place, for i < count. */
+    quat_rotate_n(vecs, count, q) {
+        this.#first(q, Quats);
+        if (this.#count(count, Vectors, vecs)) {
+            this.#exports.quat_rotate_n(vecs.byteOffset, count, q.byteOffset);
+        }
     }
 
     #allocate(kind, count) {

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Records and fails heap calls in the test executable. The executable is
 // linked with --wrap for malloc, calloc, realloc and free, so every call the
 // utility library's objects make comes here first.

@@ -1,9 +1,11 @@
+/* SPDX-License-Identifier: MIT */
 /* Every public header, compiled as strict C99: they must be usable from C. */
 #include <detmath/error.h>
 #include <detmath/linalg.h>
 #include <detmath/mem.h>
 #include <detmath/prog.h>
 #include <detmath/quat.h>
+#include <detmath/trig.h>
 
 #include "scratch_file.h"
 
@@ -17,6 +19,8 @@ int main(void) {
     bool parsed;
     FILE* banner;
     Quat q;
+    float sine;
+    float cosine;
     /* The inline form where there is one; the library's function through
      * its address and in parentheses. */
     void (*transform)(Vector*, const Vector*, const Matrix*) = vector_transform;
@@ -26,6 +30,8 @@ int main(void) {
     transform(&v, &v, &m);
     quat_identity(&q);
     quat_rotate(&v, &q, &v);
+    trig_sincos(0.5f, &sine, &cosine);
+    matrix_rotation_angles(&m, sine, cosine, trig_atan2(1.0f, 2.0f));
     text = str_printf_alloc("%g", (double)v.z);
     mem_free(text);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demonstration's text formats and its test-result line.
 #include "alloc_hooks.h"
 #include "capture.h"

@@ -10,6 +10,8 @@
 #include "oracle.h"
 #include "tables.h"
 
+#include <detmath/quat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +45,13 @@ class Hash {
             add(lane);
         }
     }
+    void add(const Quat& q) {
+        for (const float lane : {q.x, q.y, q.z, q.w}) {
+            add(lane);
+        }
+    }
+    // An operation's int result (whether it could be done), as its bits.
+    void add_result(int result) { add(std::bit_cast<float>(static_cast<std::uint32_t>(result))); }
     void add(const Matrix& m) {
         for (const auto& group : m.m) {
             for (const float element : group) {
@@ -105,6 +114,19 @@ void three_operand(const KernelTable& ops, oracle::Inputs& inputs, Hash& hash) {
     std::vector<Vector> dst(static_cast<std::size_t>(array_count));
     (ops.*op)(dst.data(), a.data(), b.data(), array_count);
     hash.add(dst);
+}
+
+Quat next_quat(oracle::Inputs& inputs) {
+    const Vector v = inputs.next_vector();
+    return Quat{v.x, v.y, v.z, v.w};
+}
+
+// call_count calls of one(in, h), each drawing its own operands.
+template <typename One>
+void per_call(oracle::Inputs& in, Hash& h, One one) {
+    for (int i = 0; i < call_count; ++i) {
+        one(in, h);
+    }
 }
 
 struct DigestCase {
@@ -193,6 +215,222 @@ const DigestCase digest_cases[] = {
              matrix_rotation(&m, args[0], args[1], args[2], args[3], args[4], args[5]);
              h.add(m);
          }
+     }},
+    // The geometry: the array operations through the table, the rest through
+    // the public functions. Where an operation can refuse, its int result
+    // counts too, and what it leaves in a refused destination (zeros here).
+    {"vector_scale_n",  // the vectors, then s
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         std::vector<Vector> vecs = vectors(in, array_count);
+         ops.scale_n(vecs.data(), array_count, in.next_float());
+         h.add(vecs);
+     }},
+    {"vector_dot3_n",  // a, then b
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         const std::vector<Vector> a = vectors(in, array_count);
+         const std::vector<Vector> b = vectors(in, array_count);
+         std::vector<float> dots(static_cast<std::size_t>(array_count));
+         ops.dot3_n(dots.data(), a.data(), b.data(), array_count);
+         h.add(dots);
+     }},
+    {"vector_cross3_n", three_operand<&KernelTable::cross3_n>},
+    {"vector_normalize3_n",
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         std::vector<Vector> vecs = vectors(in, array_count);
+         ops.normalize3_n(vecs.data(), array_count);
+         h.add(vecs);
+     }},
+    {"quat_rotate_n",  // per block: q, then its vectors
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         for (int i = 0; i < block_count; ++i) {
+             const Quat q = next_quat(in);
+             std::vector<Vector> vecs = vectors(in, vectors_per_block);
+             ops.quat_rotate_n(vecs.data(), vectors_per_block, &q);
+             h.add(vecs);
+         }
+     }},
+    {"vector_dot3",  // per call: a, then b (likewise below, in argument order)
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector a = inputs.next_vector();
+             const Vector b = inputs.next_vector();
+             hash.add(vector_dot3(&a, &b));
+         });
+     }},
+    {"vector_dot4",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector a = inputs.next_vector();
+             const Vector b = inputs.next_vector();
+             hash.add(vector_dot4(&a, &b));
+         });
+     }},
+    {"vector_cross3",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector a = inputs.next_vector();
+             const Vector b = inputs.next_vector();
+             Vector r;
+             vector_cross3(&r, &a, &b);
+             hash.add(r);
+         });
+     }},
+    {"vector_length3",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector v = inputs.next_vector();
+             hash.add(vector_length3(&v));
+         });
+     }},
+    {"vector_normalize3",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector v = inputs.next_vector();
+             Vector r{};
+             hash.add_result(vector_normalize3(&r, &v));
+             hash.add(r);
+         });
+     }},
+    {"vector_lerp",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector a = inputs.next_vector();
+             const Vector b = inputs.next_vector();
+             const float t = inputs.next_float();
+             Vector r;
+             vector_lerp(&r, &a, &b, t);
+             hash.add(r);
+         });
+     }},
+    {"matrix_determinant",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Matrix m = inputs.next_matrix();
+             hash.add(matrix_determinant(&m));
+         });
+     }},
+    {"matrix_inverse",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Matrix m = inputs.next_matrix();
+             Matrix r{};
+             hash.add_result(matrix_inverse(&r, &m));
+             hash.add(r);
+         });
+     }},
+    {"matrix_inverse_rigid",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Matrix m = inputs.next_matrix();
+             Matrix r;
+             matrix_inverse_rigid(&r, &m);
+             hash.add(r);
+         });
+     }},
+    {"matrix_translation",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector v = inputs.next_vector();
+             Matrix r;
+             matrix_translation(&r, v.x, v.y, v.z);
+             hash.add(r);
+         });
+     }},
+    {"matrix_scaling",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector v = inputs.next_vector();
+             Matrix r;
+             matrix_scaling(&r, v.x, v.y, v.z);
+             hash.add(r);
+         });
+     }},
+    {"matrix_look_at",  // per call: eye, target, up
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector eye = inputs.next_vector();
+             const Vector target = inputs.next_vector();
+             const Vector up = inputs.next_vector();
+             Matrix r{};
+             hash.add_result(matrix_look_at(&r, &eye, &target, &up));
+             hash.add(r);
+         });
+     }},
+    {"matrix_orthographic",  // per call: left, right, bottom, top, near, far
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             float args[6];
+             for (float& arg : args) {
+                 arg = inputs.next_float();
+             }
+             Matrix r;
+             matrix_orthographic(&r, args[0], args[1], args[2], args[3], args[4], args[5]);
+             hash.add(r);
+         });
+     }},
+    {"quat_identity",
+     [](const KernelTable& /*ops*/, oracle::Inputs& /*in*/, Hash& h) {
+         Quat q;
+         quat_identity(&q);
+         h.add(q);
+     }},
+    {"quat_multiply",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Quat a = next_quat(inputs);
+             const Quat b = next_quat(inputs);
+             Quat r;
+             quat_multiply(&r, &a, &b);
+             hash.add(r);
+         });
+     }},
+    {"quat_conjugate",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Quat q = next_quat(inputs);
+             Quat r;
+             quat_conjugate(&r, &q);
+             hash.add(r);
+         });
+     }},
+    {"quat_normalize",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Quat q = next_quat(inputs);
+             Quat r{};
+             hash.add_result(quat_normalize(&r, &q));
+             hash.add(r);
+         });
+     }},
+    {"quat_rotate",  // per call: q, then v
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Quat q = next_quat(inputs);
+             const Vector v = inputs.next_vector();
+             Vector r;
+             quat_rotate(&r, &q, &v);
+             hash.add(r);
+         });
+     }},
+    {"quat_to_matrix",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Quat q = next_quat(inputs);
+             Matrix r;
+             quat_to_matrix(&r, &q);
+             hash.add(r);
+         });
+     }},
+    {"quat_nlerp",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Quat a = next_quat(inputs);
+             const Quat b = next_quat(inputs);
+             const float t = inputs.next_float();
+             Quat r{};
+             quat_nlerp(&r, &a, &b, t);
+             hash.add(r);
+         });
      }},
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Unsigned parsing and the error codes' texts.
 #include <detmath/error.h>
 

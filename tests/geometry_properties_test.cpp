@@ -5,6 +5,7 @@
 // in units of float's epsilon (2^-23) times the scale of the values.
 #include <detmath/linalg.h>
 #include <detmath/quat.h>
+#include <detmath/trig.h>
 
 #include "oracle.h"
 
@@ -267,6 +268,143 @@ TEST(GeometryProperties, OrthographicMapsTheBoxOntoTheClipCube) {
         EXPECT_NEAR(clip.y, 1.0, 1e-4);
         EXPECT_NEAR(clip.z, 1.0, 1e-4);
         EXPECT_EQ(clip.w, 1.0F);
+    }
+}
+
+// The same rotation two ways: quaternions about x, y and z composed (x
+// first), and matrix_rotation_angles, each element within a few epsilons.
+TEST(GeometryProperties, AxisAngleQuaternionsComposeToTheRotationMatrix) {
+    Uniform random(39);
+    const Vector x_axis = {1, 0, 0, 0};
+    const Vector y_axis = {0, 1, 0, 0};
+    const Vector z_axis = {0, 0, 1, 0};
+    double worst = 0.0;
+    for (int trial = 0; trial < 5000; ++trial) {
+        const float ax = random.next(-3.2F, 3.2F);
+        const float ay = random.next(-3.2F, 3.2F);
+        const float az = random.next(-3.2F, 3.2F);
+        Quat qx;
+        Quat qy;
+        Quat qz;
+        quat_from_axis_angle(&qx, &x_axis, ax);
+        quat_from_axis_angle(&qy, &y_axis, ay);
+        quat_from_axis_angle(&qz, &z_axis, az);
+        Quat q;
+        quat_multiply(&q, &qy, &qx);
+        quat_multiply(&q, &qz, &q);
+        Matrix from_quat;
+        quat_to_matrix(&from_quat, &q);
+        Matrix from_angles;
+        matrix_rotation_angles(&from_angles, ax, ay, az);
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                worst = std::max(worst, std::fabs(double{from_quat.m[i][j]} - from_angles.m[i][j]));
+            }
+        }
+    }
+    RecordProperty("worst_in_epsilons", static_cast<int>(std::ceil(worst / epsilon)));
+    EXPECT_LE(worst, 8 * epsilon);
+}
+
+// Slerp starts at a, ends at b (or -b, whichever is nearer), and turns at a
+// constant speed: halfway is the rotation by half the angle between.
+TEST(GeometryProperties, SlerpFollowsTheShorterArcAtConstantSpeed) {
+    Uniform random(40);
+    double worst = 0.0;
+    const auto distance = [](const Quat& p, const Quat& q) {
+        double sum = 0.0;
+        const float lhs[4] = {p.x, p.y, p.z, p.w};
+        const float rhs[4] = {q.x, q.y, q.z, q.w};
+        for (int k = 0; k < 4; ++k) {
+            sum = std::max(sum, std::fabs(double{lhs[k]} - rhs[k]));
+        }
+        return sum;
+    };
+    for (int trial = 0; trial < 5000; ++trial) {
+        const Vector axis = [&random] {
+            Vector v = random.vector(-1, 1, 0);
+            while (vector_normalize3(&v, &v) == 0) {
+                v = random.vector(-1, 1, 0);
+            }
+            return v;
+        }();
+        const float angle = random.next(0.1F, 3.1F);
+        const Quat a = random.rotation();
+        Quat turn;
+        quat_from_axis_angle(&turn, &axis, angle);
+        Quat b;
+        quat_multiply(&b, &turn, &a);
+        Quat half_turn;
+        quat_from_axis_angle(&half_turn, &axis, 0.5F * angle);
+        Quat expected_mid;
+        quat_multiply(&expected_mid, &half_turn, &a);
+        // -b is the same rotation: the shorter arc is the same one.
+        const Quat minus_b = {-b.x, -b.y, -b.z, -b.w};
+        Quat start;
+        Quat end;
+        Quat mid;
+        Quat mid_of_minus_b;
+        quat_slerp(&start, &a, &b, 0.0F);
+        quat_slerp(&end, &a, &b, 1.0F);
+        quat_slerp(&mid, &a, &b, 0.5F);
+        quat_slerp(&mid_of_minus_b, &a, &minus_b, 0.5F);
+        worst = std::max({worst, distance(start, a), distance(end, b), distance(mid, expected_mid),
+                          distance(mid_of_minus_b, expected_mid)});
+    }
+    RecordProperty("worst_in_epsilons", static_cast<int>(std::ceil(worst / epsilon)));
+    EXPECT_LE(worst, 64 * epsilon);
+}
+
+// Nearly parallel rotations are interpolated by quat_nlerp, bit for bit.
+TEST(GeometryProperties, SlerpOfNearlyParallelRotationsIsNlerp) {
+    Uniform random(41);
+    for (int trial = 0; trial < 1000; ++trial) {
+        const Quat a = random.rotation();
+        Quat b = a;
+        b.w = b.w + random.next(-0.01F, 0.01F);
+        quat_normalize(&b, &b);
+        const float t = random.next(-0.5F, 1.5F);
+        Quat slerped;
+        Quat nlerped;
+        quat_slerp(&slerped, &a, &b, t);
+        quat_nlerp(&nlerped, &a, &b, t);
+        const float d = ((a.x * b.x + a.y * b.y) + a.z * b.z) + a.w * b.w;
+        if (std::fabs(d) > 0.9995F) {
+            EXPECT_TRUE(oracle::same_bits(slerped, nlerped)) << oracle::describe(slerped);
+        }
+    }
+}
+
+// The near plane maps to depth -1 and the far plane to +1, and the field of
+// view to the edges of clip space.
+TEST(GeometryProperties, PerspectiveMapsTheFrustumOntoTheClipCube) {
+    Uniform random(42);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const float fovy = random.next(0.2F, 2.8F);
+        const float aspect = random.next(0.5F, 2.5F);
+        const float z_near = random.next(0.1F, 10);
+        const float z_far = z_near + random.next(1, 1000);
+        Matrix m;
+        matrix_perspective(&m, fovy, aspect, z_near, z_far);
+        const double half_height = std::tan(0.5 * fovy);
+        const auto project = [&m](double x, double y, double z) {
+            const Vector p = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z),
+                              1.0F};
+            Vector clip;
+            vector_transform(&clip, &p, &m);
+            return Vector{clip.x / clip.w, clip.y / clip.w, clip.z / clip.w, clip.w};
+        };
+        const Vector near_corner =
+            project(-z_near * half_height * aspect, -z_near * half_height, -z_near);
+        EXPECT_NEAR(near_corner.x, -1.0, 1e-4);
+        EXPECT_NEAR(near_corner.y, -1.0, 1e-4);
+        EXPECT_NEAR(near_corner.z, -1.0, 1e-3);
+        EXPECT_NEAR(near_corner.w, z_near, 1e-4 * z_near);
+        const Vector far_corner =
+            project(z_far * half_height * aspect, z_far * half_height, -z_far);
+        EXPECT_NEAR(far_corner.x, 1.0, 1e-4);
+        EXPECT_NEAR(far_corner.y, 1.0, 1e-4);
+        EXPECT_NEAR(far_corner.z, 1.0, 1e-3);
     }
 }
 

@@ -121,6 +121,25 @@ TEST(GeometryOracle, SingleOperationsMatchOnOrdinaryInputs) {
     }
 }
 
+// Unit quaternions in every role, so that quat_slerp takes its sines as
+// often as it falls back to quat_nlerp.
+TEST(GeometryOracle, SingleOperationsMatchOnRotations) {
+    oracle::Inputs inputs(27);
+    for (int trial = 0; trial < 3000; ++trial) {
+        State s = ordinary_state(inputs);
+        for (Quat& q : s.q) {
+            quat_normalize(&q, &q);
+        }
+        if (trial % 3 == 0) {
+            // Nearly the same rotation: around the threshold of nlerp.
+            s.q[1] = s.q[0];
+            s.q[1].w = s.q[1].w + 0.03F * s.f[0];
+            quat_normalize(&s.q[1], &s.q[1]);
+        }
+        ASSERT_NO_FATAL_FAILURE(expect_all_cases_match(s)) << "trial " << trial;
+    }
+}
+
 // Every pair of special vectors as the operands, each vector also read as a
 // quaternion and as the lanes of a matrix.
 TEST(GeometryOracle, SingleOperationsMatchOnSpecialVectors) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every instruction set compiled into this build, run directly (not only
 // the one the dispatcher picks), and the public entry points, against the
 // oracle, bit for bit.
@@ -543,6 +544,12 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
          [](const KernelTable& t, Workspace& w, int n) { t.normalize3_n(w.v(0), n); }},
         {"quat_rotate_n", [](const KernelTable& t, Workspace& w,
                              int n) { t.quat_rotate_n(w.v(0), n, w.quat_in_vectors(9)); }},
+        {"sin_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.sin_n(&w.v(0)->x, &w.v(8)->x, n); }},
+        {"cos_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.cos_n(&w.v(0)->x, &w.v(8)->x, n); }},
+        {"sincos_n", [](const KernelTable& t, Workspace& w,
+                        int n) { t.sincos_n(&w.v(0)->x, &w.v(4)->x, &w.v(8)->x, n); }},
     };
     oracle::Inputs inputs(9);
     for (const Operation& operation : operations) {

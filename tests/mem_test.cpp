@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heap wrappers and string helpers, with the heap calls they make observed.
 #include <detmath/mem.h>
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // An independent model of every vector and matrix operation: each multiply
 // and each add is computed in double and rounded to float on its own, in the
 // documented order, and a NaN result is the canonical quiet NaN 0x7FC00000. Double holds every
@@ -89,6 +90,14 @@ void scaling(Matrix* m, float x, float y, float z);
 int look_at(Matrix* m, const Vector* eye, const Vector* target, const Vector* up);
 void orthographic(Matrix* m, float left, float right, float bottom, float top, float z_near,
                   float z_far);
+
+// The operations built on sines, cosines and their inverses call the
+// library's trig_* functions as given primitives: they are correctly
+// rounded, which their own tests prove against MPFR, so their results are
+// the one right answer and need no model here.
+void perspective(Matrix* m, float fovy, float aspect, float z_near, float z_far);
+void quat_from_axis_angle(Quat* q, const Vector* axis, float angle);
+void quat_slerp(Quat* dst, const Quat* a, const Quat* b, float t);
 
 void quat_identity(Quat* q);
 void quat_multiply(Quat* dst, const Quat* a, const Quat* b);

@@ -4,6 +4,8 @@
 // with every step one call of mul, add, sub, div or sqrt.
 #include "oracle.h"
 
+#include <detmath/trig.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -250,6 +252,17 @@ int look_at(Matrix* m, const Vector* eye, const Vector* target, const Vector* up
     return 1;
 }
 
+void perspective(Matrix* m, float fovy, float aspect, float z_near, float z_far) {
+    const float f = div(1.0F, trig_tan(mul(0.5F, fovy)));
+    const float depth = sub(z_near, z_far);
+    *m = Matrix{};
+    m->m[0][0] = div(f, aspect);
+    m->m[1][1] = f;
+    m->m[2][2] = div(add(z_far, z_near), depth);
+    m->m[2][3] = -1.0F;
+    m->m[3][2] = div(mul(mul(2.0F, z_far), z_near), depth);
+}
+
 void orthographic(Matrix* m, float left, float right, float bottom, float top, float z_near,
                   float z_far) {
     identity(m);
@@ -270,6 +283,13 @@ Quat as_quat(const Vector& v) { return Quat{v.x, v.y, v.z, v.w}; }
 }  // namespace
 
 void quat_identity(Quat* q) { *q = Quat{0.0F, 0.0F, 0.0F, 1.0F}; }
+
+void quat_from_axis_angle(Quat* q, const Vector* axis, float angle) {
+    float s = 0.0F;
+    float c = 0.0F;
+    trig_sincos(mul(0.5F, angle), &s, &c);
+    *q = Quat{mul(axis->x, s), mul(axis->y, s), mul(axis->z, s), c};
+}
 
 void quat_multiply(Quat* dst, const Quat* a, const Quat* b) {
     const Quat l = *a;
@@ -361,6 +381,26 @@ void quat_nlerp(Quat* dst, const Quat* a, const Quat* b, float t) {
     if (oracle::quat_normalize(dst, &r) == 0) {
         *dst = r;
     }
+}
+
+void quat_slerp(Quat* dst, const Quat* a, const Quat* b, float t) {
+    const Vector from = as_vector(*a);
+    Vector to = as_vector(*b);
+    float d = dot4(from, to);
+    if (d < 0.0F) {
+        to = Vector{-to.x, -to.y, -to.z, -to.w};
+        d = -d;
+    }
+    if (std::isnan(d) || d > 0.9995F) {
+        oracle::quat_nlerp(dst, a, b, t);
+        return;
+    }
+    const float theta = trig_acos(d);
+    const float s = trig_sin(theta);
+    const float wa = div(trig_sin(mul(sub(1.0F, t), theta)), s);
+    const float wb = div(trig_sin(mul(t, theta)), s);
+    const auto mix = [&](float lhs, float rhs) { return add(mul(wa, lhs), mul(wb, rhs)); };
+    *dst = Quat{mix(from.x, to.x), mix(from.y, to.y), mix(from.z, to.z), mix(from.w, to.w)};
 }
 
 bool same_bits(const Quat& lhs, const Quat& rhs) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's identity, its banner, and the message printers, with
 // standard error captured for real.
 #include "capture.h"

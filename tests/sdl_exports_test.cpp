@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL-named functions, looked up by name in this executable's dynamic
 // symbol table (it is linked the way the demonstration is) and called there.
 #include "demo.h"

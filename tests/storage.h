@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Arrays of vectors and matrices placed a given number of bytes (0 to 60,
 // four by default) past a 64-byte boundary, so that every kernel is tested
 // on storage that is not 16-byte aligned, and the kernels whose path

@@ -1,9 +1,11 @@
+/* SPDX-License-Identifier: MIT */
 // The public entry points and the oracle in the shape of a kernel table, so
 // that one test or fuzz case can run through any path or the model alike.
 #pragma once
 
 #include <detmath/linalg.h>
 #include <detmath/quat.h>
+#include <detmath/trig.h>
 
 #include "kernels.h"
 #include "oracle.h"
@@ -34,8 +36,13 @@ inline constexpr detmath::KernelTable public_api = {
     .normalize3_n = vector_normalize3_n,
     .quat_rotate_n = quat_rotate_n,
     .inverse = matrix_inverse,
+    .sin_n = trig_sin_n,
+    .cos_n = trig_cos_n,
+    .sincos_n = trig_sincos_n,
 };
 
+// The trig arrays have no entries here: they are checked against the
+// correctly rounded scalar functions instead (trig_test.cpp, trig_check).
 inline constexpr detmath::KernelTable oracle = {
     .name = "oracle",
     .supported = always_supported,
@@ -53,6 +60,9 @@ inline constexpr detmath::KernelTable oracle = {
     .normalize3_n = oracle::normalize3_n,
     .quat_rotate_n = oracle::quat_rotate_n,
     .inverse = oracle::inverse,
+    .sin_n = nullptr,
+    .cos_n = nullptr,
+    .sincos_n = nullptr,
 };
 
 // Every compiled kernel table, narrowest first, and then the public

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The portable scalar build, clang, and shared libraries, each with the
 # whole test suite.
 set -euo pipefail

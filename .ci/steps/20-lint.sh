@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # clang-format and clang-tidy must be clean on every tracked source, with
 # the compile commands of the default build.
 set -euo pipefail

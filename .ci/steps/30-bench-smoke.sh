@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The benchmark keeps building and running: every benchmark on tiny arrays
 # for a moment each; then the report script through the bench workflow's
 # build preset, on tiny sizes with one repetition, into a folder of its own.
@@ -16,7 +17,9 @@ build/bench/bench/linalg_bench --detmath_sizes=16,37 --benchmark_min_time=0.001 
 grep -q '^transform_n/detmath/37' "$log"
 grep -q '^transform_n@16/detmath/37' "$log"
 grep -q '^inverse/detmath/37' "$log"
-echo "benchmark smoke run passed ($(grep -c '/s$' "$log") benchmarks)"
+build/bench/bench/trig_bench --benchmark_min_time=0.001 >"$work/trig.log"
+grep -q '^sin/100/detmath' "$work/trig.log"
+echo "benchmark smoke run passed ($(grep -c '/s$' "$log") + $(grep -c '/s$' "$work/trig.log") benchmarks)"
 
 cmake --preset bench \
     "-DDETMATH_BENCH_REPORT_ARGS=--repetitions=1;--min-time=0.001;--sizes=16,37;--out=$work/out" \

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross builds run under qemu-user: AArch64 with the NEON kernels, and
 # big-endian s390x with the scalar ones. The whole test suite runs on each,
 # the demonstration's output included (CTest passes the emulator on). Each

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Everything built with -O3 -march=native -ffast-math in the global C and C++
 # flags: the library's and the oracle's own flags must keep every rounding,
 # and no executable or shared library of the project may carry the start-up

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The whole test suite under AddressSanitizer (with LeakSanitizer) and
 # UndefinedBehaviorSanitizer: any report stops the test that caused it and
 # fails it. Then the demonstration of the ordinary build under valgrind,

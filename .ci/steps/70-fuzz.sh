@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every fuzz target for a bounded time (DETMATH_FUZZ_SECONDS, 60 by default),
 # all at once, each on a scratch copy of its seed corpus fuzz/corpus/<name>/,
 # so that the inputs it discovers stay out of the repository. A finding

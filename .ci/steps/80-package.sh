@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The installed package, used the ways a consumer would: find_package against
 # installed static and shared trees, from a C and C++ project and from a
 # C-only one (no C++ compiler enabled), add_subdirectory of the source tree,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # 64-bit Windows, cross-compiled with MinGW-w64: the whole test suite runs
 # under wine, the check that the demonstration's export table lists exactly
 # the four SDL-named functions included.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu;
 # programs built here run under qemu-user (package qemu-user).
 set(CMAKE_SYSTEM_NAME Linux)

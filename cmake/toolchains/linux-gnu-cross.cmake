@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the Linux cross toolchain files: Debian's cross compilers and
 # binutils for DETMATH_CROSS_TRIPLET, the target's libraries under
 # /usr/<triplet>, and DETMATH_QEMU to run what is built (tests and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles for big-endian 64-bit IBM Z Linux with Debian's
 # g++-s390x-linux-gnu; programs built here run under qemu-user. There is no
 # four-lane instruction set for this target, so the scalar kernels are built.

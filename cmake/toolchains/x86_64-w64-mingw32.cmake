@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles for 64-bit Windows with Debian's g++-mingw-w64-x86-64. The
 # posix thread variant is used: GoogleTest needs std::mutex, which the win32
 # variant's C++ library lacks.

@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
-/* Every public detmath header at once: the vector and matrix library, the
- * utility library, the version and the export macros. A program links both
- * libraries to use it (CMake: detmath::detmath; pkg-config: detmath). */
+/* Every public detmath header at once: the vector and matrix library and its
+ * trig functions, the utility library, the version and the export macros. A
+ * program links both libraries to use it (CMake: detmath::detmath;
+ * pkg-config: detmath). */
 #ifndef DETMATH_DETMATH_H
 #define DETMATH_DETMATH_H
 
@@ -12,6 +13,7 @@
 #include <detmath/mem.h>
 #include <detmath/prog.h>
 #include <detmath/quat.h>
+#include <detmath/trig.h>
 #include <detmath/version.h>
 
 #endif

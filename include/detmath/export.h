@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Symbol visibility for the detmath libraries.
  *
  * DETMATH_API marks every public function and variable. A static build

@@ -145,6 +145,21 @@ describe('argument checks', () => {
         assert.ok(a.floats.every((x) => x === 1));
     });
 
+    test('the geometry arrays: Floats for dot products, Quats for rotations', () => {
+        const dots = dm.floats(1);
+        const q = dm.quats(1);
+        assert.throws(() => dm.vector_dot3_n(dots, b, b, 2), RangeError);
+        assert.throws(() => dm.vector_dot3_n(a, b, b, 1), TypeError);
+        assert.throws(() => dm.quat_rotate_n(a, 2, m), TypeError);
+        q.floats.set([0, 0, 0, 1]);  // the identity rotation
+        a.floats.set([1, 2, 3, 4, 5, 6, 7, 8]);
+        dm.quat_rotate_n(a, 2, q);
+        dm.vector_dot3_n(dots, a, a);
+        assert.equal(dots.floats[0], 14);
+        dots.free();
+        q.free();
+    });
+
     test('counts must be integers', () => {
         assert.throws(() => dm.vector_add_n(a, a, 1.5), TypeError);
         assert.throws(() => dm.vector_transform_n(a, undefined, m), TypeError);

@@ -118,6 +118,33 @@ const cases = {
     // The sines and cosines go in as JavaScript numbers, which promise no
     // NaN bits; only sy's reach a result unchanged (negated). The draws give
     // sy a NaN twice, each the plain quiet pattern, whose bits V8 keeps.
+    vector_scale_n: calls(1, (inputs) => {
+        const vecs = fillVectors(inputs, sizes.array);
+        const s = new Float32Array(1);
+        inputs.fill(new Uint32Array(s.buffer), 0, 1);
+        dm.vector_scale_n(vecs, sizes.array, s[0]);
+        return [vecs];
+    }),
+    vector_dot3_n: calls(1, (inputs) => {
+        const a = fillVectors(inputs, sizes.array);
+        const b = fillVectors(inputs, sizes.array);
+        const dots = dm.floats(sizes.array);
+        dm.vector_dot3_n(dots, a, b);
+        return [dots, a, b];
+    }),
+    vector_cross3_n: threeOperand('vector_cross3_n'),
+    vector_normalize3_n: calls(1, (inputs) => {
+        const vecs = fillVectors(inputs, sizes.array);
+        dm.vector_normalize3_n(vecs, sizes.array);
+        return [vecs];
+    }),
+    quat_rotate_n: calls(sizes.blocks, (inputs) => {
+        const q = dm.quats(1);
+        inputs.fill(q.bits, 0, 4);
+        const vecs = fillVectors(inputs, sizes.vectorsPerBlock);
+        dm.quat_rotate_n(vecs, sizes.vectorsPerBlock, q);
+        return [vecs, q];
+    }),
     matrix_rotation: calls(sizes.calls, (inputs) => {
         const args = new Float32Array(6);
         inputs.fill(new Uint32Array(args.buffer), 0, 6);

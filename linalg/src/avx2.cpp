@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AVX2 kernels: two Vectors or two matrix groups per 256-bit register. Each
 // 128-bit half of a register is computed exactly as the SSE2 kernels
 // compute one register.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CPUID tells what the processor implements; XGETBV tells which register
 // states the operating system saves on a context switch. A wide kernel may
 // run only when both agree.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // What the running x86-64 CPU and operating system can execute beyond the
 // SSE2 baseline. Compiled for the baseline only, so that it is safe to call
 // on any x86-64 CPU before a wider kernel is chosen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one place that knows which instruction sets this build contains. It
 // chooses the widest one the running CPU supports, or the one the
 // environment variable DETMATH_KERNELS names when that one is compiled in
@@ -85,6 +86,9 @@ constexpr KernelTable first_call_table = {
     .normalize3_n = first_call<&KernelTable::normalize3_n>,
     .quat_rotate_n = first_call<&KernelTable::quat_rotate_n>,
     .inverse = first_call<&KernelTable::inverse>,
+    .sin_n = first_call<&KernelTable::sin_n>,
+    .cos_n = first_call<&KernelTable::cos_n>,
+    .sincos_n = first_call<&KernelTable::sincos_n>,
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The floating-point mode the library computes in, whatever mode the
 // calling thread left: round to nearest, subnormals kept (no flush to zero,
 // no denormals-are-zero), exceptions masked. A public entry point that does
@@ -14,7 +15,10 @@
 // happen in a call the compiler cannot look into or inline (a kernel
 // table's function pointer, or a DETMATH_FP_NOINLINE function): the mode
 // switches are compiler barriers for memory and calls, not for arithmetic
-// on values in registers.
+// on values in registers. A DETMATH_FP_NOINLINE function that only returns
+// a value computed from its arguments is not enough by itself: the compiler
+// sees that it reads and writes no memory and may move the call across the
+// switches; its arguments and result pass through fp_ordered (below).
 //
 // x86-64 reads MXCSR, AArch64 FPCR; other targets the C rounding mode
 // through <cfenv>. On WebAssembly there is no mode to change and the guard
@@ -154,5 +158,24 @@ class DefaultFpMode {
 };
 
 #endif
+
+// value, as the compiler must assume it changed here: a computation that
+// uses it cannot begin before this point, nor one that produces it end
+// after. Each is an empty volatile asm, and the compiler keeps volatile asm
+// statements, the mode switches among them, in their order.
+template <typename T>
+inline T fp_ordered(T value) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__SSE2__))
+    __asm__ volatile("" : "+x"(value));
+#elif defined(__GNUC__) && defined(__aarch64__)
+    __asm__ volatile("" : "+w"(value));
+#elif defined(__GNUC__)
+    __asm__ volatile("" : "+m"(value));
+#else
+    volatile T copy = value;
+    value = copy;
+#endif
+    return value;
+}
 
 }  // namespace detmath

@@ -7,6 +7,7 @@
 // runs inside its entry point's mode guard, every NaN it computes made
 // canonical.
 #include <detmath/linalg.h>
+#include <detmath/trig.h>
 
 #include "fp_mode.h"
 #include "geometry.h"
@@ -92,6 +93,18 @@ int look_at(Matrix* m, const Vector* eye, const Vector* target, const Vector* up
     return 1;
 }
 
+void perspective(Matrix* m, float fovy, float aspect, float z_near, float z_far) {
+    const float f = 1.0F / trig_tan(0.5F * fovy);
+    const float depth = z_near - z_far;
+    Matrix r{};
+    r.m[0][0] = f / aspect;
+    r.m[1][1] = f;
+    r.m[2][2] = (z_far + z_near) / depth;
+    r.m[2][3] = -1.0F;
+    r.m[3][2] = 2.0F * z_far * z_near / depth;
+    *m = g::canonical_lanes(r);
+}
+
 void orthographic(Matrix* m, float left, float right, float bottom, float top, float z_near,
                   float z_far) {
     const float width = right - left;
@@ -174,6 +187,10 @@ void matrix_scaling(Matrix* m, float x, float y, float z) {
 
 int matrix_look_at(Matrix* m, const Vector* eye, const Vector* target, const Vector* up) {
     return in_default_mode<look_at>(m, eye, target, up);
+}
+
+void matrix_perspective(Matrix* m, float fovy, float aspect, float z_near, float z_far) {
+    in_default_mode<perspective>(m, fovy, aspect, z_near, z_far);
 }
 
 void matrix_orthographic(Matrix* m, float left, float right, float bottom, float top, float z_near,

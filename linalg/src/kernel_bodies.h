@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // Every array operation written once, over the operations type of an
 // instruction set. The bodies own the loop shape: the overlap check, the
 // peel that aligns the destination, the unrolled steps, whole registers and
@@ -15,6 +16,9 @@
 //   broadcast_group(p)       the four floats at p in every 128-bit block
 //   broadcast_float(p)       (One only) the float at p in every lane
 //   stream(p, r), stream_fence()   (optional) stores around the caches
+//   Doubles                  the operations type of double-precision lanes
+//                            that the sine and cosine arrays run on
+//                            (trig_bodies.h)
 //
 // Each instruction-set file instantiates the bodies with its own type, so
 // the symbols (detmath::add_n<detmath::x86::Lanes256<detmath::avx2::...>>)
@@ -22,6 +26,7 @@
 #pragma once
 
 #include "kernels.h"
+#include "trig_bodies.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The table of an instruction set whose every operation is one of the
-// bodies: those of kernel_bodies.h over Ops, and the geometry bodies of
-// geometry_bodies.h over GeometryOps (Ops unless a set says otherwise).
+// bodies: those of kernel_bodies.h over Ops, the geometry bodies of
+// geometry_bodies.h over GeometryOps (Ops unless a set says otherwise), and
+// the trig arrays of trig_bodies.h over Ops::Doubles.
 #pragma once
 
 #include "geometry_bodies.h"
@@ -29,6 +30,9 @@ constexpr KernelTable table_for(const char* name, bool (*supported)()) {
         .normalize3_n = normalize3_n<GeometryOps>,
         .quat_rotate_n = quat_rotate_n<GeometryOps>,
         .inverse = inverse<GeometryOps>,
+        .sin_n = trig::sin_n<typename Ops::Doubles>,
+        .cos_n = trig::cos_n<typename Ops::Doubles>,
+        .sincos_n = trig::sincos_n<typename Ops::Doubles>,
     };
 }
 

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 // The operations that have an instruction-set-specific form, one table per
 // instruction set. Each kernel file defines its table; dispatch.cpp is the
 // only place that knows which tables exist, chooses one and installs it.
@@ -46,6 +47,10 @@ struct KernelTable {
     void (*normalize3_n)(Vector* vecs, int count);
     void (*quat_rotate_n)(Vector* vecs, int count, const Quat* q);
     int (*inverse)(Matrix* dst, const Matrix* m);
+    // The trig arrays (trig_bodies.h): dst may be src, s or c may be src.
+    void (*sin_n)(float* dst, const float* src, int count);
+    void (*cos_n)(float* dst, const float* src, int count);
+    void (*sincos_n)(float* s, float* c, const float* src, int count);
 };
 
 // Every table compiled into this build, narrowest first. The scalar table is

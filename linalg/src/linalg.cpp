@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public C entry points. Operations with an instruction-set form go
 // through the installed table: one load and an indirect call. The rest are
 // plain element stores and scalar arithmetic, the same on every machine.

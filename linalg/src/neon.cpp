@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AArch64 Advanced SIMD kernels: one Vector or one matrix group per 128-bit
 // register.
 //
@@ -16,9 +17,45 @@
 namespace detmath::neon {
 namespace {
 
+// Two doubles per register for the sine and cosine arrays; the two table
+// entries are loaded one by one. vfmaq_f64 would fuse, so it is not used.
+struct Doubles {
+    using Real = float64x2_t;
+    using Index = uint64x2_t;  // the low 32 bits of each lane count
+    static constexpr int lanes = 2;
+
+    static Real set(double value) { return vdupq_n_f64(value); }
+    static Real add(Real a, Real b) { return vaddq_f64(a, b); }
+    static Real sub(Real a, Real b) { return vsubq_f64(a, b); }
+    static Real mul(Real a, Real b) { return vmulq_f64(a, b); }
+    static Real abs(Real a) { return vabsq_f64(a); }
+    static Index step_index(Real shifted) { return vreinterpretq_u64_f64(shifted); }
+    static Real sine(Index k, unsigned offset) {
+        const Index index = vandq_u64(vaddq_u64(k, vdupq_n_u64(offset)), vdupq_n_u64(255));
+        const Real first = vdupq_n_f64(trig_tables::sine_hi[vgetq_lane_u64(index, 0)]);
+        return vsetq_lane_f64(trig_tables::sine_hi[vgetq_lane_u64(index, 1)], first, 1);
+    }
+
+    static Real load(const float* p) { return vcvt_f64_f32(vld1_f32(p)); }
+    static void store(float* p, Real y) { vst1_f32(p, vcvt_f32_f64(y)); }
+    static unsigned in_range(Real ax) {
+        const uint64x2_t in =
+            vandq_u64(vcgeq_f64(ax, set(trig::tiny)), vcltq_f64(ax, set(trig::medium_end)));
+        return static_cast<unsigned>((vgetq_lane_u64(in, 0) & 1U) |
+                                     ((vgetq_lane_u64(in, 1) & 1U) << 1U));
+    }
+    static unsigned decided(Real y, Real slack) {
+        const uint32x2_t low = vreinterpret_u32_f32(vcvt_f32_f64(vsubq_f64(y, slack)));
+        const uint32x2_t high = vreinterpret_u32_f32(vcvt_f32_f64(vaddq_f64(y, slack)));
+        const uint32x2_t same = vceq_u32(low, high);
+        return (vget_lane_u32(same, 0) & 1U) | ((vget_lane_u32(same, 1) & 1U) << 1U);
+    }
+};
+
 struct Ops {
     using Reg = float32x4_t;
     using One = Ops;
+    using Doubles = neon::Doubles;
     static constexpr int vectors = 1;
 
     static Reg load(const float* p) { return vld1q_f32(p); }

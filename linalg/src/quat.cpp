@@ -5,6 +5,7 @@
 // arithmetic, each out of line so that it runs inside its entry point's
 // mode guard, every NaN it computes made canonical.
 #include <detmath/quat.h>
+#include <detmath/trig.h>
 
 #include "fp_mode.h"
 #include "geometry.h"
@@ -78,11 +79,47 @@ void nlerp(Quat* dst, const Quat* a, const Quat* b, float t) {
         *dst = g::canonical_lanes(mixed);
     }
 }
+void from_axis_angle(Quat* q, const Vector* axis, float angle) {
+    float s = 0.0F;
+    float c = 0.0F;
+    trig_sincos(0.5F * angle, &s, &c);
+    const Vector a = *axis;
+    *q = g::canonical_lanes(Quat{a.x * s, a.y * s, a.z * s, c});
+}
+
+// Above this d, quat_slerp interpolates with quat_nlerp.
+constexpr float slerp_nlerp_above = 0.9995F;
+
+void slerp(Quat* dst, const Quat* a, const Quat* b, float t) {
+    const Quat from = *a;
+    Quat to = *b;
+    float d = g::dot4(from, to);
+    if (d < 0.0F) {
+        to = Quat{-to.x, -to.y, -to.z, -to.w};
+        d = -d;
+    }
+    if (!(d <= slerp_nlerp_above)) {
+        nlerp(dst, a, b, t);
+        return;
+    }
+    const float theta = trig_acos(d);
+    const float s = trig_sin(theta);
+    const float wa = trig_sin((1.0F - t) * theta) / s;
+    const float wb = trig_sin(t * theta) / s;
+    *dst = g::canonical_lanes(Quat{wa * from.x + wb * to.x, wa * from.y + wb * to.y,
+                                   wa * from.z + wb * to.z, wa * from.w + wb * to.w});
+}
+
 }  // namespace
 
 extern "C" {
 
 void quat_identity(Quat* q) { *q = Quat{0.0F, 0.0F, 0.0F, 1.0F}; }
+
+void quat_from_axis_angle(Quat* q, const Vector* axis, float angle) {
+    in_default_mode<from_axis_angle>(q, axis, angle);
+}
+
 void quat_multiply(Quat* dst, const Quat* a, const Quat* b) {
     in_default_mode<multiply>(dst, a, b);
 }
@@ -109,4 +146,8 @@ void quat_to_matrix(Matrix* m, const Quat* q) { in_default_mode<to_matrix>(m, q)
 void quat_nlerp(Quat* dst, const Quat* a, const Quat* b, float t) {
     in_default_mode<nlerp>(dst, a, b, t);
 }
+void quat_slerp(Quat* dst, const Quat* a, const Quat* b, float t) {
+    in_default_mode<slerp>(dst, a, b, t);
+}
+
 }  // extern "C"

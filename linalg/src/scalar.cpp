@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The readable definition of every kernel: plain float arithmetic, one
 // rounding per multiply and per add, in the documented order, and every NaN
 // result made canonical. Every other instruction set must give exactly
 // these bits.
 #include "geometry.h"
 #include "kernels.h"
+#include "trig.h"
 
 #include <cfloat>
 #include <cstring>
@@ -223,6 +225,30 @@ int inverse(Matrix* dst, const Matrix* m) {
     return 1;
 }
 
+// The trig arrays element by element; each src[i] is read before s[i] or
+// c[i] is written, so either may be src.
+void sin_n(float* dst, const float* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i] = trig::sin(src[i]);
+    }
+}
+
+void cos_n(float* dst, const float* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        dst[i] = trig::cos(src[i]);
+    }
+}
+
+void sincos_n(float* s, float* c, const float* src, int count) {
+    for (int i = 0; i < count; ++i) {
+        float sine = 0.0F;
+        float cosine = 0.0F;
+        trig::sincos(src[i], &sine, &cosine);
+        s[i] = sine;
+        c[i] = cosine;
+    }
+}
+
 }  // namespace
 
 extern constinit const KernelTable kernels = {
@@ -242,6 +268,9 @@ extern constinit const KernelTable kernels = {
     .normalize3_n = normalize3_n,
     .quat_rotate_n = quat_rotate_n,
     .inverse = inverse,
+    .sin_n = sin_n,
+    .cos_n = cos_n,
+    .sincos_n = sincos_n,
 };
 
 }  // namespace detmath::scalar

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SSE2 kernels: one Vector or one matrix group per 128-bit register.
 #include "kernel_table.h"
 #include "x86_ops.h"

@@ -17,9 +17,49 @@
 namespace detmath::wasm_simd128 {
 namespace {
 
+// Two doubles per register for the sine and cosine arrays; the two table
+// entries are loaded one by one. SIMD128 has no fused form to avoid.
+struct Doubles {
+    using Real = v128_t;
+    using Index = v128_t;  // the low 32 bits of each 64-bit lane count
+    static constexpr int lanes = 2;
+
+    static Real set(double value) { return wasm_f64x2_splat(value); }
+    static Real add(Real a, Real b) { return wasm_f64x2_add(a, b); }
+    static Real sub(Real a, Real b) { return wasm_f64x2_sub(a, b); }
+    static Real mul(Real a, Real b) { return wasm_f64x2_mul(a, b); }
+    static Real abs(Real a) { return wasm_f64x2_abs(a); }
+    static Index step_index(Real shifted) { return shifted; }
+    static Real sine(Index k, unsigned offset) {
+        const Index index =
+            wasm_v128_and(wasm_i64x2_add(k, wasm_i64x2_splat(offset)), wasm_i64x2_splat(255));
+        return wasm_f64x2_make(
+            trig_tables::sine_hi[static_cast<std::size_t>(wasm_i64x2_extract_lane(index, 0))],
+            trig_tables::sine_hi[static_cast<std::size_t>(wasm_i64x2_extract_lane(index, 1))]);
+    }
+
+    static Real load(const float* p) {
+        return wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(p));
+    }
+    static void store(float* p, Real y) {
+        wasm_v128_store64_lane(p, wasm_f32x4_demote_f64x2_zero(y), 0);
+    }
+    static unsigned in_range(Real ax) {
+        const v128_t in = wasm_v128_and(wasm_f64x2_ge(ax, set(trig::tiny)),
+                                        wasm_f64x2_lt(ax, set(trig::medium_end)));
+        return wasm_i64x2_bitmask(in);
+    }
+    static unsigned decided(Real y, Real slack) {
+        const v128_t low = wasm_f32x4_demote_f64x2_zero(wasm_f64x2_sub(y, slack));
+        const v128_t high = wasm_f32x4_demote_f64x2_zero(wasm_f64x2_add(y, slack));
+        return wasm_i32x4_bitmask(wasm_i32x4_eq(low, high)) & 3U;
+    }
+};
+
 struct Ops {
     using Reg = v128_t;
     using One = Ops;
+    using Doubles = wasm_simd128::Doubles;
     static constexpr int vectors = 1;
 
     static Reg load(const float* p) { return wasm_v128_load(p); }

@@ -1,11 +1,14 @@
+/* SPDX-License-Identifier: MIT */
 // The x86 operations types that more than one instruction-set file uses:
 // 128-bit registers (the SSE2 kernels, and the single vectors of the wider
-// sets) and 256-bit registers (the AVX2 kernels, and the AVX-512 products).
+// sets) and 256-bit registers (the AVX2 kernels, and the AVX-512 products),
+// each with its double-precision form for the sine and cosine arrays.
 // Each file instantiates them with a tag of its own, so that every file has
 // its own copy compiled for its own instruction set, named after it.
 #pragma once
 
 #include "kernels.h"
+#include "trig_fast.h"
 
 #include <immintrin.h>
 
@@ -19,10 +22,98 @@ inline constexpr int canonical_nan_bits = static_cast<int>(canonical_nan);
 // The sign bit of a float, as an int for the intrinsics.
 inline constexpr int sign_bit = static_cast<int>(0x80000000U);
 
+// Two doubles per register, for the sine and cosine arrays (trig_bodies.h).
+// The baseline has no gather; the two table entries are loaded one by one.
+template <typename Tag>
+struct Doubles128 {
+    using Real = __m128d;
+    using Index = __m128i;  // the two indices in lanes 0 and 1
+    static constexpr int lanes = 2;
+
+    static Real set(double value) { return _mm_set1_pd(value); }
+    static Real add(Real a, Real b) { return _mm_add_pd(a, b); }
+    static Real sub(Real a, Real b) { return _mm_sub_pd(a, b); }
+    static Real mul(Real a, Real b) { return _mm_mul_pd(a, b); }
+    static Real abs(Real a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+    static Index step_index(Real shifted) {
+        return _mm_shuffle_epi32(_mm_castpd_si128(shifted), _MM_SHUFFLE(3, 3, 2, 0));
+    }
+    static Real sine(Index k, unsigned offset) {
+        const Index index = _mm_and_si128(
+            _mm_add_epi32(k, _mm_set1_epi32(static_cast<int>(offset))), _mm_set1_epi32(255));
+        const int first = _mm_cvtsi128_si32(index);
+        const int second = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, _MM_SHUFFLE(1, 1, 1, 1)));
+        return _mm_setr_pd(trig_tables::sine_hi[first], trig_tables::sine_hi[second]);
+    }
+
+    static Real load(const float* p) {
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    }
+    static void store(float* p, Real y) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(y)));
+    }
+    static unsigned in_range(Real ax) {
+        const Real in =
+            _mm_and_pd(_mm_cmpge_pd(ax, set(trig::tiny)), _mm_cmplt_pd(ax, set(trig::medium_end)));
+        return static_cast<unsigned>(_mm_movemask_pd(in));
+    }
+    static unsigned decided(Real y, Real slack) {
+        const __m128i low = _mm_castps_si128(_mm_cvtpd_ps(_mm_sub_pd(y, slack)));
+        const __m128i high = _mm_castps_si128(_mm_cvtpd_ps(_mm_add_pd(y, slack)));
+        return static_cast<unsigned>(
+                   _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, high)))) &
+               3U;
+    }
+};
+
+#if defined(__AVX2__)
+// Four doubles per register, the table read with one gather.
+template <typename Tag>
+struct Doubles256 {
+    using Real = __m256d;
+    using Index = __m128i;
+    static constexpr int lanes = 4;
+
+    static Real set(double value) { return _mm256_set1_pd(value); }
+    static Real add(Real a, Real b) { return _mm256_add_pd(a, b); }
+    static Real sub(Real a, Real b) { return _mm256_sub_pd(a, b); }
+    static Real mul(Real a, Real b) { return _mm256_mul_pd(a, b); }
+    static Real abs(Real a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+    static Index step_index(Real shifted) {
+        const __m256i low_words = _mm256_permutevar8x32_epi32(
+            _mm256_castpd_si256(shifted), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+        return _mm256_castsi256_si128(low_words);
+    }
+    static Real sine(Index k, unsigned offset) {
+        const Index index = _mm_and_si128(
+            _mm_add_epi32(k, _mm_set1_epi32(static_cast<int>(offset))), _mm_set1_epi32(255));
+        // The masked form with a defined source: GCC 12 warns about the
+        // undefined register of the plain one.
+        const Real every_lane = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), trig_tables::sine_hi, index,
+                                        every_lane, 8);
+    }
+
+    static Real load(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+    static void store(float* p, Real y) { _mm_storeu_ps(p, _mm256_cvtpd_ps(y)); }
+    static unsigned in_range(Real ax) {
+        const Real in = _mm256_and_pd(_mm256_cmp_pd(ax, set(trig::tiny), _CMP_GE_OQ),
+                                      _mm256_cmp_pd(ax, set(trig::medium_end), _CMP_LT_OQ));
+        return static_cast<unsigned>(_mm256_movemask_pd(in));
+    }
+    static unsigned decided(Real y, Real slack) {
+        const __m128i low = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_sub_pd(y, slack)));
+        const __m128i high = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_add_pd(y, slack)));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, high))));
+    }
+};
+#endif
+
 template <typename Tag>
 struct Lanes128 {
     using Reg = __m128;
     using One = Lanes128;
+    using Doubles = Doubles128<Tag>;
     static constexpr int vectors = 1;
 
     static Reg load(const float* p) { return _mm_loadu_ps(p); }
@@ -98,11 +189,12 @@ struct Lanes128 {
     static float first(Reg r) { return _mm_cvtss_f32(r); }
 };
 
-#if defined(__AVX__)
+#if defined(__AVX2__)
 template <typename Tag>
 struct Lanes256 {
     using Reg = __m256;
     using One = Lanes128<Tag>;
+    using Doubles = Doubles256<Tag>;
     static constexpr int vectors = 2;
 
     static Reg load(const float* p) { return _mm256_loadu_ps(p); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A C++ program using both libraries through their installed headers.
 #include "all_headers.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks that the demonstration executable exports the four SDL-named
 # functions: in its dynamic symbol table (ELF), or as exactly those four in
 # its export table (PE).  -DDEMO=<path> and -DNM=<nm> or -DOBJDUMP=<objdump>

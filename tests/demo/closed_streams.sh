@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The demonstration with a standard stream closed or full must still exit by
 # itself, within a bound, and say through its exit status whether its output
 # arrived: nothing it cannot write may make it hang, crash or claim success.

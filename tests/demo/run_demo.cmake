@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the demonstration and checks its whole observable behaviour.
 #   -DDEMO=<path> [-DEMULATOR=<list>] -DEXPECTED=<file> -DMODE=normal|full_stdout
 #   [-DLINE_END=crlf]

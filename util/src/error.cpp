@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Unsigned-number parsing, and the error codes with their texts.
 #include <detmath/error.h>
 

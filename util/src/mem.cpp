@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heap wrappers and the string helpers built on them.
 #include <detmath/mem.h>
 

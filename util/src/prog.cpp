@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's identity, its banner, and the levelled message printers.
 #include <detmath/prog.h>
 

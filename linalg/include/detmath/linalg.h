@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Single-precision vectors and 4x4 matrices for 3D geometry.
  *
  * Every result is bit-for-bit the same on every CPU and code path: each
@@ -36,6 +37,7 @@
  *   matrix_translation              m = translation by (x, y, z)
  *   matrix_scaling                  m = scaling by (x, y, z)
  *   matrix_look_at                  m = view matrix of a camera at eye
+ *   matrix_perspective              m = perspective projection
  *   matrix_orthographic             m = orthographic projection
  *
  * Square roots and divisions are the correctly rounded IEEE operations; every
@@ -256,6 +258,24 @@ DETMATH_API void matrix_scaling(Matrix* m, float x, float y, float z);
 DETMATH_API int matrix_look_at(Matrix* m, const Vector* eye, const Vector* target,
                                const Vector* up);
 
+/* The perspective projection of a camera looking down -z: fovy the whole
+ * vertical field of view in radians, aspect the width over the height,
+ * z_near and z_far the distances of the near and far planes along the view
+ * direction. With trig_tan of <detmath/trig.h> (correctly rounded) and each
+ * step rounded:
+ *   f = 1 / trig_tan(0.5 * fovy)    (the cotangent of half the view)
+ *   depth = z_near - z_far
+ *   m[0][0] = f / aspect
+ *   m[1][1] = f
+ *   m[2][2] = (z_far + z_near) / depth
+ *   m[2][3] = -1
+ *   m[3][2] = ((2 * z_far) * z_near) / depth
+ *   every other element +0, m[3][3] included
+ * After the division by w, a point at distance z_near in front of the
+ * camera has depth -1 and one at z_far depth +1. Nothing is checked: a zero
+ * field of view, aspect or depth gives infinities or NaNs. */
+DETMATH_API void matrix_perspective(Matrix* m, float fovy, float aspect, float z_near, float z_far);
+
 /* The orthographic projection of the box [left, right] x [bottom, top] x
  * [-z_near, -z_far] (distances along the view direction) onto clip space:
  *   m[0][0] = 2 / (right - left)
@@ -270,7 +290,7 @@ DETMATH_API int matrix_look_at(Matrix* m, const Vector* eye, const Vector* targe
 DETMATH_API void matrix_orthographic(Matrix* m, float left, float right, float bottom, float top,
                                      float z_near, float z_far);
 
-/* "scalar", "sse2", "avx2", "avx512" or "neon": the kernel set the
+/* "scalar", "sse2", "avx2", "avx512", "neon" or "wasm-simd128": the kernel set the
  * operations use, the same for the life of the process. It is the widest
  * set that this build contains and the CPU supports, or the one that the
  * environment variable DETMATH_KERNELS names when it is read (on the first

@@ -5,6 +5,7 @@
  * correctly rounded.
  *
  *   quat_identity        q = (0, 0, 0, 1)
+ *   quat_from_axis_angle q = the rotation by an angle about an axis
  *   quat_multiply        dst = a * b, the rotation b and then a
  *   quat_conjugate       dst = (-x, -y, -z, w)
  *   quat_normalize       dst = q / |q|, refused for 0, inf, NaN
@@ -12,6 +13,7 @@
  *   quat_rotate_n        vecs[i] = q vecs[i] q*
  *   quat_to_matrix       m = the rotation matrix of q
  *   quat_nlerp           dst = normalised lerp along the shorter arc
+ *   quat_slerp           dst = spherical interpolation along the shorter arc
  *
  * A rotation is a quaternion of unit length; q and -q are the same one.
  *
@@ -30,14 +32,22 @@ extern "C" {
 /* x, y, z: the vector part; w: the scalar part. Sixteen bytes, laid out
  * like a Vector, no alignment beyond that of a float. */
 typedef struct Quat {
-    float x;
-    float y;
-    float z;
-    float w;
+    float x; /* the vector part's x */
+    float y; /* the vector part's y */
+    float z; /* the vector part's z */
+    float w; /* the scalar part */
 } Quat;
 
 /* q = (0, 0, 0, 1), the rotation by nothing. */
 DETMATH_API void quat_identity(Quat* q);
+
+/* The rotation by angle (radians, counter-clockwise seen from the tip of
+ * the axis) about axis, which must be of unit length (it is used as it is;
+ * its w is ignored). With trig_sincos of <detmath/trig.h> (correctly
+ * rounded) giving s and c of 0.5 * angle:
+ *   q = (axis.x*s, axis.y*s, axis.z*s, c)
+ * each product rounded. */
+DETMATH_API void quat_from_axis_angle(Quat* q, const Vector* axis, float angle);
 
 /* The Hamilton product a*b: rotating by it rotates by b first, then by a.
  * Every lane is four rounded products summed left to right, always in the
@@ -92,6 +102,23 @@ DETMATH_API void quat_to_matrix(Matrix* m, const Quat* q);
  *         infinite or NaN), dst = r as it is.
  * dst may be a or b. */
 DETMATH_API void quat_nlerp(Quat* dst, const Quat* a, const Quat* b, float t);
+
+/* Spherical linear interpolation along the shorter arc for unit a and b:
+ * a at t = 0, b or -b at t = 1, at a constant angular speed between.
+ *   d = ((a.x*b.x + a.y*b.y) + a.z*b.z) + a.w*b.w
+ *   if d < 0: e = -b and d = -d (negations, exact); otherwise e = b
+ *   if d > 0.9995 or d is NaN: dst = quat_nlerp(a, b, t). (The rotations
+ *     are then within about 3.6 degrees of each other, where the sines
+ *     below lose their precision and nlerp is as good.)
+ *   otherwise, with trig_acos and trig_sin of <detmath/trig.h> (correctly
+ *   rounded) and each step rounded:
+ *     theta = trig_acos(d)
+ *     s = trig_sin(theta)
+ *     wa = trig_sin((1 - t) * theta) / s
+ *     wb = trig_sin(t * theta) / s
+ *     dst.x = wa*a.x + wb*e.x, and the same for y, z and w
+ * The result is not normalised again. dst may be a or b. */
+DETMATH_API void quat_slerp(Quat* dst, const Quat* a, const Quat* b, float t);
 
 #ifdef __cplusplus
 }

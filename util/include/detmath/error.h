@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Unsigned-number parsing, and the library's error codes and their texts.
  *
  *   parse_unsigned

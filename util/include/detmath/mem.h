@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Heap wrappers and string helpers.
  *
  *   mem_alloc, mem_alloc_zeroed, mem_calloc, mem_realloc, mem_free

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The running program's identity, its banner, and levelled messages.
  *
  *   prog_init, prog_print_banner

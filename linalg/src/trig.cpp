@@ -1,0 +1,798 @@
+// SPDX-License-Identifier: MIT
+// Correctly rounded single-precision sine, cosine, tangent and their
+// inverses: each result is the float nearest the exact value (ties to even),
+// so it is the same on every machine.
+//
+// Method. Each function first computes its value y in double precision (the
+// fast path) with a known bound on its error, and checks that every number
+// within that bound of y rounds to the same float. If so, that float is the
+// correctly rounded result. Otherwise (about one input in a million) the
+// accurate path computes the value again in double-double arithmetic, with
+// an error near 2^-100 relative, and rounds that. Every input of the
+// one-argument functions has been checked against MPFR (tests/trig_check.cpp
+// and the README give the command and the result).
+//
+// Argument reduction. x * 128/pi = k + f with k an integer and |f| <= 1/2,
+// so x = 2 pi k / 256 + r with r = f * pi/128. Below 2^16 this is done in
+// double precision with pi/128 split into parts whose products with k are
+// exact; from 2^16 on by an exact integer product of x's 24-bit significand
+// with a 160-bit window of the binary digits of 2/pi (so the huge arguments
+// up to 3.4e38 are reduced exactly, to better than 2^-130 in r). Then
+// sin(x) = sin(a + r) from the table's sin a, cos a and short polynomials
+// in r.
+//
+// Error of the fast sine and cosine, relative to the result y: the table's
+// values are rounded to double (2^-53 each); r carries at most 2^-52
+// relative plus 2^-90 absolute from the reduction (step_4 and the rounding
+// of k * step_3 are below 2^-95 for k < 2^22); the polynomials are within
+// 2^-53.4 of sin r (relative) and 2^-50.6 of cos r - 1 (absolute, entering
+// the result multiplied by the table's sine or cosine, at most twice the
+// result); the five roundings of the reconstruction add at most 5 * 2^-53
+// relative to the largest term, and the result is at least half of that
+// term (|a| >= 2|r| whenever the table point is not a multiple of pi/2, and
+// at a multiple the result is the one term c sin r or s cos r). Altogether
+// below 2^-48 relative plus 2^-90 absolute; the test allows 2^-45 and 2^-90 (for the
+// scalar sine and cosine as the equivalent test on the bits of y, see
+// decided_by_bits; the array kernels widen y and convert both ends, and
+// both tests are sound, so both give the correctly rounded float).
+//
+// The arctangent reduces to a = atan t for 0 <= t <= 1 (t = |y/x| or |x/y|,
+// rounded once; for atan, |x| or 1/|x|), then to the Taylor polynomial of
+// degree 7 about the table point c = j/128 nearest t (|h| = |t - c| <=
+// 1/256). Its error, in units u = 2^-53 of a: the truncation below 2^-53.2
+// (0.9u, trig_tables.h); atan(c) rounded, the product h atan'(c), their sum
+// and the last add, 1u each of a term at most 2.1a (for j >= 1, |h
+// atan'(c)| <= 1/256 <= 0.51 atan(c), so a >= 0.49 atan(c); for j = 0 every
+// term is relative to h), the terms in h^2 and beyond far less; t's
+// rounding 1u, which moves a by at most 1u: below 10u. pi/2 - a and pi -
+// ... add one rounding each on a result at least as large as what is
+// subtracted, and the rounding of the constant: below 16u = 2^-49 relative,
+// and the test allows 2^-45.
+//
+// The arcsine and arccosine reduce to a = asin y for 0 <= y <= 1/2: y = |x|
+// for |x| <= 1/2 (acos x = pi/2 - asin x), else y = sqrt((1 - |x|) / 2) with
+// asin |x| = pi/2 - 2a and acos x = 2a (x > 0) or pi - 2a (x < 0). a is the
+// Taylor polynomial of degree 6 about the table point c = j/128 nearest y
+// (|h| = |y - c| <= 1/256). Its error, in units u = 2^-53 of a: the
+// truncation 2^-52.5 (1.4u, trig_tables.h); asin(c) rounded to double, the
+// product h asin'(c), the sum of the two and the last add, 1u each of a term
+// at most 2.1a (for j >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49 asin(c);
+// for j = 0 every term is relative to h), the roundings of the terms in h^2
+// and beyond and of the other coefficients far less; y 1u from the square
+// root, which moves a by at most 1.2u: below 11u. The last
+// step at most doubles that and adds 4u (pi/2 - 2a and pi - 2a are at least
+// pi/6 and 2pi/3 against 2a <= pi/3; pi/2 +- a is at least pi/3 against a <=
+// pi/6): below 26u = 2^-48.3 relative, and the test allows 2^-45.
+//
+// atan2 cannot be checked on every pair. It is correctly rounded for every
+// pair because (1) the fast path's bound holds for all pairs (the analysis
+// above does not depend on the inputs); (2) where the fast result is within
+// that bound of a rounding boundary, the accurate path computes the value
+// with a relative error below 2^-98 (double-double, each operation 2^-104,
+// about twenty of them), and rounds it by round-to-odd, which is exact; and
+// (3) atan(y/x) of floats is never closer to a midpoint between two floats
+// than that: the exact value is transcendental for y/x != 0 (so never on a
+// midpoint), and the closest approach over all 2^64 pairs, which reduce to
+// fewer than 2^50 distinct ratios per binade of the result, is expected
+// near 2^-(24 + 50) relative, far outside 2^-98; the checker's 10^9 random
+// pairs and its grid of boundary pairs found every result correct.
+#include <detmath/trig.h>
+
+#include "fp_mode.h"
+#include "kernels.h"
+#include "trig.h"
+#include "trig_fast.h"
+#include "trig_tables.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace detmath::trig {
+namespace {
+
+namespace t = trig_tables;
+
+// The quiet NaN every NaN result is (kernels.h).
+float canonical_nan() { return std::bit_cast<float>(detmath::canonical_nan); }
+
+std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+// Plain double arithmetic as the operations type of the fast path.
+struct ScalarOps {
+    using Real = double;
+    using Index = std::uint32_t;
+    static double set(double value) { return value; }
+    static double add(double a, double b) { return a + b; }
+    static double sub(double a, double b) { return a - b; }
+    static double mul(double a, double b) { return a * b; }
+    static double abs(double a) { return std::fabs(a); }
+    static Index step_index(double shifted) {
+        return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted));
+    }
+    static double sine(Index k, unsigned offset) { return t::sine_hi[(k + offset) & 255U]; }
+};
+
+// Whether every number within slack of y rounds to the same float; then
+// that float is the correctly rounded value of anything in the interval.
+bool decided(double y, double slack) {
+    return bits_of(static_cast<float>(y - slack)) == bits_of(static_cast<float>(y + slack));
+}
+
+// The same on y's bits, for the fast sine, cosine and angles: for |y| >=
+// 2^-46 the slack fast_error |y| + reduction_error of a sine or cosine, and
+// fast_error |y| of an angle, is below 2^9 units in the last place of y, and
+// the midpoints between floats are the doubles whose low 29 bits are 2^28.
+// So more than 2^9 units from such a pattern is decided. (Only integer
+// operations: cheaper than the two conversions.)
+bool decided_by_bits(double y) {
+    const auto pattern = std::bit_cast<std::uint64_t>(y);
+    const std::uint64_t exponent = (pattern >> 52U) & 0x7FFU;
+    const std::uint64_t from_below_midpoint = (pattern - ((1U << 28U) - 512U)) & 0x1FFFFFFFU;
+    return exponent >= 1023 - 46 && from_below_midpoint > 1024;
+}
+
+#if defined(__GNUC__)
+#define DETMATH_TRIG_NOINLINE [[gnu::noinline]]
+#else
+#define DETMATH_TRIG_NOINLINE
+#endif
+
+// ---- Double-double arithmetic for the accurate path: a value hi + lo with
+// |lo| <= ulp(hi) / 2. Dekker's and Knuth's exact transformations, built
+// from separate multiplies and adds.
+
+struct DD {
+    double hi;
+    double lo;
+};
+
+DD two_sum(double a, double b) {
+    const double s = a + b;
+    const double b_part = s - a;
+    return {s, (a - (s - b_part)) + (b - b_part)};
+}
+
+// Needs |a| >= |b| or a == 0.
+DD fast_two_sum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+DD split(double a) {
+    const double scaled = 134217729.0 * a;  // 2^27 + 1
+    const double hi = scaled - (scaled - a);
+    return {hi, a - hi};
+}
+
+DD two_product(double a, double b) {
+    const double p = a * b;
+    const DD as = split(a);
+    const DD bs = split(b);
+    const double err = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
+    return {p, err};
+}
+
+DD add(DD a, DD b) {
+    DD s = two_sum(a.hi, b.hi);
+    const DD low = two_sum(a.lo, b.lo);
+    s = fast_two_sum(s.hi, s.lo + low.hi);
+    return fast_two_sum(s.hi, s.lo + low.lo);
+}
+
+DD negate(DD a) { return {-a.hi, -a.lo}; }
+
+DD sub(DD a, DD b) { return add(a, negate(b)); }
+
+DD mul(DD a, DD b) {
+    DD p = two_product(a.hi, b.hi);
+    p.lo += a.hi * b.lo + a.lo * b.hi;
+    return fast_two_sum(p.hi, p.lo);
+}
+
+DD mul(DD a, double b) { return mul(a, DD{b, 0.0}); }
+
+DD div(DD a, DD b) {
+    const double q1 = a.hi / b.hi;
+    DD rest = sub(a, mul(b, q1));
+    const double q2 = rest.hi / b.hi;
+    rest = sub(rest, mul(b, q2));
+    const double q3 = rest.hi / b.hi;
+    return add(fast_two_sum(q1, q2), DD{q3, 0.0});
+}
+
+DD sqrt(DD a) {
+    const double root = std::sqrt(a.hi);
+    const DD square = two_product(root, root);
+    // a.hi - square.hi is exact: the two are within a few ulps.
+    const double rest = ((a.hi - square.hi) - square.lo) + a.lo;
+    return fast_two_sum(root, rest / (2.0 * root));
+}
+
+DD pair(const double (&p)[2]) { return {p[0], p[1]}; }
+
+// c[0] z^(n-1) + ... + c[n-1], highest first.
+template <std::size_t N>
+DD horner(const double (&c)[N][2], DD z) {
+    DD sum = pair(c[0]);
+    for (std::size_t i = 1; i < N; ++i) {
+        sum = add(mul(sum, z), pair(c[i]));
+    }
+    return sum;
+}
+
+// The float nearest hi + lo. Rounding first to odd in double (replace an
+// even hi by its neighbour towards lo when lo is not zero) and then to
+// nearest float gives the same as one rounding of the exact sum, since
+// double has more than two bits beyond single precision.
+float round_to_float(DD v) {
+    double hi = v.hi;
+    if (v.lo != 0.0) {
+        auto pattern = std::bit_cast<std::uint64_t>(hi);
+        if ((pattern & 1U) == 0) {
+            const bool away_from_zero = (v.lo > 0.0) == (hi > 0.0);
+            pattern = away_from_zero ? pattern + 1 : pattern - 1;
+            hi = std::bit_cast<double>(pattern);
+        }
+    }
+    return static_cast<float>(hi);
+}
+
+// ---- Argument reduction.
+
+// |x| * 128/pi = k + f (mod 256) with |f| <= 1/2, f as a double-double.
+struct Reduced {
+    std::uint32_t k;
+    DD f;
+};
+
+// Exact reduction for |x| >= 2^16 (abs_bits is the pattern of |x|, finite).
+// With |x| = m * 2^e, the digits of 2/pi whose products with m * 2^e * 64
+// are multiples of 256 are left out; the next 160 digits give the product
+// to 2^-152, with an error below 2^-129.
+Reduced reduce_large(std::uint32_t abs_bits) {
+    const int e = static_cast<int>(abs_bits >> 23U) - 150;  // -7 ... 104
+    const std::uint32_t m = (abs_bits & 0x7FFFFFU) | 0x800000U;
+    const int first = e >= 2 ? e - 1 : 1;  // the first digit that counts, from 1
+    const int word = (first - 1) / 32;
+    const int shift = (first - 1) % 32;
+    std::uint32_t window[5];
+    for (int n = 0; n < 5; ++n) {
+        const std::uint32_t high = t::two_over_pi_bits[word + n];
+        const std::uint32_t low = t::two_over_pi_bits[word + n + 1];
+        window[n] = shift == 0 ? high : (high << shift) | (low >> (32 - shift));
+    }
+    // product = m * window, 192 bits, most significant word first.
+    std::uint32_t product[6];
+    std::uint64_t carry = 0;
+    for (int n = 4; n >= 0; --n) {
+        const std::uint64_t partial = std::uint64_t{m} * window[n] + carry;
+        product[n + 1] = static_cast<std::uint32_t>(partial);
+        carry = partial >> 32U;
+    }
+    product[0] = static_cast<std::uint32_t>(carry);
+    // q: |x| * 128/pi mod 256 in units of 2^-152 (8 integer bits, 152
+    // fraction bits). From e = 2 on that is the product's low 160 bits; below,
+    // the product is in units of 2^(e - 154) and is shifted into place.
+    std::uint32_t q[5];
+    for (int n = 0; n < 5; ++n) {
+        if (e >= 2) {
+            q[n] = product[n + 1];
+        } else {
+            const int right = 2 - e;  // 1 ... 9
+            q[n] = (product[n + 1] >> right) | (product[n] << (32 - right));
+        }
+    }
+    q[0] += 1U << 23U;  // adds 1/2, so that the integer part is k rounded
+    const std::uint32_t k = q[0] >> 24U;
+    // f + 1/2 = the 152 fraction bits, cut into pieces that doubles hold.
+    const std::uint64_t piece1 = (std::uint64_t{q[0] & 0xFFFFFFU} << 24U) | (q[1] >> 8U);
+    const std::uint64_t piece2 =
+        (std::uint64_t{q[1] & 0xFFU} << 40U) | (std::uint64_t{q[2]} << 8U) | (q[3] >> 24U);
+    const std::uint64_t piece3 = (std::uint64_t{q[3] & 0xFFFFFFU} << 32U) | q[4];
+    const double part1 =
+        static_cast<double>(static_cast<std::int64_t>(piece1) - (std::int64_t{1} << 47)) * 0x1p-48;
+    const double part2 = static_cast<double>(piece2) * 0x1p-96;
+    const double part3 = static_cast<double>(piece3) * 0x1p-152;
+    const DD sum = two_sum(part1, part2);
+    return {k, fast_two_sum(sum.hi, sum.lo + part3)};
+}
+
+// r = |x| - k pi/128 as a double-double, for |x| < 2^16 and the k of the
+// fast path: exact to about 2^-150.
+DD medium_remainder_accurate(double ax, double k) {
+    const double r1 = ax - k * t::step_1;  // exact, as in the fast path
+    const DD r2 = two_sum(r1, -(k * t::step_2));
+    const DD r3 = sub(r2, two_product(k, t::step_3));
+    return add(r3, DD{-(k * t::step_4), 0.0});
+}
+
+struct Step {
+    std::uint32_t k;  // mod 256
+    DD r;             // |r| <= pi/256 (plus slack)
+};
+
+Step step_of(double ax, std::uint32_t abs_bits) {
+    if (abs_bits < medium_end_bits) {
+        const double shifted = ax * t::steps_per_radian + round_shift;
+        const double k = shifted - round_shift;
+        return {ScalarOps::step_index(shifted) & 255U, medium_remainder_accurate(ax, k)};
+    }
+    const Reduced reduced = reduce_large(abs_bits);
+    return {reduced.k, mul(reduced.f, DD{t::step_hi, t::step_lo})};
+}
+
+struct SinCosDD {
+    DD sin;
+    DD cos;
+};
+
+// The accurate path: sin |x| and cos |x| to about 2^-100 relative.
+SinCosDD accurate_sincos(double ax, std::uint32_t abs_bits) {
+    const Step step = step_of(ax, abs_bits);
+    const DD r = step.r;
+    const DD z = mul(r, r);
+    const DD sin_r = add(r, mul(mul(r, z), horner(t::accurate_sin, z)));
+    const DD cos_r_minus_1 = mul(z, horner(t::accurate_cos, z));
+    const DD s{t::sine_hi[step.k], t::sine_lo[step.k]};
+    const std::uint32_t kc = (step.k + 64U) & 255U;
+    const DD c{t::sine_hi[kc], t::sine_lo[kc]};
+    return {add(s, add(mul(c, sin_r), mul(s, cos_r_minus_1))),
+            add(c, sub(mul(c, cos_r_minus_1), mul(s, sin_r)))};
+}
+
+// The fast path for |x| >= medium_end, finite: sin |x| and cos |x|.
+FastSinCos<ScalarOps> fast_sincos_large(std::uint32_t abs_bits) {
+    const Reduced reduced = reduce_large(abs_bits);
+    const double r = reduced.f.hi * t::step_hi;
+    return fast_at_step<ScalarOps>(r, t::sine_hi[reduced.k], t::sine_hi[(reduced.k + 64U) & 255U]);
+}
+
+bool medium(std::uint32_t abs_bits) { return abs_bits - tiny_bits < medium_end_bits - tiny_bits; }
+
+// -magnitude when negative, as a bit operation: random signs cost no branch.
+float with_sign(float magnitude, bool negative) {
+    return std::bit_cast<float>(bits_of(magnitude) ^ (std::uint32_t{negative} << 31U));
+}
+
+// ---- The arctangent core, shared by atan, atan2, asin and acos.
+
+// atan t for 0 <= t <= 1: the Taylor polynomial about the table point
+// j/128 nearest t, in H = 128 t - j (|H| <= 1/2; 128 t, j and H are exact),
+// in Estrin's scheme, whose chain of dependent operations is short.
+double atan_fast_unit(double t) {
+    const double scaled = t * 128.0;
+    const double shifted = scaled + round_shift;
+    const double h = scaled - (shifted - round_shift);
+    const double(&c)[8] = t::atan_taylor[ScalarOps::step_index(shifted)];
+    const double h2 = h * h;
+    const double h4 = h2 * h2;
+    const double low = (c[0] + h * c[1]) + h2 * (c[2] + h * c[3]);
+    const double high = (c[4] + h * c[5]) + h2 * (c[6] + h * c[7]);
+    return low + h4 * high;
+}
+
+DD atan_accurate_unit(DD t) {
+    const int j = static_cast<int>(t.hi * 64.0 + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+    const double c = static_cast<double>(j) * (1.0 / 64.0);
+    // t.hi - c is exact: the two are within a factor of two, or c is 0.
+    const DD numerator = two_sum(t.hi - c, t.lo);
+    const DD denominator = add(DD{1.0, 0.0}, mul(t, c));
+    const DD u = div(numerator, denominator);
+    const DD z = mul(u, u);
+    const DD atan_u = add(u, mul(mul(u, z), horner(t::accurate_atan, z)));
+    return add(DD{t::atan_hi[j], t::atan_lo[j]}, atan_u);
+}
+
+// atan2(y, x) for finite y > 0 and x != 0 whose magnitudes are given; the
+// sign of x chooses the half plane.
+double atan2_fast(double ay, double ax, bool x_negative) {
+    double angle = 0.0;
+    if (ay <= ax) {
+        angle = atan_fast_unit(ay / ax);
+    } else {
+        angle = t::half_pi_hi - atan_fast_unit(ax / ay);
+    }
+    return x_negative ? t::pi_hi - angle : angle;
+}
+
+DD atan2_accurate(DD ay, DD ax, bool x_negative) {
+    DD angle{};
+    if (ay.hi <= ax.hi) {
+        angle = atan_accurate_unit(div(ay, ax));
+    } else {
+        angle = sub(DD{t::half_pi_hi, t::half_pi_lo}, atan_accurate_unit(div(ax, ay)));
+    }
+    return x_negative ? sub(DD{t::pi_hi, t::pi_lo}, angle) : angle;
+}
+
+// The float nearest atan2(ay, ax) for ay > 0, ax > 0 (finite floats), by
+// the fast path when it decides, else by the accurate one.
+float atan2_positive(double ay, double ax, bool x_negative) {
+    const double y = atan2_fast(ay, ax, x_negative);
+    if (decided(y, std::fabs(y) * fast_error)) {
+        return static_cast<float>(y);
+    }
+    return round_to_float(atan2_accurate(DD{ay, 0.0}, DD{ax, 0.0}, x_negative));
+}
+
+float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+}  // namespace
+
+// ---- The functions, in the default floating-point mode. Each tries the
+// inlined fast path for tiny <= |x| < medium_end and leaves everything else
+// to a function of its own.
+
+namespace {
+
+// sin x for the inputs that sin() does not finish itself.
+DETMATH_TRIG_NOINLINE float sin_rest(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits) {
+        return x;  // sin x = x (1 - x^2/6 ...) rounds to x, zeros and subnormals too
+    }
+    if (abs_bits >= 0x7F800000U) {
+        return canonical_nan();
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    const bool negative = x < 0.0F;
+    if (abs_bits >= medium_end_bits) {
+        const double y = fast_sincos_large(abs_bits).sin;
+        if (decided(y, fast_slack<ScalarOps>(y))) {
+            return with_sign(static_cast<float>(y), negative);
+        }
+    }
+    return with_sign(round_to_float(accurate_sincos(ax, abs_bits).sin), negative);
+}
+
+DETMATH_TRIG_NOINLINE float cos_rest(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits) {
+        return 1.0F;  // 1 - x^2/2 ... is within half an ulp below 1
+    }
+    if (abs_bits >= 0x7F800000U) {
+        return canonical_nan();
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    if (abs_bits >= medium_end_bits) {
+        const double y = fast_sincos_large(abs_bits).cos;
+        if (decided(y, fast_slack<ScalarOps>(y))) {
+            return static_cast<float>(y);
+        }
+    }
+    return round_to_float(accurate_sincos(ax, abs_bits).cos);
+}
+
+DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits || abs_bits >= 0x7F800000U) {
+        *s = sin_rest(x);
+        *c = cos_rest(x);
+        return;
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    const bool negative = x < 0.0F;
+    if (abs_bits >= medium_end_bits) {
+        const FastSinCos<ScalarOps> fast = fast_sincos_large(abs_bits);
+        if (decided(fast.sin, fast_slack<ScalarOps>(fast.sin)) &&
+            decided(fast.cos, fast_slack<ScalarOps>(fast.cos))) {
+            *s = with_sign(static_cast<float>(fast.sin), negative);
+            *c = static_cast<float>(fast.cos);
+            return;
+        }
+    }
+    const SinCosDD accurate = accurate_sincos(ax, abs_bits);
+    *s = with_sign(round_to_float(accurate.sin), negative);
+    *c = round_to_float(accurate.cos);
+}
+
+}  // namespace
+
+DETMATH_FP_NOINLINE float sin(float x) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
+        if (decided_by_bits(y)) {
+            return static_cast<float>(y);
+        }
+    }
+    return sin_rest(x);
+}
+
+DETMATH_FP_NOINLINE float cos(float x) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
+        if (decided_by_bits(y)) {
+            return static_cast<float>(y);
+        }
+    }
+    return cos_rest(x);
+}
+
+DETMATH_FP_NOINLINE void sincos(float x, float* s, float* c) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+        const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
+        if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
+            *s = static_cast<float>(fast.sin);
+            *c = static_cast<float>(fast.cos);
+            return;
+        }
+    }
+    sincos_rest(x, s, c);
+}
+
+namespace {
+
+// An absolute error d in r moves tan by d (1 + tan^2).
+double tan_slack(double y) { return std::fabs(y) * fast_error + reduction_error * (1.0 + y * y); }
+
+DETMATH_TRIG_NOINLINE float tan_rest(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits) {
+        return x;  // x + x^3/3 ... rounds to x
+    }
+    if (abs_bits >= 0x7F800000U) {
+        return canonical_nan();
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    const bool negative = x < 0.0F;
+    if (abs_bits >= medium_end_bits) {
+        const FastSinCos<ScalarOps> fast = fast_sincos_large(abs_bits);
+        const double y = fast.sin / fast.cos;
+        if (decided(y, tan_slack(y))) {
+            return with_sign(static_cast<float>(y), negative);
+        }
+    }
+    const SinCosDD accurate = accurate_sincos(ax, abs_bits);
+    return with_sign(round_to_float(div(accurate.sin, accurate.cos)), negative);
+}
+
+DETMATH_FP_NOINLINE float tan(float x) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+        const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
+        const double y = fast.sin / fast.cos;
+        if (decided(y, tan_slack(y))) {
+            return static_cast<float>(y);
+        }
+    }
+    return tan_rest(x);
+}
+
+// The float nearest the fast angle y (at least 2^-12) when the rounding
+// test decides it.
+bool fast_angle(double y, float& result) {
+    if (decided_by_bits(y)) {
+        result = static_cast<float>(y);
+        return true;
+    }
+    return false;
+}
+
+DETMATH_FP_NOINLINE float atan(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits) {
+        return x;  // x - x^3/3 ... rounds to x
+    }
+    if (abs_bits > 0x7F800000U) {
+        return canonical_nan();
+    }
+    const bool negative = x < 0.0F;
+    if (abs_bits == 0x7F800000U) {
+        return with_sign(from_bits(t::half_pi_float_bits), negative);
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    // atan2(|x|, 1), without dividing by 1.
+    const double y = ax <= 1.0 ? atan_fast_unit(ax) : t::half_pi_hi - atan_fast_unit(1.0 / ax);
+    float result = 0.0F;
+    if (!fast_angle(y, result)) {
+        result = round_to_float(atan2_accurate(DD{ax, 0.0}, DD{1.0, 0.0}, false));
+    }
+    return with_sign(result, negative);
+}
+
+// sqrt(1 - x^2) as a double-double for |x| < 1: x^2 is exact in double,
+// 1 - x^2 exact as a double-double.
+DD cofactor(double ax) {
+    const double square = ax * ax;
+    return sqrt(two_sum(1.0, -square));
+}
+
+// asin y for 0 <= y <= 1/2: the Taylor polynomial about the table point
+// j/128 nearest y, in H = 128 y - j (|H| <= 1/2; 128 y, j and H are exact),
+// in Estrin's scheme, whose chain of dependent operations is short.
+double asin_fast_half(double y) {
+    const double scaled = y * 128.0;
+    const double shifted = scaled + round_shift;
+    const double h = scaled - (shifted - round_shift);
+    const double(&c)[7] = t::asin_taylor[ScalarOps::step_index(shifted)];
+    const double h2 = h * h;
+    const double low = c[0] + h * c[1];
+    const double middle = c[2] + h * c[3];
+    const double high = (c[4] + h * c[5]) + h2 * c[6];
+    return low + h2 * (middle + h2 * high);
+}
+
+// sqrt((1 - |x|) / 2) for 1/2 < |x| < 1, the y with asin |x| = pi/2 - 2 asin y:
+// 1 - |x| is exact, the halving too, the square root rounded once.
+double half_angle_sine(double ax) { return std::sqrt((1.0 - ax) * 0.5); }
+
+// The arcsine a of y for 2^-12 <= |x| < 1 (below 1/2, y = |x|; above, the
+// half-angle sine). The caller combines it as base + scale * a from a table
+// of its own. (Computing the square root for every input to avoid the
+// branch was measured slower, 32 against 43 million calls per second on
+// inputs of random magnitude.)
+double asin_reduced(double ax, bool above_half) {
+    return asin_fast_half(above_half ? half_angle_sine(ax) : ax);
+}
+
+DETMATH_TRIG_NOINLINE float asin_accurate(double ax) {
+    return round_to_float(atan2_accurate(DD{ax, 0.0}, cofactor(ax), false));
+}
+
+DETMATH_TRIG_NOINLINE float acos_accurate(double ax, bool negative) {
+    // acos x = atan2(sqrt(1 - x^2), x).
+    return round_to_float(atan2_accurate(cofactor(ax), DD{ax, 0.0}, negative));
+}
+
+DETMATH_FP_NOINLINE float asin(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits < tiny_bits) {
+        return x;  // x + x^3/6 ... rounds to x
+    }
+    const bool negative = x < 0.0F;
+    if (abs_bits == 0x3F800000U) {
+        return with_sign(from_bits(t::half_pi_float_bits), negative);
+    }
+    if (abs_bits > 0x3F800000U) {
+        return canonical_nan();  // |x| > 1 and NaN
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    // asin |x| = a up to 1/2, pi/2 - 2a above.
+    constexpr double base[2] = {0.0, t::half_pi_hi};
+    constexpr double scale[2] = {1.0, -2.0};
+    const bool above_half = abs_bits > 0x3F000000U;
+    const double y = base[above_half] + scale[above_half] * asin_reduced(ax, above_half);
+    float result = 0.0F;
+    if (!fast_angle(y, result)) {
+        result = asin_accurate(ax);
+    }
+    return with_sign(result, negative);
+}
+
+DETMATH_FP_NOINLINE float acos(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits > 0x3F800000U) {
+        return canonical_nan();
+    }
+    const bool negative = x < 0.0F;
+    if (abs_bits == 0x3F800000U) {
+        return negative ? from_bits(t::pi_float_bits) : 0.0F;
+    }
+    const double ax = std::fabs(static_cast<double>(x));
+    // acos x = pi/2 - a and pi/2 + a up to 1/2 (x positive, negative), 2a and
+    // pi - 2a above. Below 2^-12, a is |x| itself, as the polynomial gives it.
+    constexpr double base[4] = {t::half_pi_hi, t::half_pi_hi, 0.0, t::pi_hi};
+    constexpr double scale[4] = {-1.0, 1.0, 2.0, -2.0};
+    const bool above_half = abs_bits > 0x3F000000U;
+    const unsigned form = (unsigned{above_half} << 1U) | unsigned{negative};
+    const double y = base[form] + scale[form] * asin_reduced(ax, above_half);
+    float result = 0.0F;
+    if (!fast_angle(y, result)) {
+        result = acos_accurate(ax, negative);
+    }
+    return result;
+}
+
+DETMATH_FP_NOINLINE float atan2(float y, float x) {
+    if (std::isnan(x) || std::isnan(y)) {
+        return canonical_nan();
+    }
+    const bool y_negative = std::signbit(y);
+    const bool x_negative = std::signbit(x);
+    float angle = 0.0F;
+    if (y == 0.0F || (std::isinf(x) && !std::isinf(y))) {
+        angle = x_negative ? from_bits(t::pi_float_bits) : 0.0F;  // on the x axis, or as if
+    } else if (std::isinf(y)) {
+        if (std::isinf(x)) {
+            angle =
+                from_bits(x_negative ? t::three_quarter_pi_float_bits : t::quarter_pi_float_bits);
+        } else {
+            angle = from_bits(t::half_pi_float_bits);
+        }
+    } else if (x == 0.0F) {
+        angle = from_bits(t::half_pi_float_bits);
+    } else {
+        const double ay = std::fabs(static_cast<double>(y));
+        const double ax = std::fabs(static_cast<double>(x));
+        angle = atan2_positive(ay, ax, x_negative);
+    }
+    return with_sign(angle, y_negative);
+}
+
+}  // namespace
+}  // namespace detmath::trig
+
+// ---- The public entry points. Each one computes in the default
+// floating-point mode whatever the caller set, and leaves the caller's mode
+// as it was. The arithmetic is in the functions above, which are not
+// inlined here, and the values that go in and come out pass through
+// fp_ordered, so that none of it moves outside the guard.
+
+using detmath::DefaultFpMode;
+using detmath::fp_ordered;
+using detmath::installed_kernels;
+
+extern "C" {
+
+float trig_sin(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::sin(fp_ordered(x)));
+}
+
+float trig_cos(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::cos(fp_ordered(x)));
+}
+
+void trig_sincos(float x, float* s, float* c) {
+    const DefaultFpMode mode;
+    detmath::trig::sincos(x, s, c);
+}
+
+float trig_tan(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::tan(fp_ordered(x)));
+}
+
+float trig_asin(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::asin(fp_ordered(x)));
+}
+
+float trig_acos(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::acos(fp_ordered(x)));
+}
+
+float trig_atan(float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::atan(fp_ordered(x)));
+}
+
+float trig_atan2(float y, float x) {
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::trig::atan2(fp_ordered(y), fp_ordered(x)));
+}
+
+void trig_sin_n(float* dst, const float* src, int count) {
+    const DefaultFpMode mode;
+    installed_kernels().sin_n(dst, src, count);
+}
+
+void trig_cos_n(float* dst, const float* src, int count) {
+    const DefaultFpMode mode;
+    installed_kernels().cos_n(dst, src, count);
+}
+
+void trig_sincos_n(float* s, float* c, const float* src, int count) {
+    const DefaultFpMode mode;
+    installed_kernels().sincos_n(s, c, src, count);
+}
+
+void matrix_rotation_angles(Matrix* m, float ax, float ay, float az) {
+    float sx = 0.0F;
+    float sy = 0.0F;
+    float sz = 0.0F;
+    float cx = 0.0F;
+    float cy = 0.0F;
+    float cz = 0.0F;
+    {
+        const DefaultFpMode mode;
+        detmath::trig::sincos(ax, &sx, &cx);
+        detmath::trig::sincos(ay, &sy, &cy);
+        detmath::trig::sincos(az, &sz, &cz);
+    }
+    matrix_rotation(m, sx, sy, sz, cx, cy, cz);  // guarded on its own
+}
+
+}  // extern "C"

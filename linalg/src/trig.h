@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// What the array kernels of the sines and cosines share with the scalar
+// functions: the scalar functions themselves, for the lanes the fast path
+// leaves undecided. The kernels are entries of each instruction set's
+// KernelTable (kernels.h).
+#pragma once
+
+namespace detmath::trig {
+
+// The correctly rounded functions, computed in the default floating-point
+// mode (the caller has set it).
+float sin(float x);
+float cos(float x);
+void sincos(float x, float* s, float* c);
+
+}  // namespace detmath::trig

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+// The fast path of the sine and cosine, written once over an operations type
+// so that the scalar functions and every array kernel run the same
+// double-precision operations in the same order, and so give the same bits.
+//
+// An operations type `Ops` provides `Real` (one double, or a register of
+// them), `Index` (the matching 32-bit integers), and:
+//   set(d), add(a, b), sub(a, b), mul(a, b), abs(a)
+//   step_index(shifted)  the low 32 bits of each double's pattern
+//   sine(k, offset)      sine_hi[(k + offset) mod 256] in each lane
+// Nothing in it may fuse a multiply with an add.
+#pragma once
+
+#include "trig_tables.h"
+
+#include <cstdint>
+
+namespace detmath::trig {
+
+// The fast path's result is within fast_error * |y| + reduction_error of the
+// exact value (see trig.cpp for the bound); the rounding test widens y by
+// that much on both sides.
+inline constexpr double fast_error = 0x1p-45;
+inline constexpr double reduction_error = 0x1p-90;
+
+// Below 2^-12 the sine, tangent, arcsine and arctangent round to x and the
+// cosine to 1; from 2^16 on the double-precision reduction is not exact and
+// the integer one takes over. Both as single-precision patterns of |x|.
+inline constexpr std::uint32_t tiny_bits = 0x39800000U;
+inline constexpr std::uint32_t medium_end_bits = 0x47800000U;
+inline constexpr double tiny = 0x1p-12;
+inline constexpr double medium_end = 0x1p16;
+
+// Adding 1.5 * 2^52 rounds a double below 2^51 to an integer, which then
+// stands in the low bits of the sum's pattern.
+inline constexpr double round_shift = 0x1.8p52;
+
+// The fast path is inlined into each caller, so that a caller that needs
+// only the sine or only the cosine computes only what it needs.
+#if defined(__GNUC__)
+#define DETMATH_TRIG_INLINE [[gnu::always_inline]] inline
+#else
+#define DETMATH_TRIG_INLINE inline
+#endif
+
+template <class Ops>
+struct FastSinCos {
+    typename Ops::Real sin;
+    typename Ops::Real cos;
+};
+
+// sin(a + r) and cos(a + r) for a = 2 pi k / 256 given as the table's sine s
+// and cosine c, and |r| <= pi/256.
+template <class Ops>
+DETMATH_TRIG_INLINE FastSinCos<Ops> fast_at_step(typename Ops::Real r, typename Ops::Real s,
+                                                 typename Ops::Real c) {
+    namespace t = trig_tables;
+    using Real = typename Ops::Real;
+    const Real z = Ops::mul(r, r);
+    const Real sin_tail = Ops::add(Ops::set(t::fast_s[0]), Ops::mul(z, Ops::set(t::fast_s[1])));
+    const Real sin_r = Ops::add(r, Ops::mul(Ops::mul(r, z), sin_tail));
+    const Real cos_tail = Ops::add(Ops::set(t::fast_c[0]), Ops::mul(z, Ops::set(t::fast_c[1])));
+    const Real cos_r_minus_1 = Ops::mul(z, cos_tail);
+    // sin(a + r) = s cos r + c sin r and cos(a + r) = c cos r - s sin r, with
+    // the large part added last.
+    const Real sin = Ops::add(s, Ops::add(Ops::mul(c, sin_r), Ops::mul(s, cos_r_minus_1)));
+    const Real cos = Ops::add(c, Ops::sub(Ops::mul(c, cos_r_minus_1), Ops::mul(s, sin_r)));
+    return {sin, cos};
+}
+
+// sin x and cos x for tiny <= |x| < medium_end. The step count k =
+// round(x * 128/pi) is below 2^22 in magnitude, so k * step_1 and k * step_2
+// are exact, and so is x - k * step_1 (the two are within a factor of two).
+// Negative x gives a negative k, whose low eight bits index the table all
+// the same.
+template <class Ops>
+DETMATH_TRIG_INLINE FastSinCos<Ops> fast_sincos_medium(typename Ops::Real x) {
+    namespace t = trig_tables;
+    using Real = typename Ops::Real;
+    const Real shifted =
+        Ops::add(Ops::mul(x, Ops::set(t::steps_per_radian)), Ops::set(round_shift));
+    const Real k = Ops::sub(shifted, Ops::set(round_shift));
+    const Real r = Ops::sub(
+        Ops::sub(Ops::sub(x, Ops::mul(k, Ops::set(t::step_1))), Ops::mul(k, Ops::set(t::step_2))),
+        Ops::mul(k, Ops::set(t::step_3)));
+    const typename Ops::Index step = Ops::step_index(shifted);
+    return fast_at_step<Ops>(r, Ops::sine(step, 0), Ops::sine(step, 64));
+}
+
+// How far the exact sine or cosine may be from the fast result y.
+template <class Ops>
+DETMATH_TRIG_INLINE typename Ops::Real fast_slack(typename Ops::Real y) {
+    return Ops::add(Ops::mul(Ops::abs(y), Ops::set(fast_error)), Ops::set(reduction_error));
+}
+
+}  // namespace detmath::trig

@@ -1,0 +1,560 @@
+// SPDX-License-Identifier: MIT
+// Checks the correctly rounded sines, cosines and their inverses, on every
+// input or on a spread of them:
+//   - each one-argument function against MPFR (at 53 bits, rounded towards
+//     zero and then to single precision through round-to-odd, which gives
+//     the correctly rounded float, subnormals included);
+//   - trig_atan2 against MPFR on random pairs and on every pair of a grid of
+//     special and boundary values;
+//   - trig_sincos, and the array kernels of every kernel set this CPU runs,
+//     against the scalar functions, bit for bit.
+// Without MPFR (a cross build), the scalar results can instead be compared
+// with a file of expected bits written by a native run.
+//
+//   trig_check [--every=N] [--threads=N] [--functions=sin,cos,...]
+//              [--pairs=N] [--write-expected=FILE] [--expected=FILE]
+//
+// --every=1 (the default) checks all 2^32 inputs. The odd functions (sin,
+// tan, asin, atan) and the even one (cos) are checked against MPFR on the
+// positive inputs, and the negative input -x against MPFR's result for x
+// negated (odd) or as it is (even): still every input of ours, half the MPFR
+// calls. Prints a progress line on standard error and one summary line per
+// check; exits non-zero when any result differs.
+#include <detmath/linalg.h>
+#include <detmath/trig.h>
+
+#include "kernels.h"
+#include "trig.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#if defined(DETMATH_TRIG_CHECK_MPFR)
+#include <mpfr.h>
+#endif
+
+namespace {
+
+using Unary = float (*)(float);
+
+struct Function {
+    const char* name;
+    Unary ours;
+    int symmetry;  // +1 even, -1 odd, 0 none
+#if defined(DETMATH_TRIG_CHECK_MPFR)
+    int (*mpfr)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+#endif
+};
+
+#if defined(DETMATH_TRIG_CHECK_MPFR)
+#define DETMATH_MPFR(f) , f
+#else
+#define DETMATH_MPFR(f)
+#endif
+
+const Function functions[] = {
+    {"sin", trig_sin, -1 DETMATH_MPFR(mpfr_sin)},   {"cos", trig_cos, 1 DETMATH_MPFR(mpfr_cos)},
+    {"tan", trig_tan, -1 DETMATH_MPFR(mpfr_tan)},   {"asin", trig_asin, -1 DETMATH_MPFR(mpfr_asin)},
+    {"acos", trig_acos, 0 DETMATH_MPFR(mpfr_acos)}, {"atan", trig_atan, -1 DETMATH_MPFR(mpfr_atan)},
+};
+
+// Inputs found closest to a rounding boundary by the exhaustive run; every
+// spread run checks them too.
+const std::uint32_t hard_inputs[] = {
+    0x55CAFB2AU, 0x5B5D5E4CU, 0x4C31A6A2U, 0x7314BFD9U, 0x3E5D6F54U, 0x3E2524C8U, 0x3BBD115AU,
+    0x3F000000U, 0x3F666666U, 0x3DCCCCCDU, 0x7F7FFFFFU, 0xFF7FFFFFU, 0x00000001U, 0x00800000U,
+    0x3C107FE6U, 0x5FFD33A4U, 0x3F083A1AU, 0x328885A3U, 0x3D8D6B23U, 0x774B032FU,
+};
+
+std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
+float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
+
+struct Options {
+    std::uint64_t every = 1;
+    unsigned threads = 8;
+    std::vector<std::string> names;
+    std::uint64_t pairs = 0;
+    std::string write_expected;
+    std::string expected;
+};
+
+// The inputs of one check: 0, every, 2 every, ... below `end`, then the
+// hard inputs.
+struct Inputs {
+    std::uint64_t every;
+    std::uint64_t end;
+    std::uint64_t spread_count() const { return (end + every - 1) / every; }
+    std::uint64_t count() const { return spread_count() + std::size(hard_inputs); }
+    std::uint32_t at(std::uint64_t i) const {
+        const std::uint64_t spread = spread_count();
+        if (i < spread) {
+            return static_cast<std::uint32_t>(i * every);
+        }
+        const std::uint32_t hard = hard_inputs[i - spread];
+        return end <= 0x80000000ULL ? hard & 0x7FFFFFFFU : hard;
+    }
+};
+
+// Counts, the first few differences and the input closest to a midpoint.
+struct Tally {
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<std::uint64_t> differ{0};
+    std::mutex lock;
+    std::vector<std::string> examples;
+    double closest = 1.0;
+    std::uint32_t closest_input = 0;
+
+    void mismatch(std::uint32_t input, std::uint32_t ours, std::uint32_t expected) {
+        differ.fetch_add(1, std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> guard(lock);
+        if (examples.size() < 5) {
+            char text[96];
+            std::snprintf(text, sizeof text,
+                          "x=0x%08" PRIX32 " ours=0x%08" PRIX32 " expected=0x%08" PRIX32, input,
+                          ours, expected);
+            examples.emplace_back(text);
+        }
+    }
+    void near(std::uint32_t input, double distance) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (distance < closest) {
+            closest = distance;
+            closest_input = input;
+        }
+    }
+};
+
+// Runs work(begin, end) over [0, total) in chunks on the worker threads,
+// with a progress line on standard error.
+template <class Work>
+void parallel(const char* label, std::uint64_t total, unsigned threads, Tally& tally, Work work) {
+    constexpr std::uint64_t chunk = 1U << 16U;
+    std::atomic<std::uint64_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned n = 0; n < threads; ++n) {
+        workers.emplace_back([&] {
+            for (;;) {
+                const std::uint64_t begin = next.fetch_add(chunk);
+                if (begin >= total) {
+                    return;
+                }
+                const std::uint64_t end = std::min(total, begin + chunk);
+                work(begin, end);
+                tally.done.fetch_add(end - begin, std::memory_order_relaxed);
+            }
+        });
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (tally.done.load() < total) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::uint64_t done = tally.done.load();
+        std::fprintf(stderr, "\r%s: %5.1f%% of %" PRIu64 ", %" PRIu64 " differ, %.0f s   ", label,
+                     100.0 * static_cast<double>(done) / static_cast<double>(total), total,
+                     tally.differ.load(), seconds);
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    std::fprintf(stderr, "\r%*s\r", 100, "");
+}
+
+int failures = 0;
+int passes = 0;
+
+void summary(const char* what, std::uint64_t inputs, Tally& tally, bool with_closest) {
+    const std::uint64_t differ = tally.differ.load();
+    std::printf("%s: %" PRIu64 " inputs, %" PRIu64 " differ", what, inputs, differ);
+    if (with_closest && tally.closest < 1.0) {
+        // 53 bits resolve the distance down to about 2^-29 ulp.
+        std::printf("; closest to a midpoint: x=0x%08" PRIX32 ", %s2^%.1f ulp from it",
+                    tally.closest_input, tally.closest < 0x1p-29 ? "under " : "",
+                    std::log2(std::max(tally.closest, 0x1p-29)));
+    }
+    std::printf("\n");
+    for (const std::string& example : tally.examples) {
+        std::printf("    %s\n", example.c_str());
+    }
+    std::fflush(stdout);
+    (differ == 0 ? passes : failures) += 1;
+}
+
+#if defined(DETMATH_TRIG_CHECK_MPFR)
+
+// The correctly rounded float of MPFR's result, and how far the exact value
+// is from the nearest midpoint between floats, in ulps (0.5 when exact).
+struct Reference {
+    std::uint32_t bits;
+    double distance;
+};
+
+Reference reference_of(mpfr_ptr result, int inexact) {
+    if (mpfr_nan_p(result) != 0) {
+        return {detmath::canonical_nan, 0.5};
+    }
+    // Rounded towards zero at 53 bits; exact as a double.
+    double truncated = mpfr_get_d(result, MPFR_RNDZ);
+    double odd = truncated;
+    if (inexact != 0) {
+        std::uint64_t pattern = std::bit_cast<std::uint64_t>(odd);
+        if ((pattern & 1U) == 0) {
+            odd = std::bit_cast<double>(pattern + 1);  // one ulp away from zero
+        }
+    }
+    const float rounded = static_cast<float>(odd);
+    // The floats on either side of the exact value, and their midpoint.
+    float below = rounded;
+    if (std::fabs(static_cast<double>(below)) > std::fabs(truncated)) {
+        below = std::nextafter(below, 0.0F);
+    }
+    const float above = std::nextafter(below, truncated < 0.0 ? -HUGE_VALF : HUGE_VALF);
+    double distance = 0.5;
+    if (inexact != 0 || static_cast<double>(below) != truncated) {
+        const double mid = (static_cast<double>(below) + static_cast<double>(above)) / 2.0;
+        const double ulp = std::fabs(static_cast<double>(above) - static_cast<double>(below));
+        distance = std::fabs(truncated - mid) / ulp;
+    }
+    return {bits_of(rounded), distance};
+}
+
+struct Mpfr {
+    mpfr_t x;
+    mpfr_t y;
+    mpfr_t result;
+    Mpfr() {
+        mpfr_init2(x, 24);
+        mpfr_init2(y, 24);
+        mpfr_init2(result, 53);
+    }
+    ~Mpfr() {
+        mpfr_clear(x);
+        mpfr_clear(y);
+        mpfr_clear(result);
+    }
+    Mpfr(const Mpfr&) = delete;
+    Mpfr& operator=(const Mpfr&) = delete;
+    Mpfr(Mpfr&&) = delete;
+    Mpfr& operator=(Mpfr&&) = delete;
+};
+
+void check_against_mpfr(const Function& f, const Options& options) {
+    const Inputs inputs{options.every, f.symmetry != 0 ? 0x80000000ULL : 0x100000000ULL};
+    Tally tally;
+    parallel(f.name, inputs.count(), options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
+        Mpfr m;
+        for (std::uint64_t i = b; i < e; ++i) {
+            const std::uint32_t input = inputs.at(i);
+            mpfr_set_flt(m.x, from_bits(input), MPFR_RNDN);
+            const int inexact = f.mpfr(m.result, m.x, MPFR_RNDZ);
+            const Reference ref = reference_of(m.result, inexact);
+            const std::uint32_t ours = bits_of(f.ours(from_bits(input)));
+            if (ours != ref.bits) {
+                tally.mismatch(input, ours, ref.bits);
+            }
+            tally.near(input, ref.distance);
+            if (f.symmetry != 0) {
+                const std::uint32_t negated = input | 0x80000000U;
+                std::uint32_t expected = ref.bits;
+                if (f.symmetry < 0 && expected != detmath::canonical_nan) {
+                    expected ^= 0x80000000U;
+                }
+                const std::uint32_t ours_negated = bits_of(f.ours(from_bits(negated)));
+                if (ours_negated != expected) {
+                    tally.mismatch(negated, ours_negated, expected);
+                }
+            }
+        }
+    });
+    const std::string what = std::string(f.name) + " vs MPFR";
+    summary(what.c_str(), f.symmetry != 0 ? 2 * inputs.count() : inputs.count(), tally, true);
+}
+
+// Special and boundary values for the atan2 grid.
+std::vector<float> grid_values() {
+    std::vector<std::uint32_t> magnitudes = {
+        0x00000000U, 0x00000001U, 0x00000002U, 0x007FFFFFU, 0x00800000U, 0x3F7FFFFFU, 0x3F800001U,
+        0x7F7FFFFFU, 0x7F7FFFFEU, 0x7F800000U, 0x7FC00000U, 0x33800000U, 0x4B800000U, 0x3F800000U};
+    for (std::uint32_t exponent = 1; exponent < 255; ++exponent) {
+        magnitudes.push_back(exponent << 23U);  // every power of two
+    }
+    std::vector<float> values;
+    for (std::uint32_t magnitude : magnitudes) {
+        values.push_back(from_bits(magnitude));
+        values.push_back(from_bits(magnitude | 0x80000000U));
+    }
+    return values;
+}
+
+std::uint64_t mix(std::uint64_t z) {
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31U);
+}
+
+void check_atan2(const Options& options) {
+    const std::vector<float> grid = grid_values();
+    const std::uint64_t grid_pairs = grid.size() * grid.size();
+    const std::uint64_t total = grid_pairs + options.pairs;
+    Tally tally;
+    parallel("atan2", total, options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
+        Mpfr m;
+        for (std::uint64_t i = b; i < e; ++i) {
+            float y = 0.0F;
+            float x = 0.0F;
+            if (i < grid_pairs) {
+                y = grid[i / grid.size()];
+                x = grid[i % grid.size()];
+            } else {
+                // Half the pairs with any patterns, half with exponents at
+                // most 30 apart, where the ratio is near 1 and the result
+                // is neither tiny nor pi/2.
+                const std::uint64_t r = mix(i);
+                std::uint32_t yb = static_cast<std::uint32_t>(r);
+                std::uint32_t xb = static_cast<std::uint32_t>(r >> 32U);
+                if ((i & 1U) != 0) {
+                    const std::uint32_t shift = (xb >> 23U) % 61U;
+                    const std::uint32_t exponent = ((yb >> 23U) & 0xFFU) % 200U + 28U;
+                    yb = (yb & 0x807FFFFFU) | (exponent << 23U);
+                    xb = (xb & 0x807FFFFFU) | ((exponent + shift - 30U) << 23U);
+                }
+                y = from_bits(yb);
+                x = from_bits(xb);
+            }
+            mpfr_set_flt(m.y, y, MPFR_RNDN);
+            mpfr_set_flt(m.x, x, MPFR_RNDN);
+            const int inexact = mpfr_atan2(m.result, m.y, m.x, MPFR_RNDZ);
+            const Reference ref = reference_of(m.result, inexact);
+            const std::uint32_t ours = bits_of(trig_atan2(y, x));
+            if (ours != ref.bits) {
+                tally.mismatch(bits_of(y), ours, ref.bits);
+            }
+        }
+    });
+    char what[96];
+    std::snprintf(what, sizeof what, "atan2 vs MPFR (%" PRIu64 " grid pairs, %" PRIu64 " random)",
+                  grid_pairs, options.pairs);
+    summary(what, total, tally, false);
+}
+
+#endif  // DETMATH_TRIG_CHECK_MPFR
+
+// trig_sincos and every supported array kernel against the scalar functions.
+void check_kernels(const Options& options) {
+    std::vector<const detmath::KernelTable*> sets;
+    for (const detmath::KernelTable* table : detmath::kernel_tables()) {
+        if (table->supported()) {
+            sets.push_back(table);
+        }
+    }
+    const Inputs inputs{options.every, 0x100000000ULL};
+    std::vector<Tally> tallies(1 + 3 * sets.size());
+    Tally progress;
+    parallel("kernels", inputs.count(), options.threads, progress,
+             [&](std::uint64_t b, std::uint64_t e) {
+                 const std::size_t n = e - b;
+                 std::vector<float> src(n);
+                 std::vector<float> sine(n);
+                 std::vector<float> cosine(n);
+                 std::vector<float> out_s(n);
+                 std::vector<float> out_c(n);
+                 for (std::size_t i = 0; i < n; ++i) {
+                     src[i] = from_bits(inputs.at(b + i));
+                     sine[i] = trig_sin(src[i]);
+                     cosine[i] = trig_cos(src[i]);
+                     float s = 0.0F;
+                     float c = 0.0F;
+                     trig_sincos(src[i], &s, &c);
+                     if (bits_of(s) != bits_of(sine[i]) || bits_of(c) != bits_of(cosine[i])) {
+                         tallies[0].mismatch(bits_of(src[i]), bits_of(s), bits_of(sine[i]));
+                     }
+                 }
+                 const int count = static_cast<int>(n);
+                 auto compare = [&](Tally& tally, const std::vector<float>& got,
+                                    const std::vector<float>& want) {
+                     for (std::size_t i = 0; i < n; ++i) {
+                         if (bits_of(got[i]) != bits_of(want[i])) {
+                             tally.mismatch(bits_of(src[i]), bits_of(got[i]), bits_of(want[i]));
+                         }
+                     }
+                 };
+                 for (std::size_t k = 0; k < sets.size(); ++k) {
+                     sets[k]->sin_n(out_s.data(), src.data(), count);
+                     compare(tallies[1 + 3 * k], out_s, sine);
+                     sets[k]->cos_n(out_c.data(), src.data(), count);
+                     compare(tallies[2 + 3 * k], out_c, cosine);
+                     sets[k]->sincos_n(out_s.data(), out_c.data(), src.data(), count);
+                     compare(tallies[3 + 3 * k], out_s, sine);
+                     compare(tallies[3 + 3 * k], out_c, cosine);
+                 }
+             });
+    summary("trig_sincos vs trig_sin, trig_cos", inputs.count(), tallies[0], false);
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        const char* forms[] = {"trig_sin_n", "trig_cos_n", "trig_sincos_n"};
+        for (std::size_t form = 0; form < 3; ++form) {
+            const std::string what =
+                std::string(forms[form]) + " " + sets[k]->name + " vs the scalar function";
+            summary(what.c_str(), inputs.count(), tallies[1 + 3 * k + form], false);
+        }
+    }
+}
+
+// The scalar results on the inputs, for every function, as little-endian
+// 32-bit words in the order of `functions`.
+std::vector<std::uint32_t> scalar_results(const Options& options) {
+    const Inputs inputs{options.every, 0x100000000ULL};
+    const std::uint64_t n = inputs.count();
+    std::vector<std::uint32_t> results(n * std::size(functions));
+    Tally progress;
+    parallel("results", n, options.threads, progress, [&](std::uint64_t b, std::uint64_t e) {
+        for (std::uint64_t i = b; i < e; ++i) {
+            const float x = from_bits(inputs.at(i));
+            for (std::size_t f = 0; f < std::size(functions); ++f) {
+                results[f * n + i] = bits_of(functions[f].ours(x));
+            }
+        }
+    });
+    return results;
+}
+
+void write_le(std::ofstream& out, std::uint32_t word) {
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8U),
+        static_cast<unsigned char>(word >> 16U), static_cast<unsigned char>(word >> 24U)};
+    out.write(reinterpret_cast<const char*>(bytes), 4);
+}
+
+bool read_le(std::ifstream& in, std::uint32_t& word) {
+    unsigned char bytes[4];
+    if (!in.read(reinterpret_cast<char*>(bytes), 4)) {
+        return false;
+    }
+    word = bytes[0] | (std::uint32_t{bytes[1]} << 8U) | (std::uint32_t{bytes[2]} << 16U) |
+           (std::uint32_t{bytes[3]} << 24U);
+    return true;
+}
+
+int write_expected(const Options& options) {
+    const std::vector<std::uint32_t> results = scalar_results(options);
+    std::ofstream out(options.write_expected, std::ios::binary);
+    for (std::uint32_t word : results) {
+        write_le(out, word);
+    }
+    if (!out) {
+        std::fprintf(stderr, "trig_check: cannot write %s\n", options.write_expected.c_str());
+        return EXIT_FAILURE;
+    }
+    std::printf("wrote %zu results to %s\n", results.size(), options.write_expected.c_str());
+    return EXIT_SUCCESS;
+}
+
+void check_expected(const Options& options) {
+    const Inputs inputs{options.every, 0x100000000ULL};
+    const std::uint64_t n = inputs.count();
+    const std::vector<std::uint32_t> results = scalar_results(options);
+    std::ifstream in(options.expected, std::ios::binary);
+    for (std::size_t f = 0; f < std::size(functions); ++f) {
+        Tally tally;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            std::uint32_t expected = 0;
+            if (!read_le(in, expected)) {
+                std::fprintf(stderr, "trig_check: %s is short\n", options.expected.c_str());
+                ++failures;
+                return;
+            }
+            const std::uint32_t ours = results[f * n + i];
+            if (ours != expected) {
+                tally.mismatch(inputs.at(i), ours, expected);
+            }
+        }
+        const std::string what = std::string(functions[f].name) + " vs the expected bits";
+        summary(what.c_str(), n, tally, false);
+    }
+}
+
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view key) -> const char* {
+            return arg.starts_with(key) ? argv[i] + key.size() : nullptr;
+        };
+        if (const char* every = value("--every=")) {
+            options.every = std::strtoull(every, nullptr, 10);
+        } else if (const char* threads = value("--threads=")) {
+            options.threads = static_cast<unsigned>(std::strtoul(threads, nullptr, 10));
+        } else if (const char* pairs = value("--pairs=")) {
+            options.pairs = std::strtoull(pairs, nullptr, 10);
+        } else if (const char* names = value("--functions=")) {
+            const std::string list = names;
+            std::size_t start = 0;
+            while (start <= list.size()) {
+                const std::size_t comma = std::min(list.find(',', start), list.size());
+                options.names.push_back(list.substr(start, comma - start));
+                start = comma + 1;
+            }
+        } else if (const char* out = value("--write-expected=")) {
+            options.write_expected = out;
+        } else if (const char* in = value("--expected=")) {
+            options.expected = in;
+        } else {
+            return false;
+        }
+    }
+    return options.every > 0 && options.threads > 0;
+}
+
+bool wanted(const Options& options, const char* name) {
+    return options.names.empty() ||
+           std::find(options.names.begin(), options.names.end(), name) != options.names.end();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: trig_check [--every=N] [--threads=N] [--functions=sin,cos,...]\n"
+                     "                  [--pairs=N] [--write-expected=FILE] [--expected=FILE]\n");
+        return 2;
+    }
+    if (!options.write_expected.empty()) {
+        return write_expected(options);
+    }
+    std::printf("trig_check: every %" PRIu64 " input(s), %u threads, vector kernels %s\n",
+                options.every, options.threads, detmath::choose_kernels().name);
+#if defined(DETMATH_TRIG_CHECK_MPFR)
+    if (options.expected.empty()) {
+        for (const Function& f : functions) {
+            if (wanted(options, f.name)) {
+                check_against_mpfr(f, options);
+            }
+        }
+        if (wanted(options, "atan2")) {
+            check_atan2(options);
+        }
+    }
+#endif
+    if (!options.expected.empty()) {
+        check_expected(options);
+    }
+    if (wanted(options, "kernels")) {
+        check_kernels(options);
+    }
+    std::printf("%d passed, %d failed\n", passes, failures);
+    return failures == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
