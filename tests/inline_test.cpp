@@ -411,8 +411,10 @@ TEST(InlineForms, WithoutBarriersTheFlagsChangeTheBits) {
         // such inputs.
         EXPECT_GT(different, 4 * case_count / 100);
         // An operation may come out exact by chance of the compiler's
-        // choices (clang computes dot3's three products in one vector
-        // multiply, which it cannot fuse); most must not.
+        // choices: clang computes dot3's three products in one vector
+        // multiply, which it cannot fuse, and without fused multiply-add
+        // (-ffast-math for plain x86-64) only the longer sums can be
+        // reordered. At least one must differ.
         int operations_differing = 0;
         for (const Geometry& op : geometry) {
             Cases geometry_cases(26);
@@ -427,7 +429,7 @@ TEST(InlineForms, WithoutBarriersTheFlagsChangeTheBits) {
             std::printf("%s: %s: %d of %d results differ\n", ops->name, op.name, differing,
                         case_count);
         }
-        EXPECT_GE(operations_differing, 3);
+        EXPECT_GE(operations_differing, 1);
         // The inline product, where the table has one (AVX).
         if (ops->inline_multiply != 0) {
             Cases products(29);
