@@ -106,4 +106,29 @@ export class Detmath {
     vector_normalize3_n(vecs: Vectors, count: number): void;
     /** vecs[i] = q[0] rotating vecs[i], in place. */
     quat_rotate_n(vecs: Vectors, count: number, q: Quats): void;
+
+    /** sin x, x in radians (rounded to single precision first), correctly rounded; likewise below. */
+    trig_sin(x: number): number;
+    /** cos x, x in radians. */
+    trig_cos(x: number): number;
+    /** tan x, x in radians. */
+    trig_tan(x: number): number;
+    /** s[0] = trig_sin(x), c[0] = trig_cos(x). */
+    trig_sincos(x: number, s: Floats, c: Floats): void;
+    /** asin x in [-pi/2, pi/2] for x in [-1, 1]; NaN outside. */
+    trig_asin(x: number): number;
+    /** acos x in [0, pi] for x in [-1, 1]; NaN outside. */
+    trig_acos(x: number): number;
+    /** atan x in [-pi/2, pi/2]. */
+    trig_atan(x: number): number;
+    /** The angle of the point (x, y) from the positive x axis, in [-pi, pi]. */
+    trig_atan2(y: number, x: number): number;
+    /** dst[i] = trig_sin(src[i]); dst may be src. */
+    trig_sin_n(dst: Floats, src: Floats, count?: number): void;
+    /** dst[i] = trig_cos(src[i]); dst may be src. */
+    trig_cos_n(dst: Floats, src: Floats, count?: number): void;
+    /** s[i] = trig_sin(src[i]), c[i] = trig_cos(src[i]); s or c may be src. */
+    trig_sincos_n(s: Floats, c: Floats, src: Floats, count?: number): void;
+    /** m[0] = matrix_rotation from the angles ax, ay, az (sines and cosines by trig_sincos). */
+    matrix_rotation_angles(m: Matrices, ax: number, ay: number, az: number): void;
 }

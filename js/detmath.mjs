@@ -379,6 +379,71 @@ export class Detmath {
         }
     }
 
+    /** sin x, x in radians (rounded to single precision first), correctly rounded. */
+    trig_sin(x) {
+        return this.#exports.trig_sin(x);
+    }
+
+    /** cos x, x in radians, correctly rounded. */
+    trig_cos(x) {
+        return this.#exports.trig_cos(x);
+    }
+
+    /** tan x, x in radians, correctly rounded. */
+    trig_tan(x) {
+        return this.#exports.trig_tan(x);
+    }
+
+    /** s[0] = trig_sin(x), c[0] = trig_cos(x); s and c are Floats. */
+    trig_sincos(x, s, c) {
+        this.#first(s, Floats);
+        this.#first(c, Floats);
+        this.#exports.trig_sincos(x, s.byteOffset, c.byteOffset);
+    }
+
+    /** asin x in [-pi/2, pi/2] for x in [-1, 1]; NaN outside. */
+    trig_asin(x) {
+        return this.#exports.trig_asin(x);
+    }
+
+    /** acos x in [0, pi] for x in [-1, 1]; NaN outside. */
+    trig_acos(x) {
+        return this.#exports.trig_acos(x);
+    }
+
+    /** atan x in [-pi/2, pi/2]. */
+    trig_atan(x) {
+        return this.#exports.trig_atan(x);
+    }
+
+    /** The angle of the point (x, y) from the positive x axis, in [-pi, pi]. */
+    trig_atan2(y, x) {
+        return this.#exports.trig_atan2(y, x);
+    }
+
+    /** dst[i] = trig_sin(src[i]) for i < count, over Floats; dst may be src. */
+    trig_sin_n(dst, src, count = dst.length) {
+        this.#array2(this.#exports.trig_sin_n, Floats, dst, src, count);
+    }
+
+    /** dst[i] = trig_cos(src[i]) for i < count, over Floats; dst may be src. */
+    trig_cos_n(dst, src, count = dst.length) {
+        this.#array2(this.#exports.trig_cos_n, Floats, dst, src, count);
+    }
+
+    /** s[i] = trig_sin(src[i]), c[i] = trig_cos(src[i]); s or c may be src. */
+    trig_sincos_n(s, c, src, count = s.length) {
+        if (this.#count(count, Floats, s, c, src)) {
+            this.#exports.trig_sincos_n(s.byteOffset, c.byteOffset, src.byteOffset, count);
+        }
+    }
+
+    /** m[0] = matrix_rotation from the angles ax, ay, az in radians (sines and cosines by trig_sincos). */
+    matrix_rotation_angles(m, ax, ay, az) {
+        this.#first(m, Matrices);
+        this.#exports.matrix_rotation_angles(m.byteOffset, ax, ay, az);
+    }
+
     #allocate(kind, count) {
         if (!Number.isInteger(count) || count < 0) {
             throw new RangeError(`cannot allocate ${count} items`);
