@@ -19,9 +19,13 @@ for header in "${headers[@]}"; do
     [ -f "$page" ] || { echo "no page for $header" >&2; status=1; }
 done
 # Functions and variables marked DETMATH_API, and macros other than the
-# include guards.
+# include guards and the helpers of the inline forms, which exist only
+# under GCC and Clang on x86-64 and AArch64 (Doxygen reads the portable
+# branch; the public names those forms stand for are documented there).
+inline_helpers='^DETMATH_(BARRIER|INLINE_ENABLED|LANE|PRODUCT_STEP)$'
 mapfile -t names < <(cat "${headers[@]}" |
-    grep -oP 'DETMATH_API\b[^;(]*?\b\K\w+(?=\s*(\(|;))|^#define \K\w+' | grep -v '_H$' | sort -u)
+    grep -oP 'DETMATH_API\b[^;(]*?\b\K\w+(?=\s*(\(|;))|^#define \K\w+' | grep -v '_H$' |
+    grep -v -E "$inline_helpers" | sort -u)
 for name in "${names[@]}"; do
     grep -q "<li>$name\b" "$html/globals.html" ||
         { echo "$name is not in the reference" >&2; status=1; }
