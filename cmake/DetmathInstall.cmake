@@ -44,9 +44,18 @@ if(BUILD_SHARED_LIBS)
 else()
     set(DETMATH_PC_CFLAGS " -DDETMATH_STATIC")
 endif()
+# A static archive brings none of its own dependencies, and plain
+# "pkg-config --libs" (without --static, as meson and autotools ask) reads
+# only Libs: there the mathematical library must stand beside ours. A shared
+# library records its own dependency on it.
 set(DETMATH_PC_LIBS_PRIVATE "")
+set(DETMATH_PC_LIBS_EXTRA "")
 if(DETMATH_HAVE_LIBM)
-    set(DETMATH_PC_LIBS_PRIVATE "-lm")
+    if(BUILD_SHARED_LIBS)
+        set(DETMATH_PC_LIBS_PRIVATE "-lm")
+    else()
+        set(DETMATH_PC_LIBS_EXTRA " -lm")
+    endif()
 endif()
 file(RELATIVE_PATH DETMATH_PC_PREFIX_FROM_PCFILEDIR
     "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
