@@ -3,6 +3,7 @@
 // in any floating-point mode of the caller, and the choice of the kernel set.
 #include <detmath/linalg.h>
 #include <detmath/quat.h>
+#include <detmath/trig.h>
 
 #include "geometry_cases.h"
 #include "kernels.h"
@@ -410,6 +411,44 @@ TEST(FpMode, SubnormalResultInFlushToZeroMode) {
         vector_add_n(&dst, &src, 1);
     }
     EXPECT_EQ(bits(dst.x), 0x80000001U);
+}
+
+// Each way a mode can differ from the default, alone, is seen and undone:
+// the library tests the mode with one addition whose lanes each catch one
+// of them. Every input row makes a result that the changed mode would
+// round or flush differently.
+TEST(FpMode, EachSingleChangeOfModeIsUndone) {
+    const FpChange changes[] = {FpChange::upward, FpChange::downward, FpChange::toward_zero,
+                                FpChange::flush_results, FpChange::flush_operands};
+    const Vector a[] = {
+        {1.0F, -1.0F, 1.0F, std::bit_cast<float>(0x00000003U)},
+        {std::bit_cast<float>(0x00800000U), -1.0F, 0x1p-140F, 3.0F},
+    };
+    const Vector b[] = {
+        {0x1p-30F, -0x1p-30F, 0x1.8p-24F, std::bit_cast<float>(0x00000001U)},
+        {std::bit_cast<float>(0x807FFFFFU), 0x1p-30F, 0x1p-141F, 0x1p-25F},
+    };
+    Vector expected[2];
+    vector_add3_n(expected, a, b, 2);
+    const float expected_sine = trig_sin(0x1p-140F);
+    for (const FpChange change : changes) {
+        SCOPED_TRACE(testing::Message() << "change " << static_cast<int>(change));
+        Vector actual[2];
+        float sine = 0;
+        std::uint64_t mode_during = 0;
+        std::uint64_t mode_after = 0;
+        {
+            const UnusualFpMode unusual(change);
+            mode_during = UnusualFpMode::current();
+            vector_add3_n(actual, a, b, 2);
+            sine = trig_sin(0x1p-140F);
+            mode_after = UnusualFpMode::current();
+        }
+        EXPECT_EQ(mode_after, mode_during) << "the caller's mode was not restored";
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+        EXPECT_EQ(std::memcmp(actual, expected, sizeof actual), 0);
+        EXPECT_EQ(bits(sine), bits(expected_sine));
+    }
 }
 
 // The exception flags that a call raises stay raised for the caller, also

@@ -13,26 +13,53 @@
 #include <cfenv>
 #include <cstdint>
 
-// Round upward and flush subnormals to zero, in the calling thread, until
-// destroyed: what a program linked with -ffast-math or one that calls
-// fesetround leaves behind.
+// The ways a mode can differ from the default, one at a time, and all
+// that a program linked with -ffast-math or one that calls fesetround may
+// leave behind at once.
+enum class FpChange {
+    upward_and_flush,  // round upward, flush operands and results to zero
+    upward,
+    downward,
+    toward_zero,
+    flush_results,   // x86-64 FTZ; AArch64 FZ, which flushes operands too
+    flush_operands,  // x86-64 DAZ; AArch64 FZ
+};
+
+// Changes the calling thread's mode as told, until destroyed. Targets with
+// only the C rounding modes have no flush to zero: there the flush changes
+// leave the mode as it is.
 class UnusualFpMode {
   public:
-    UnusualFpMode() {
+    explicit UnusualFpMode(FpChange change = FpChange::upward_and_flush) {
 #if defined(__x86_64__) || defined(_M_X64)
         saved_ = _mm_getcsr();
-        // Round up (13-14 = 10), flush to zero (15), denormals are zero (6),
-        // the exception flags cleared.
-        _mm_setcsr((saved_ & ~0xE03FU) | 0x8000U | 0x4000U | 0x0040U);
+        // Rounding control in bits 13-14 (01 down, 10 up, 11 toward zero),
+        // flush to zero 15, denormals are zero 6; the exception flags
+        // cleared.
+        constexpr unsigned up = 0x4000U;
+        constexpr unsigned ftz = 0x8000U;
+        constexpr unsigned daz = 0x0040U;
+        const unsigned added[] = {up | ftz | daz, up, 0x2000U, 0x6000U, ftz, daz};
+        _mm_setcsr((saved_ & ~0xE07FU) | added[static_cast<int>(change)]);
 #elif defined(__aarch64__)
         __asm__ volatile("mrs %0, fpcr" : "=r"(saved_) : : "memory");
-        // Round towards plus infinity (22-23 = 01) and flush to zero (24).
-        const std::uint64_t unusual = (saved_ & ~(std::uint64_t{3} << 22U)) |
-                                      (std::uint64_t{1} << 22U) | (std::uint64_t{1} << 24U);
+        // Rounding mode in bits 22-23 (01 up, 10 down, 11 toward zero),
+        // flush to zero 24.
+        constexpr std::uint64_t up = std::uint64_t{1} << 22U;
+        constexpr std::uint64_t fz = std::uint64_t{1} << 24U;
+        const std::uint64_t added[] = {up | fz, up, up << 1U, up * 3U, fz, fz};
+        const std::uint64_t unusual =
+            (saved_ & ~((std::uint64_t{3} << 22U) | fz)) | added[static_cast<int>(change)];
         __asm__ volatile("msr fpcr, %0" : : "r"(unusual) : "memory");
 #else
         saved_ = static_cast<unsigned>(std::fegetround());
-        std::fesetround(FE_UPWARD);
+        const int rounding[] = {FE_UPWARD,
+                                FE_UPWARD,
+                                FE_DOWNWARD,
+                                FE_TOWARDZERO,
+                                static_cast<int>(saved_),
+                                static_cast<int>(saved_)};
+        std::fesetround(rounding[static_cast<int>(change)]);
 #endif
     }
     ~UnusualFpMode() {

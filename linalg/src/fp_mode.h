@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 // The floating-point mode the library computes in, whatever mode the
 // calling thread left: round to nearest, subnormals kept (no flush to zero,
-// no denormals-are-zero), exceptions masked. A public entry point that does
+// no denormals-are-zero). A public entry point that does
 // arithmetic holds a DefaultFpMode for the length of the call:
 //
 //   void vector_add_n(Vector* dst, const Vector* src, int count) {
@@ -9,9 +9,13 @@
 //       detmath::installed_kernels().add_n(dst, src, count);
 //   }
 //
-// It reads the mode once and, only when that is not the default, switches
+// It tests the mode once and, only when that is not the default, switches
 // to the default and restores the caller's mode when it goes out of scope,
-// keeping the exception flags the call raised. The guarded arithmetic must
+// keeping the exception flags the call raised. On x86-64 and AArch64 the
+// test is an addition whose result is known in the default mode (see
+// in_default_rounding_and_flush): reading MXCSR costs more than a whole
+// vector transform on some processors, and the mode register is read only
+// when the addition shows a mode other than the default. The guarded arithmetic must
 // happen in a call the compiler cannot look into or inline (a kernel
 // table's function pointer, or a DETMATH_FP_NOINLINE function): the mode
 // switches are compiler barriers for memory and calls, not for arithmetic
@@ -29,11 +33,10 @@
 
 #if defined(__x86_64__) || defined(_M_X64)
 #define DETMATH_FP_MODE_MXCSR 1
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <xmmintrin.h>
-#endif
+#include <emmintrin.h>
 #elif defined(__aarch64__)
 #define DETMATH_FP_MODE_FPCR 1
+#include <arm_neon.h>
 #elif defined(__wasm__)
 #define DETMATH_FP_MODE_NONE 1
 #else
@@ -134,14 +137,80 @@ struct [[maybe_unused]] DefaultFpMode {};
 
 #else
 
+#if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
+
+// The bit patterns of the mode test, lane by lane:
+//   lane 0: 3 + 1 in units of the smallest subnormal is 4 units; flushing
+//           subnormal operands (DAZ, FIZ) or results (FTZ, FZ) gives 0;
+//   lane 1: 1 + 2^-24, a tie, rounds to 1 when rounding to nearest even and
+//           to the next float up when rounding upward;
+//   lane 2: -1 - 2^-24 rounds to -1, and to the next float down when
+//           rounding downward;
+//   lane 3: 1 + 1.5 * 2^-24 rounds up to 1 + 2^-23, and to 1 when rounding
+//           toward zero (or downward).
+// The same test as the public header's inline forms make.
+inline constexpr std::uint32_t mode_test_first[4] = {0x00000003U, 0x3F800000U, 0xBF800000U,
+                                                     0x3F800000U};
+inline constexpr std::uint32_t mode_test_second[4] = {0x00000001U, 0x33800000U, 0xB3800000U,
+                                                      0x33C00000U};
+inline constexpr std::uint32_t mode_test_expected[4] = {0x00000004U, 0x3F800000U, 0xBF800000U,
+                                                        0x3F800001U};
+
+// True when the calling thread rounds to nearest and keeps subnormal
+// operands and results: one vector addition, a compare and a branch that
+// the processor predicts. The empty volatile asm hides the operands from
+// the compiler, which would otherwise fold the addition in the default mode
+// at build time, and keeps the test after every earlier call and access to
+// memory. It raises the inexact and underflow flags, as the arithmetic of
+// the operations does anyway. It cannot see the exception masks: a thread
+// that unmasks an exception gets the trap its arithmetic raises.
+inline bool in_default_rounding_and_flush() {
+#if defined(DETMATH_FP_MODE_MXCSR)
+    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mode_test_first));
+#if defined(__GNUC__)
+    __asm__ volatile("" : "+x"(first) : : "memory");
+#else
+    volatile __m128i hidden = first;
+    first = hidden;
+#endif
+    const __m128 sum = _mm_add_ps(
+        _mm_castsi128_ps(first),
+        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mode_test_second))));
+    const __m128i same =
+        _mm_cmpeq_epi32(_mm_castps_si128(sum),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(mode_test_expected)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    uint32x4_t first = vld1q_u32(mode_test_first);
+    __asm__ volatile("" : "+w"(first) : : "memory");
+    const float32x4_t sum =
+        vaddq_f32(vreinterpretq_f32_u32(first), vreinterpretq_f32_u32(vld1q_u32(mode_test_second)));
+    return vminvq_u32(vceqq_u32(vreinterpretq_u32_f32(sum), vld1q_u32(mode_test_expected))) != 0;
+#endif
+}
+
+#endif
+
 // Holds the default mode from its construction to its destruction.
 class DefaultFpMode {
   public:
+#if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
+    DefaultFpMode() {
+        if (!in_default_rounding_and_flush()) [[unlikely]] {
+            saved_ = read_fp_control();
+            switched_ = !is_default_fp_mode(saved_);
+            if (switched_) {
+                write_fp_control(default_fp_mode(saved_));
+            }
+        }
+    }
+#else
     DefaultFpMode() : saved_(read_fp_control()), switched_(!is_default_fp_mode(saved_)) {
         if (switched_) [[unlikely]] {
             write_fp_control(default_fp_mode(saved_));
         }
     }
+#endif
     ~DefaultFpMode() {
         if (switched_) [[unlikely]] {
             write_fp_control(restored_fp_mode(saved_, read_fp_control()));
@@ -153,8 +222,8 @@ class DefaultFpMode {
     DefaultFpMode& operator=(DefaultFpMode&&) = delete;
 
   private:
-    decltype(read_fp_control()) saved_;
-    bool switched_;
+    decltype(read_fp_control()) saved_{};
+    bool switched_ = false;
 };
 
 #endif
