@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // AVX2 kernels: two Vectors or two matrix groups per 256-bit register. Each
 // 128-bit half of a register is computed exactly as the SSE2 kernels
-// compute one register.
+// compute one register; the inverse has a form of its own (inverse_x86.h).
 #include "cpu_x86.h"
 #include "inverse_x86.h"
 #include "kernel_table.h"

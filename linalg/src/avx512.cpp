@@ -3,6 +3,7 @@
 // of a register is computed exactly as the SSE2 kernels compute one
 // register.
 #include "cpu_x86.h"
+#include "inverse_x86.h"
 #include "kernel_table.h"
 #include "x86_ops.h"
 
@@ -98,9 +99,11 @@ struct Ops {
 // broadcasts, ran at 0.47 G products/s against 0.78 G/s for the 256-bit form.
 using ProductOps = x86::Lanes256<Tag>;
 
+// The inverse too: its 256-bit form (inverse_x86.h), the one that AVX2 uses.
 constexpr KernelTable with_narrow_products(KernelTable table) {
     table.multiply = multiply<ProductOps>;
     table.multiply_by_n = multiply_by_n<ProductOps>;
+    table.inverse = x86::inverse256<Tag>;
     return table;
 }
 
