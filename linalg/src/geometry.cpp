@@ -163,7 +163,15 @@ void vector_normalize3_n(Vector* vecs, int count) {
 
 float matrix_determinant(const Matrix* m) { return in_default_mode<determinant>(m); }
 
+// In the default mode the kernel is the whole call (a jump, not a call and
+// a return): with a 256-bit kernel the call and the guard around it were a
+// tenth of the time of an inverse.
 int matrix_inverse(Matrix* dst, const Matrix* m) {
+#if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
+    if (detmath::in_default_rounding_and_flush()) [[likely]] {
+        return installed_kernels().inverse(dst, m);
+    }
+#endif
     const DefaultFpMode mode;
     return installed_kernels().inverse(dst, m);
 }
