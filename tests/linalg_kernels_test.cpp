@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -515,6 +517,65 @@ TEST_P(Kernels, ComputedNaNsAreCanonical) {
     };
     cases.insert(cases.end(), std::begin(elementwise_cases), std::end(elementwise_cases));
     expect_cases_match_oracle(kernels(), cases, 23, oracle::Inputs::Mix::specials);
+}
+
+// Matrices that random inputs seldom give, each inverted apart and in place
+// on every path, bit for bit like the oracle, a refused one leaving dst as
+// it was.
+TEST_P(Kernels, InverseOfChosenMatricesMatchesOracle) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* why;
+        Matrix m;
+        int nan_lanes;  // computed NaNs the result must hold
+    } cases[] = {
+        // Two cofactor products overflow to +inf and meet in one sum.
+        {"inf - inf in a cofactor, finite determinant",
+         {{{0x1p60F, 0x1p100F, 1, 0x1p-60F},
+           {2, 2, 0, 2},
+           {0, 1, 0, 0},
+           {0x1p100F, 0x1p-60F, -0x1p60F, 0x1p60F}}},
+         1},
+        {"subnormal determinant",
+         {{{0x1p-36F, 0, 0, 0}, {0, 0x1p-36F, 0, 0}, {0, 0, 0x1p-36F, 0}, {0, 0, 0, 0x1p-36F}}},
+         0},
+        {"subnormal elements",
+         {{{1, 0x1p-140F, 0, 0}, {-0x1p-149F, 1, 0, 0}, {0, 0, 2, 0x1p-130F}, {0, 0, 0, 0.5F}}},
+         0},
+        {"negative zeros and exact cancellations",
+         {{{1, -0.0F, 0, 0}, {0, -1, 0, 0}, {-0.0F, 0, 2, -0.0F}, {3, 3, 0, 0.5F}}},
+         0},
+        {"zero determinant", {{{1, 2, 3, 4}, {2, 4, 6, 8}, {0, 1, 0, 5}, {3, 0, 1, 1}}}, 0},
+        {"determinant overflows",
+         {{{1e20F, 0, 0, 0}, {0, 1e20F, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+         0},
+        {"an infinite element", {{{1, 0, 0, 0}, {0, inf, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}, 0},
+        {"a NaN element", {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, nan, 0}, {0, 0, 0, 1}}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Matrix expected;
+        std::memset(&expected, 0x5A, sizeof expected);
+        Matrix apart = expected;
+        const int expected_result = oracle::inverse(&expected, &c.m);
+        EXPECT_EQ(kernels().inverse(&apart, &c.m), expected_result);
+        EXPECT_EQ(std::memcmp(&apart, &expected, sizeof apart), 0) << oracle::describe(apart);
+        Matrix in_place = c.m;
+        Matrix expected_in_place = c.m;
+        EXPECT_EQ(kernels().inverse(&in_place, &in_place),
+                  oracle::inverse(&expected_in_place, &expected_in_place));
+        EXPECT_EQ(std::memcmp(&in_place, &expected_in_place, sizeof in_place), 0)
+            << oracle::describe(in_place);
+        int canonical_lanes = 0;
+        for (const auto& group : apart.m) {
+            canonical_lanes +=
+                static_cast<int>(std::count_if(std::begin(group), std::end(group), [](float f) {
+                    return std::bit_cast<std::uint32_t>(f) == 0x7FC00000U;
+                }));
+        }
+        EXPECT_EQ(canonical_lanes, c.nan_lanes);
+    }
 }
 
 // Every array operation with a count of zero or less leaves every array

@@ -37,7 +37,8 @@
 
 #include <immintrin.h>
 
-#include <cmath>
+#include <bit>
+#include <cstdint>
 
 #if defined(__AVX2__)
 
@@ -66,21 +67,22 @@ int inverse256(Matrix* dst, const Matrix* m) {
         _mm256_sub_ps(_mm256_mul_ps(lanes<1, 2, 1, 2>(rows20), lanes<3, 3, 3, 3>(rows31)),
                       _mm256_mul_ps(lanes<1, 2, 1, 2>(rows31), lanes<3, 3, 3, 3>(rows20)));
 
-    // p_k = s_k * c_(5-k): p0..p3, then p4 and p5.
-    const __m128 c_low = _mm256_castps256_ps128(low);
-    const __m128 c_high = _mm256_castps256_ps128(high);
-    const __m128 first4 = _mm_mul_ps(_mm256_extractf128_ps(low, 1),
-                                     _mm_shuffle_ps(c_high, c_low, _MM_SHUFFLE(2, 3, 0, 1)));
-    const __m128 last2 = _mm_mul_ps(_mm256_extractf128_ps(high, 1),
-                                    _mm_shuffle_ps(c_low, c_low, _MM_SHUFFLE(0, 0, 0, 1)));
+    // p_k = s_k * c_(5-k): (p0, p1, p2, p3 | p5, p4, p3, p2).
+    const __m256 products = _mm256_mul_ps(_mm256_permute2f128_ps(low, low, 0x01),
+                                          _mm256_shuffle_ps(high, low, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128 first4 = _mm256_castps256_ps128(products);
+    const __m128 last2 = _mm256_extractf128_ps(products, 1);
     const float p0 = _mm_cvtss_f32(first4);
     const float p1 = _mm_cvtss_f32(_mm_movehdup_ps(first4));
     const float p2 = _mm_cvtss_f32(_mm_movehl_ps(first4, first4));
     const float p3 = _mm_cvtss_f32(_mm_shuffle_ps(first4, first4, _MM_SHUFFLE(3, 3, 3, 3)));
-    const float p4 = _mm_cvtss_f32(last2);
-    const float p5 = _mm_cvtss_f32(_mm_movehdup_ps(last2));
+    const float p4 = _mm_cvtss_f32(_mm_movehdup_ps(last2));
+    const float p5 = _mm_cvtss_f32(last2);
     const float det = ((((p0 - p1) + p2) + p3) - p4) + p5;
-    if (det == 0.0F || !std::isfinite(det)) {
+    // Zero, infinite or NaN, in integer instructions: the magnitude's bits
+    // minus one are then 0x7F7FFFFF or more (zero wraps around).
+    const std::uint32_t magnitude = std::bit_cast<std::uint32_t>(det) & 0x7FFFFFFFU;
+    if (magnitude - 1U >= 0x7F7FFFFFU) {
         return 0;
     }
 
@@ -119,9 +121,17 @@ int inverse256(Matrix* dst, const Matrix* m) {
         as_ps(_mm256_permute4x64_pd(_mm256_shuffle_pd(even_divided, odd_divided, 0x0), in_order));
     const __m256 groups23 =
         as_ps(_mm256_permute4x64_pd(_mm256_shuffle_pd(even_divided, odd_divided, 0xF), in_order));
+    // A NaN lane is rare (inf - inf in a cofactor sum): one test for both.
+    __m256 first = groups01;
+    __m256 second = groups23;
+    const __m256 nan_lanes = _mm256_cmp_ps(first, second, _CMP_UNORD_Q);
+    if (_mm256_testz_ps(nan_lanes, nan_lanes) == 0) [[unlikely]] {
+        first = Ops::canonical(first);
+        second = Ops::canonical(second);
+    }
     float* out = &dst->m[0][0];
-    Ops::store(out, Ops::canonical(groups01));
-    Ops::store(out + 8, Ops::canonical(groups23));
+    Ops::store(out, first);
+    Ops::store(out + 8, second);
     return 1;
 }
 
