@@ -113,17 +113,19 @@ int inverse256(Matrix* dst, const Matrix* m) {
     const __m256 odd = _mm256_sub_ps(
         _mm256_sub_ps(_mm256_mul_ps(e21, m21), _mm256_mul_ps(e00, m53)), _mm256_mul_ps(e32, m10));
 
-    const __m256 divisor = _mm256_set1_ps(det);
-    const __m256d even_divided = _mm256_castps_pd(_mm256_div_ps(even, divisor));
-    const __m256d odd_divided = _mm256_castps_pd(_mm256_div_ps(odd, divisor));
+    // Into the order of the groups before the divisions, which are the last
+    // steps of the longest chain.
     constexpr int in_order = _MM_SHUFFLE(3, 1, 2, 0);
+    const __m256d even_pairs = _mm256_castps_pd(even);
+    const __m256d odd_pairs = _mm256_castps_pd(odd);
     const __m256 groups01 =
-        as_ps(_mm256_permute4x64_pd(_mm256_shuffle_pd(even_divided, odd_divided, 0x0), in_order));
+        as_ps(_mm256_permute4x64_pd(_mm256_shuffle_pd(even_pairs, odd_pairs, 0x0), in_order));
     const __m256 groups23 =
-        as_ps(_mm256_permute4x64_pd(_mm256_shuffle_pd(even_divided, odd_divided, 0xF), in_order));
+        as_ps(_mm256_permute4x64_pd(_mm256_shuffle_pd(even_pairs, odd_pairs, 0xF), in_order));
+    const __m256 divisor = _mm256_set1_ps(det);
+    __m256 first = _mm256_div_ps(groups01, divisor);
+    __m256 second = _mm256_div_ps(groups23, divisor);
     // A NaN lane is rare (inf - inf in a cofactor sum): one test for both.
-    __m256 first = groups01;
-    __m256 second = groups23;
     const __m256 nan_lanes = _mm256_cmp_ps(first, second, _CMP_UNORD_Q);
     if (_mm256_testz_ps(nan_lanes, nan_lanes) == 0) [[unlikely]] {
         first = Ops::canonical(first);
