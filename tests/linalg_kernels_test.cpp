@@ -560,13 +560,12 @@ TEST_P(Kernels, InverseOfChosenMatricesMatchesOracle) {
         Matrix apart = expected;
         const int expected_result = oracle::inverse(&expected, &c.m);
         EXPECT_EQ(kernels().inverse(&apart, &c.m), expected_result);
-        EXPECT_EQ(std::memcmp(&apart, &expected, sizeof apart), 0) << oracle::describe(apart);
+        EXPECT_TRUE(oracle::same_bits(apart, expected)) << oracle::describe(apart);
         Matrix in_place = c.m;
         Matrix expected_in_place = c.m;
         EXPECT_EQ(kernels().inverse(&in_place, &in_place),
                   oracle::inverse(&expected_in_place, &expected_in_place));
-        EXPECT_EQ(std::memcmp(&in_place, &expected_in_place, sizeof in_place), 0)
-            << oracle::describe(in_place);
+        EXPECT_TRUE(oracle::same_bits(in_place, expected_in_place)) << oracle::describe(in_place);
         int canonical_lanes = 0;
         for (const auto& group : apart.m) {
             canonical_lanes +=
