@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { load } from '../detmath.mjs';
-import { Hash, Inputs, checkedInDigests, seedOf, sizes } from './digest.mjs';
+import { Angles, Hash, Inputs, checkedInDigests, floatBits, seedOf, sizes } from './digest.mjs';
 
 // Every kernel set of the build: the widest, and the scalar one.
 const widest = await load(process.env.DETMATH_WASM);
@@ -63,6 +63,28 @@ function calls(times, operate) {
         for (let i = 0; i < times; ++i) {
             hashOf(hash, ...operate(inputs));
         }
+    };
+}
+
+// array_count calls of a trig function of one argument, whose result
+// comes back as a JavaScript number.
+function trigCalls(operation) {
+    return (inputs, hash) => {
+        const angles = new Angles(inputs);
+        for (let i = 0; i < sizes.array; ++i) {
+            hash.add([floatBits(dm[operation](angles.next()))]);
+        }
+    };
+}
+
+// dst = f(src) over one array of array_count arguments.
+function trigArray(operation) {
+    return (inputs, hash) => {
+        const src = dm.floats(sizes.array);
+        new Angles(inputs).fill(src.bits, 0, sizes.array);
+        const dst = dm.floats(sizes.array);
+        dm[operation](dst, src);
+        hashOf(hash, dst, src);
     };
 }
 
@@ -152,7 +174,64 @@ const cases = {
         dm.matrix_rotation(m, ...args);
         return [m];
     }),
+    trig_sin: trigCalls('trig_sin'),
+    trig_cos: trigCalls('trig_cos'),
+    trig_sincos: (inputs, hash) => {
+        const angles = new Angles(inputs);
+        const s = dm.floats(1);
+        const c = dm.floats(1);
+        for (let i = 0; i < sizes.array; ++i) {
+            dm.trig_sincos(angles.next(), s, c);
+            hash.add(s.bits);
+            hash.add(c.bits);
+        }
+        s.free();
+        c.free();
+    },
+    trig_tan: trigCalls('trig_tan'),
+    trig_asin: trigCalls('trig_asin'),
+    trig_acos: trigCalls('trig_acos'),
+    trig_atan: trigCalls('trig_atan'),
+    trig_atan2: (inputs, hash) => {
+        const angles = new Angles(inputs);
+        for (let i = 0; i < sizes.array; ++i) {
+            const y = angles.next();
+            const x = angles.next();
+            hash.add([floatBits(dm.trig_atan2(y, x))]);
+        }
+    },
+    trig_sin_n: trigArray('trig_sin_n'),
+    trig_cos_n: trigArray('trig_cos_n'),
+    trig_sincos_n: (inputs, hash) => {
+        const src = dm.floats(sizes.array);
+        new Angles(inputs).fill(src.bits, 0, sizes.array);
+        const s = dm.floats(sizes.array);
+        const c = dm.floats(sizes.array);
+        dm.trig_sincos_n(s, c, src);
+        hash.add(s.bits);
+        hashOf(hash, c, s, src);
+    },
+    matrix_rotation_angles: (inputs, hash) => {
+        const angles = new Angles(inputs);
+        const m = dm.matrices(1);
+        for (let i = 0; i < sizes.calls; ++i) {
+            const ax = angles.next();
+            const ay = angles.next();
+            const az = angles.next();
+            dm.matrix_rotation_angles(m, ax, ay, az);
+            hash.add(m.bits);
+        }
+        m.free();
+    },
 };
+
+// The module exposes the array operations and the trigonometry; every line
+// of the checked-in digest for one of its functions is checked here.
+test('every operation of the module in the checked-in digest has a case here', () => {
+    const missing = [...expected.keys()].filter(
+        (name) => typeof widest[name] === 'function' && !(name in cases));
+    assert.deepEqual(missing, []);
+});
 
 for (const instance of instances) {
     for (const [name, run] of Object.entries(cases)) {
