@@ -22,8 +22,8 @@
 #include <string.h>
 
 struct block {
-    uint32_t size;     /* the whole block's bytes, header included; low bit: free */
-    uint32_t before;   /* the size of the block before it; 0 for the first */
+    uint32_t size;   /* the whole block's bytes, header included; low bit: free */
+    uint32_t before; /* the size of the block before it; 0 for the first */
     struct block* next_free;
     struct block* previous_free;
 };
@@ -40,6 +40,8 @@ enum {
 /* The header keeps payloads aligned to 16 (C99 has no static assertion). */
 typedef char header_is_16_bytes[sizeof(struct block) == 16 ? 1 : -1];
 
+/* Where the linker ends the data and the stack: its name, reserved. */
+/* NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
 extern unsigned char __heap_base;
 
 static struct block* heap_begin; /* null until the first request */
@@ -111,8 +113,7 @@ static void release(struct block* b) {
  * makes all that the heap gains one free block at its end. Fails with 0. */
 static int grow(uint32_t bytes) {
     if (heap_begin == NULL) {
-        uintptr_t base = ((uintptr_t)&__heap_base + 15U) & ~(uintptr_t)15U;
-        heap_begin = (struct block*)base;
+        heap_begin = (struct block*)(&__heap_base + (16U - (uintptr_t)&__heap_base % 16U) % 16U);
         heap_end = heap_begin;
     }
     /* A 32-bit address reaches 16 bytes short of 4 GiB, as the heap ends. */
@@ -167,6 +168,9 @@ static void* allocate(size_t bytes) {
     }
 }
 
+/* The C library's functions. (Their header names the parameters with
+ * reserved identifiers.) */
+/* NOLINTBEGIN(readability-inconsistent-declaration-parameter-name) */
 void* malloc(size_t bytes) { return allocate(bytes); }
 
 void free(void* payload) {
@@ -202,6 +206,8 @@ void* realloc(void* payload, size_t bytes) {
     }
     return moved;
 }
+
+/* NOLINTEND(readability-inconsistent-declaration-parameter-name) */
 
 /* At least bytes bytes, aligned to 16, or null: also for zero or negative
  * sizes, which JavaScript can pass but no array needs. */

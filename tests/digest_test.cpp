@@ -201,7 +201,8 @@ class Angles {
     // x moved by ulps steps of its magnitude: away from zero, or towards it
     // when ulps is negative.
     static float moved(float x, int ulps) {
-        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(ulps));
+        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) +
+                                    static_cast<std::uint32_t>(ulps));
     }
 
     std::uint64_t next_bits() {
