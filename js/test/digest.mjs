@@ -2,8 +2,7 @@
 // The inputs and the hash of tests/digest_test.cpp, written again in
 // JavaScript: the same generator (oracle::Inputs), the same draws per
 // operation, the same FNV-1a over each result's bits, low byte first.
-import { readFile } from 'node:fs/promises';
-
+// Nothing here but checkedInDigests needs Node.js: a browser runs it too.
 const MASK64 = (1n << 64n) - 1n;
 const FNV_OFFSET = 0xcbf29ce484222325n;
 const FNV_PRIME = 0x100000001b3n;
@@ -182,15 +181,21 @@ export class Hash {
     }
 }
 
-// "name digest" lines of the checked-in file; '#' starts a comment.
-export async function checkedInDigests() {
-    const url = new URL('../../tests/digest/linalg.txt', import.meta.url);
+// The "name digest" lines of a digest file, as a Map; '#' starts a comment.
+export function parseDigests(text) {
     const digests = new Map();
-    for (const line of (await readFile(url, 'utf8')).split('\n')) {
+    for (const line of text.split('\n')) {
         const [name, digest] = line.trim().split(/\s+/);
         if (name && !name.startsWith('#') && digest) {
             digests.set(name, digest);
         }
     }
     return digests;
+}
+
+// The checked-in tests/digest/linalg.txt, read with Node.js.
+export async function checkedInDigests() {
+    const { readFile } = await import('node:fs/promises');
+    const url = new URL('../../tests/digest/linalg.txt', import.meta.url);
+    return parseDigests(await readFile(url, 'utf8'));
 }
