@@ -155,7 +155,7 @@ class Angles {
     }
 
     float next() {
-        const std::uint64_t bits = next_bits();
+        const std::uint64_t bits = oracle::splitmix64(state_);
         const auto low = static_cast<std::uint32_t>(bits);
         const auto high = static_cast<std::uint32_t>(bits >> 32U);
         const int ulps = static_cast<int>((high >> 8U) % 9U) - 4;
@@ -203,14 +203,6 @@ class Angles {
     static float moved(float x, int ulps) {
         return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) +
                                     static_cast<std::uint32_t>(ulps));
-    }
-
-    std::uint64_t next_bits() {
-        state_ += 0x9E3779B97F4A7C15ULL;
-        std::uint64_t z = state_;
-        z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31U);
     }
 
     std::uint64_t state_;
