@@ -136,7 +136,7 @@ void per_call(oracle::Inputs& in, Hash& h, One one) {
 // seeded with the bits of two floats from the operation's oracle::Inputs
 // (the first, then the second, as the high and low halves) chooses among
 //   1/16  a special value (zeros, infinities, NaNs with other bits, the
-//         smallest subnormals, the largest finite floats, +-1, +-1/2);
+//         smallest and largest subnormals, FLT_MIN and FLT_MAX, +-1, +-1/2);
 //   2/16  any bit pattern: huge arguments and NaNs of every kind;
 //   1/16  a subnormal;
 //   4/16  a multiple k pi/2 rounded to float, k an int32 shifted right by
@@ -191,11 +191,11 @@ class Angles {
 
   private:
     static constexpr std::uint32_t specials[] = {
-        0x00000000U, 0x80000000U, 0x7F800000U, 0xFF800000U,  // zeros, infinities
-        0x7FC00000U, 0xFFC00000U, 0x7FC12345U, 0x7F800001U,  // quiet and signalling NaNs
-        0xFFA00000U, 0x00000001U, 0x80000001U, 0x007FFFFFU,  // subnormals
-        0x00800000U, 0x7F7FFFFFU, 0xFF7FFFFFU, 0x3F800000U,  // FLT_MIN, FLT_MAX, 1
-        0xBF800000U, 0x3F000000U, 0xBF000000U,               // -1, +-1/2
+        0x00000000U, 0x80000000U, 0x7F800000U, 0xFF800000U,               // zeros, infinities
+        0x7FC00000U, 0xFFC00000U, 0x7FC12345U, 0x7F800001U, 0xFFA00000U,  // quiet, signalling NaNs
+        0x00000001U, 0x80000001U, 0x007FFFFFU, 0x00800000U,               // subnormals, FLT_MIN
+        0x7F7FFFFFU, 0xFF7FFFFFU,                                         // +-FLT_MAX
+        0x3F800000U, 0xBF800000U, 0x3F000000U, 0xBF000000U,               // +-1, +-1/2
     };
 
     // x moved by ulps steps of its magnitude: away from zero, or towards it
