@@ -11,6 +11,7 @@
 #include "tables.h"
 
 #include <detmath/quat.h>
+#include <detmath/trig.h>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +129,112 @@ void per_call(oracle::Inputs& in, Hash& h, One one) {
     for (int i = 0; i < call_count; ++i) {
         one(in, h);
     }
+}
+
+// The arguments of the trigonometry: its own mix, for the places where its
+// functions change method or are hard to round. A splitmix64 generator
+// seeded with the bits of two floats from the operation's oracle::Inputs
+// (the first, then the second, as the high and low halves) chooses among
+//   1/16  a special value (zeros, infinities, NaNs with other bits, the
+//         smallest and largest subnormals, FLT_MIN and FLT_MAX, +-1, +-1/2);
+//   2/16  any bit pattern: huge arguments and NaNs of every kind;
+//   1/16  a subnormal;
+//   4/16  a multiple k pi/2 rounded to float, k an int32 shifted right by
+//         0 to 31 bits, moved by -4 to 4 ulps (not for k = 0);
+//   2/16  a multiple of 2^-23 in [-1, 1);
+//   1/16  +-1 or +-1/2 moved by -4 to 4 ulps (the ends and the change of
+//         method of asin and acos);
+//   5/16  any sign and mantissa with an exponent in [-30, 33).
+// js/test/digest.mjs draws the same.
+class Angles {
+  public:
+    explicit Angles(oracle::Inputs& inputs) {
+        const std::uint64_t high = std::bit_cast<std::uint32_t>(inputs.next_float());
+        const std::uint64_t low = std::bit_cast<std::uint32_t>(inputs.next_float());
+        state_ = (high << 32U) | low;
+    }
+
+    float next() {
+        const std::uint64_t bits = oracle::splitmix64(state_);
+        const auto low = static_cast<std::uint32_t>(bits);
+        const auto high = static_cast<std::uint32_t>(bits >> 32U);
+        const int ulps = static_cast<int>((high >> 8U) % 9U) - 4;
+        switch (high % 16U) {
+            case 0:
+                return std::bit_cast<float>(specials[low % std::size(specials)]);
+            case 1:
+            case 2:
+                return std::bit_cast<float>(low);
+            case 3:
+                return std::bit_cast<float>(low & 0x807FFFFFU);
+            case 4:
+            case 5:
+            case 6:
+            case 7: {
+                const std::int32_t k = static_cast<std::int32_t>(low) >> ((high >> 4U) % 32U);
+                const double multiple = static_cast<double>(k) * (std::numbers::pi / 2.0);
+                return k == 0 ? 0.0F : moved(static_cast<float>(multiple), ulps);
+            }
+            case 8:
+            case 9:
+                return static_cast<float>(static_cast<double>(low >> 8U) * 0x1p-23 - 1.0);
+            case 10: {
+                const float base = (low & 1U) != 0 ? 1.0F : 0.5F;
+                return moved((low & 2U) != 0 ? -base : base, ulps);
+            }
+            default: {
+                const std::uint32_t exponent = 127U - 30U + (high >> 4U) % 63U;
+                return std::bit_cast<float>((low & 0x807FFFFFU) | (exponent << 23U));
+            }
+        }
+    }
+
+  private:
+    static constexpr std::uint32_t specials[] = {
+        0x00000000U, 0x80000000U, 0x7F800000U, 0xFF800000U,               // zeros, infinities
+        0x7FC00000U, 0xFFC00000U, 0x7FC12345U, 0x7F800001U, 0xFFA00000U,  // quiet, signalling NaNs
+        0x00000001U, 0x80000001U, 0x007FFFFFU, 0x00800000U,               // subnormals, FLT_MIN
+        0x7F7FFFFFU, 0xFF7FFFFFU,                                         // +-FLT_MAX
+        0x3F800000U, 0xBF800000U, 0x3F000000U, 0xBF000000U,               // +-1, +-1/2
+    };
+
+    // x moved by ulps steps of its magnitude: away from zero, or towards it
+    // when ulps is negative.
+    static float moved(float x, int ulps) {
+        return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) +
+                                    static_cast<std::uint32_t>(ulps));
+    }
+
+    std::uint64_t state_;
+};
+
+// array_count calls of one function of one argument.
+template <float (*function)(float)>
+void trig_calls(const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+    Angles angles(in);
+    for (int i = 0; i < array_count; ++i) {
+        h.add(function(angles.next()));
+    }
+}
+
+std::vector<float> angle_array(Angles& angles) {
+    std::vector<float> items(static_cast<std::size_t>(array_count));
+    for (float& x : items) {
+        x = angles.next();
+    }
+    return items;
+}
+
+using TrigArray = void (*KernelTable::*)(float*, const float*, int);
+
+// dst = f(src) over one array of array_count arguments.
+template <TrigArray op>
+void trig_array(const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+    Angles angles(in);
+    const std::vector<float> src = angle_array(angles);
+    std::vector<float> dst(src.size());
+    (ops.*op)(dst.data(), src.data(), array_count);
+    h.add(dst);
 }
 
 struct DigestCase {
@@ -431,6 +539,58 @@ const DigestCase digest_cases[] = {
              quat_nlerp(&r, &a, &b, t);
              hash.add(r);
          });
+     }},
+    // The trigonometry, on the arguments of Angles: the arrays through the
+    // table, the functions of one value through the public functions.
+    {"trig_sin", trig_calls<trig_sin>},
+    {"trig_cos", trig_calls<trig_cos>},
+    {"trig_sincos",  // per call: the sine, then the cosine
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         Angles angles(in);
+         for (int i = 0; i < array_count; ++i) {
+             float s = 0.0F;
+             float c = 0.0F;
+             trig_sincos(angles.next(), &s, &c);
+             h.add(s);
+             h.add(c);
+         }
+     }},
+    {"trig_tan", trig_calls<trig_tan>},
+    {"trig_asin", trig_calls<trig_asin>},
+    {"trig_acos", trig_calls<trig_acos>},
+    {"trig_atan", trig_calls<trig_atan>},
+    {"trig_atan2",  // per call: y, then x
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         Angles angles(in);
+         for (int i = 0; i < array_count; ++i) {
+             const float y = angles.next();
+             const float x = angles.next();
+             h.add(trig_atan2(y, x));
+         }
+     }},
+    {"trig_sin_n", trig_array<&KernelTable::sin_n>},
+    {"trig_cos_n", trig_array<&KernelTable::cos_n>},
+    {"trig_sincos_n",  // the sines, then the cosines
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         Angles angles(in);
+         const std::vector<float> src = angle_array(angles);
+         std::vector<float> s(src.size());
+         std::vector<float> c(src.size());
+         ops.sincos_n(s.data(), c.data(), src.data(), array_count);
+         h.add(s);
+         h.add(c);
+     }},
+    {"matrix_rotation_angles",  // per call: ax, ay, az
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         Angles angles(in);
+         for (int i = 0; i < call_count; ++i) {
+             const float ax = angles.next();
+             const float ay = angles.next();
+             const float az = angles.next();
+             Matrix m;
+             matrix_rotation_angles(&m, ax, ay, az);
+             h.add(m);
+         }
      }},
 };
 

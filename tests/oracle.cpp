@@ -200,14 +200,15 @@ std::string describe(const Matrix& m) {
     return text;
 }
 
-std::uint64_t Inputs::next_bits() {
-    // splitmix64: small, fast and the same everywhere.
-    state_ += 0x9E3779B97F4A7C15ULL;
-    std::uint64_t z = state_;
+std::uint64_t splitmix64(std::uint64_t& state) {
+    state += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = state;
     z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
     return z ^ (z >> 31U);
 }
+
+std::uint64_t Inputs::next_bits() { return splitmix64(state_); }
 
 float Inputs::next_float() {
     if (mix_ == Mix::specials) {

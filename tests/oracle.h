@@ -44,6 +44,10 @@ bool same_bits(const Matrix& lhs, const Matrix& rhs);
 std::string describe(const Vector& v);
 std::string describe(const Matrix& m);
 
+// splitmix64: the next 64 random bits of the generator whose state is
+// state, which it advances. Small, fast and the same everywhere.
+std::uint64_t splitmix64(std::uint64_t& state);
+
 // Reproducible inputs: mostly ordinary magnitudes, with signed zeros,
 // infinities, NaNs, subnormals and extreme magnitudes mixed in.
 class Inputs {

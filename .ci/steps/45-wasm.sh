@@ -2,7 +2,8 @@
 # WebAssembly (wasm32-wasi) with Debian's clang, run under Node.js's WASI:
 # the whole test suite and the demonstration with the SIMD128 kernels, and
 # again built without any SIMD instruction; each build's JavaScript module
-# with its own tests (node --test), and the digest through it.
+# with its own tests (node --test), and the digest through it, in Node.js
+# and in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -30,6 +31,13 @@ done
 # AArch64; that is not a finding.)
 clang-tidy-14 -quiet -p build/wasm --checks=-bugprone-dynamic-static-initializers \
     "$PWD/linalg/src/wasm_simd128.cpp"
+
+# The digest in a browser: each build's module in Debian's headless
+# Chromium, over a loopback HTTP server (js/test/browser.mjs).
+apt_install chromium
+for preset in wasm wasm-scalar; do
+    node js/test/browser.mjs --wasm "build/$preset/js/detmath.wasm"
+done
 
 # The JavaScript module's types, checked by TypeScript from the npm registry
 # (js/package-lock.json), and the benchmark against gl-matrix run once on a

@@ -37,8 +37,12 @@ set(CMAKE_C_FLAGS_INIT "${detmath_wasm_simd} ${detmath_wasi_include}")
 set(CMAKE_CXX_FLAGS_INIT
     "${detmath_wasm_simd} -nostdlibinc -isystem /usr/include/wasm32-wasi/c++/v1 ${detmath_wasi_include} -fno-exceptions")
 # The driver passes the compile flags on when it links, where the include
-# options mean nothing.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -Wno-unused-command-line-argument)
+# options mean nothing. When it links with optimisation on, clang also runs
+# binaryen's wasm-opt on the module if one is on the PATH: a rewrite of the
+# compiled code that nothing here tests (and that fails on SIMD128 code
+# unless told of it), so the last -O of every link is -O0, which turns it
+# off and nothing else.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wno-unused-command-line-argument -O0")
 
 set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi /usr/include/wasm32-wasi)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

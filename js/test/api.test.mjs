@@ -111,6 +111,64 @@ describe('arrays', () => {
         assert.throws(() => dm.vector_add_n(vecs, vecs, 0), /freed/);
     });
 
+    // module.c: blocks in a row, split and merged again with both neighbours.
+    test('the allocator keeps live arrays apart and reuses what is freed', async () => {
+        const fresh = await load(wasmPath);
+        let state = 12345;
+        const random = (n) => {
+            state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+            return state % n;
+        };
+        const live = new Map();
+        const check = () => {
+            for (const [array, tag] of live) {
+                assert.equal(array.byteOffset % 16, 0);
+                assert.ok(array.bits.every((bits) => bits === tag), `array ${tag} was overwritten`);
+            }
+        };
+        for (let step = 0; step < 4000; ++step) {
+            if (live.size > 0 && random(5) < 2) {
+                const arrays = [...live.keys()];
+                const array = arrays[random(arrays.length)];
+                live.delete(array);
+                array.free();
+            } else {
+                const array = fresh.floats(1 + random(random(8) === 0 ? 40000 : 300));
+                array.bits.fill(step + 1);
+                live.set(array, step + 1);
+            }
+            if (step % 500 === 0) {
+                check();
+            }
+        }
+        check();
+        for (const array of live.keys()) {
+            array.free();
+        }
+        // Everything freed has merged into one block again: nearly the
+        // whole memory fits in it without growing the memory.
+        const peak = fresh.memory.buffer.byteLength;
+        const whole = fresh.floats(peak / 4 - (1 << 16));
+        assert.equal(fresh.memory.buffer.byteLength, peak, 'the freed memory is one block again');
+        whole.free();
+    });
+
+    // The memory of a 32-bit module ends at 4 GiB; what is not touched
+    // costs the process nothing.
+    test('an allocation the memory cannot hold fails, and the next ones work', async () => {
+        const fresh = await load(wasmPath);
+        const nearlyTwoGiB = (0x7fffff00 >> 2);
+        assert.throws(() => fresh.floats((0x7fffffff >> 2) - 3), /out of memory/);
+        const first = fresh.floats(nearlyTwoGiB);
+        assert.throws(() => fresh.floats(nearlyTwoGiB), /out of memory/);
+        const small = fresh.floats(4);
+        first.free();
+        const again = fresh.floats(nearlyTwoGiB);
+        assert.notEqual(small.byteOffset, again.byteOffset);
+        again.free();
+        small.free();
+    });
+
     test('sizes that are not counts are refused', () => {
         for (const count of [-1, 1.5, NaN, '3', 1 << 30]) {
             assert.throws(() => dm.vectors(count), RangeError);

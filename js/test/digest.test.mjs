@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { load } from '../detmath.mjs';
-import { Hash, Inputs, checkedInDigests, seedOf, sizes } from './digest.mjs';
+import { checkedInDigests } from './digest.mjs';
+import { cases, digestOf } from './digest_cases.mjs';
 
 // Every kernel set of the build: the widest, and the scalar one.
 const widest = await load(process.env.DETMATH_WASM);
@@ -15,153 +16,20 @@ if (widest.kernels !== 'scalar') {
     instances.push(await load(process.env.DETMATH_WASM, { kernels: 'scalar' }));
 }
 const expected = await checkedInDigests();
-let dm = widest;
 
-function fillVectors(inputs, count) {
-    const array = dm.vectors(count);
-    inputs.fill(array.bits, 0, count * 4);
-    return array;
-}
-
-function fillMatrices(inputs, count) {
-    const array = dm.matrices(count);
-    inputs.fill(array.bits, 0, count * 16);
-    return array;
-}
-
-// Frees the arrays after hashing the results.
-function hashOf(hash, result, ...arrays) {
-    hash.add(result.bits);
-    for (const array of new Set([result, ...arrays])) {
-        array.free();
-    }
-}
-
-function twoOperand(operation) {
-    return (inputs, hash) => {
-        const src = fillVectors(inputs, sizes.array);
-        const dst = fillVectors(inputs, sizes.array);
-        dm[operation](dst, src, sizes.array);
-        hashOf(hash, dst, src);
-    };
-}
-
-function threeOperand(operation) {
-    return (inputs, hash) => {
-        const a = fillVectors(inputs, sizes.array);
-        const b = fillVectors(inputs, sizes.array);
-        const dst = dm.vectors(sizes.array);
-        dm[operation](dst, a, b, sizes.array);
-        hashOf(hash, dst, a, b);
-    };
-}
-
-// `times` calls of operate(inputs), which draws its operands, calls the
-// operation and returns its result array first, then the others to free.
-function calls(times, operate) {
-    return (inputs, hash) => {
-        for (let i = 0; i < times; ++i) {
-            hashOf(hash, ...operate(inputs));
-        }
-    };
-}
-
-// The same order of draws as in tests/digest_test.cpp.
-const cases = {
-    vector_add_n: twoOperand('vector_add_n'),
-    vector_add3_n: threeOperand('vector_add3_n'),
-    vector_sub_n: twoOperand('vector_sub_n'),
-    vector_sub3_n: threeOperand('vector_sub3_n'),
-    vector_transform: calls(sizes.calls, (inputs) => {
-        const m = fillMatrices(inputs, 1);
-        const v = fillVectors(inputs, 1);
-        const r = dm.vectors(1);
-        dm.vector_transform(r, v, m);
-        return [r, m, v];
-    }),
-    vector_transform_n: calls(sizes.blocks, (inputs) => {
-        const m = fillMatrices(inputs, 1);
-        const vecs = fillVectors(inputs, sizes.vectorsPerBlock);
-        dm.vector_transform_n(vecs, sizes.vectorsPerBlock, m);
-        return [vecs, m];
-    }),
-    matrix_identity: calls(1, () => {
-        const m = dm.matrices(1);
-        dm.matrix_identity(m);
-        return [m];
-    }),
-    matrix_transpose: calls(sizes.calls, (inputs) => {
-        const m = fillMatrices(inputs, 1);
-        const t = dm.matrices(1);
-        dm.matrix_transpose(t, m);
-        return [t, m];
-    }),
-    matrix_multiply: calls(sizes.calls, (inputs) => {
-        const a = fillMatrices(inputs, 1);
-        const b = fillMatrices(inputs, 1);
-        const r = dm.matrices(1);
-        dm.matrix_multiply(r, a, b);
-        return [r, a, b];
-    }),
-    matrix_multiply_by: calls(sizes.calls, (inputs) => {
-        const m = fillMatrices(inputs, 1);
-        const n = fillMatrices(inputs, 1);
-        dm.matrix_multiply_by(m, n);
-        return [m, n];
-    }),
-    matrix_multiply_by_n: calls(sizes.blocks, (inputs) => {
-        const n = fillMatrices(inputs, 1);
-        const ms = fillMatrices(inputs, sizes.matricesPerBlock);
-        dm.matrix_multiply_by_n(ms, sizes.matricesPerBlock, n);
-        return [ms, n];
-    }),
-    // The sines and cosines go in as JavaScript numbers, which promise no
-    // NaN bits; only sy's reach a result unchanged (negated). The draws give
-    // sy a NaN twice, each the plain quiet pattern, whose bits V8 keeps.
-    vector_scale_n: calls(1, (inputs) => {
-        const vecs = fillVectors(inputs, sizes.array);
-        const s = new Float32Array(1);
-        inputs.fill(new Uint32Array(s.buffer), 0, 1);
-        dm.vector_scale_n(vecs, sizes.array, s[0]);
-        return [vecs];
-    }),
-    vector_dot3_n: calls(1, (inputs) => {
-        const a = fillVectors(inputs, sizes.array);
-        const b = fillVectors(inputs, sizes.array);
-        const dots = dm.floats(sizes.array);
-        dm.vector_dot3_n(dots, a, b);
-        return [dots, a, b];
-    }),
-    vector_cross3_n: threeOperand('vector_cross3_n'),
-    vector_normalize3_n: calls(1, (inputs) => {
-        const vecs = fillVectors(inputs, sizes.array);
-        dm.vector_normalize3_n(vecs, sizes.array);
-        return [vecs];
-    }),
-    quat_rotate_n: calls(sizes.blocks, (inputs) => {
-        const q = dm.quats(1);
-        inputs.fill(q.bits, 0, 4);
-        const vecs = fillVectors(inputs, sizes.vectorsPerBlock);
-        dm.quat_rotate_n(vecs, sizes.vectorsPerBlock, q);
-        return [vecs, q];
-    }),
-    matrix_rotation: calls(sizes.calls, (inputs) => {
-        const args = new Float32Array(6);
-        inputs.fill(new Uint32Array(args.buffer), 0, 6);
-        const m = dm.matrices(1);
-        dm.matrix_rotation(m, ...args);
-        return [m];
-    }),
-};
+// The module exposes the array operations and the trigonometry; every line
+// of the checked-in digest for one of its functions is checked here.
+test('every operation of the module in the checked-in digest has a case here', () => {
+    const missing = [...expected.keys()].filter(
+        (name) => typeof widest[name] === 'function' && !(name in cases));
+    assert.deepEqual(missing, []);
+});
 
 for (const instance of instances) {
-    for (const [name, run] of Object.entries(cases)) {
+    for (const name of Object.keys(cases)) {
         test(`${name} gives the checked-in digest (${instance.kernels})`, () => {
             assert.ok(expected.has(name), `tests/digest/linalg.txt has no line for ${name}`);
-            dm = instance;
-            const hash = new Hash();
-            run(new Inputs(seedOf(name)), hash);
-            assert.equal(hash.hex(), expected.get(name), `digest of ${name}`);
+            assert.equal(digestOf(instance, name), expected.get(name), `digest of ${name}`);
         });
     }
 }

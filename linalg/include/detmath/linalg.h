@@ -60,10 +60,13 @@
  * matrix_rotation keep the bits they copy or negate.
  *
  * The results do not depend on the floating-point mode of the calling
- * thread: an operation that finds a rounding mode other than to nearest,
- * flushing of subnormals (FTZ, DAZ, FZ) or unmasked exceptions computes in
- * the default mode and restores the caller's before it returns. The
- * exception flags it raised stay raised.
+ * thread: an operation that finds a rounding mode other than to nearest, or
+ * flushing of subnormals (FTZ, DAZ, FZ), computes in the default mode (with
+ * exceptions masked) and restores the caller's before it returns. The
+ * exception flags it raised stay raised. The mode is tested with an
+ * addition, which cannot see the exception masks: in a thread that rounds to
+ * nearest and keeps subnormals, unmasked exceptions stay unmasked, and the
+ * arithmetic traps where it raises them.
  *
  * Arrays of the array forms may overlap in any way that the comments below
  * do not exclude; the result is then that of doing element 0, 1, 2, ... in
@@ -83,9 +86,8 @@
  * &vector_transform, and the same for the others, always reach the
  * library's function; defining DETMATH_NO_INLINE before the first include
  * turns the inline forms off. The inline forms compute with the caller's
- * exception masks (and their test of the mode makes a subnormal and inexact
- * sums), so a program that unmasks floating-point exceptions must define
- * DETMATH_NO_INLINE. */
+ * exception masks too (and their test of the mode makes a subnormal and
+ * inexact sums). */
 #ifndef DETMATH_LINALG_H
 #define DETMATH_LINALG_H
 

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+// Each operation of the module on the inputs of tests/digest_test.cpp,
+// drawn and hashed the same way: the digest of one operation through one
+// instance of the module. Node.js (digest.test.mjs) and a browser
+// (browser.html) both run it.
+import { Angles, Hash, Inputs, floatBits, seedOf, sizes } from './digest.mjs';
+
+// The instance that the cases below call; digestOf sets it.
+let dm = null;
+
+function fillVectors(inputs, count) {
+    const array = dm.vectors(count);
+    inputs.fill(array.bits, 0, count * 4);
+    return array;
+}
+
+function fillMatrices(inputs, count) {
+    const array = dm.matrices(count);
+    inputs.fill(array.bits, 0, count * 16);
+    return array;
+}
+
+// Frees the arrays after hashing the results.
+function hashOf(hash, result, ...arrays) {
+    hash.add(result.bits);
+    for (const array of new Set([result, ...arrays])) {
+        array.free();
+    }
+}
+
+function twoOperand(operation) {
+    return (inputs, hash) => {
+        const src = fillVectors(inputs, sizes.array);
+        const dst = fillVectors(inputs, sizes.array);
+        dm[operation](dst, src, sizes.array);
+        hashOf(hash, dst, src);
+    };
+}
+
+function threeOperand(operation) {
+    return (inputs, hash) => {
+        const a = fillVectors(inputs, sizes.array);
+        const b = fillVectors(inputs, sizes.array);
+        const dst = dm.vectors(sizes.array);
+        dm[operation](dst, a, b, sizes.array);
+        hashOf(hash, dst, a, b);
+    };
+}
+
+// `times` calls of operate(inputs), which draws its operands, calls the
+// operation and returns its result array first, then the others to free.
+function calls(times, operate) {
+    return (inputs, hash) => {
+        for (let i = 0; i < times; ++i) {
+            hashOf(hash, ...operate(inputs));
+        }
+    };
+}
+
+// array_count calls of a trig function of one argument, whose result
+// comes back as a JavaScript number.
+function trigCalls(operation) {
+    return (inputs, hash) => {
+        const angles = new Angles(inputs);
+        for (let i = 0; i < sizes.array; ++i) {
+            hash.add([floatBits(dm[operation](angles.next()))]);
+        }
+    };
+}
+
+// dst = f(src) over one array of array_count arguments.
+function trigArray(operation) {
+    return (inputs, hash) => {
+        const src = dm.floats(sizes.array);
+        new Angles(inputs).fill(src.bits, 0, sizes.array);
+        const dst = dm.floats(sizes.array);
+        dm[operation](dst, src);
+        hashOf(hash, dst, src);
+    };
+}
+
+// The same order of draws as in tests/digest_test.cpp.
+export const cases = {
+    vector_add_n: twoOperand('vector_add_n'),
+    vector_add3_n: threeOperand('vector_add3_n'),
+    vector_sub_n: twoOperand('vector_sub_n'),
+    vector_sub3_n: threeOperand('vector_sub3_n'),
+    vector_transform: calls(sizes.calls, (inputs) => {
+        const m = fillMatrices(inputs, 1);
+        const v = fillVectors(inputs, 1);
+        const r = dm.vectors(1);
+        dm.vector_transform(r, v, m);
+        return [r, m, v];
+    }),
+    vector_transform_n: calls(sizes.blocks, (inputs) => {
+        const m = fillMatrices(inputs, 1);
+        const vecs = fillVectors(inputs, sizes.vectorsPerBlock);
+        dm.vector_transform_n(vecs, sizes.vectorsPerBlock, m);
+        return [vecs, m];
+    }),
+    matrix_identity: calls(1, () => {
+        const m = dm.matrices(1);
+        dm.matrix_identity(m);
+        return [m];
+    }),
+    matrix_transpose: calls(sizes.calls, (inputs) => {
+        const m = fillMatrices(inputs, 1);
+        const t = dm.matrices(1);
+        dm.matrix_transpose(t, m);
+        return [t, m];
+    }),
+    matrix_multiply: calls(sizes.calls, (inputs) => {
+        const a = fillMatrices(inputs, 1);
+        const b = fillMatrices(inputs, 1);
+        const r = dm.matrices(1);
+        dm.matrix_multiply(r, a, b);
+        return [r, a, b];
+    }),
+    matrix_multiply_by: calls(sizes.calls, (inputs) => {
+        const m = fillMatrices(inputs, 1);
+        const n = fillMatrices(inputs, 1);
+        dm.matrix_multiply_by(m, n);
+        return [m, n];
+    }),
+    matrix_multiply_by_n: calls(sizes.blocks, (inputs) => {
+        const n = fillMatrices(inputs, 1);
+        const ms = fillMatrices(inputs, sizes.matricesPerBlock);
+        dm.matrix_multiply_by_n(ms, sizes.matricesPerBlock, n);
+        return [ms, n];
+    }),
+    // The sines and cosines go in as JavaScript numbers, which promise no
+    // NaN bits; only sy's reach a result unchanged (negated). The draws give
+    // sy a NaN twice, each the plain quiet pattern, whose bits V8 keeps.
+    vector_scale_n: calls(1, (inputs) => {
+        const vecs = fillVectors(inputs, sizes.array);
+        const s = new Float32Array(1);
+        inputs.fill(new Uint32Array(s.buffer), 0, 1);
+        dm.vector_scale_n(vecs, sizes.array, s[0]);
+        return [vecs];
+    }),
+    vector_dot3_n: calls(1, (inputs) => {
+        const a = fillVectors(inputs, sizes.array);
+        const b = fillVectors(inputs, sizes.array);
+        const dots = dm.floats(sizes.array);
+        dm.vector_dot3_n(dots, a, b);
+        return [dots, a, b];
+    }),
+    vector_cross3_n: threeOperand('vector_cross3_n'),
+    vector_normalize3_n: calls(1, (inputs) => {
+        const vecs = fillVectors(inputs, sizes.array);
+        dm.vector_normalize3_n(vecs, sizes.array);
+        return [vecs];
+    }),
+    quat_rotate_n: calls(sizes.blocks, (inputs) => {
+        const q = dm.quats(1);
+        inputs.fill(q.bits, 0, 4);
+        const vecs = fillVectors(inputs, sizes.vectorsPerBlock);
+        dm.quat_rotate_n(vecs, sizes.vectorsPerBlock, q);
+        return [vecs, q];
+    }),
+    matrix_rotation: calls(sizes.calls, (inputs) => {
+        const args = new Float32Array(6);
+        inputs.fill(new Uint32Array(args.buffer), 0, 6);
+        const m = dm.matrices(1);
+        dm.matrix_rotation(m, ...args);
+        return [m];
+    }),
+    trig_sin: trigCalls('trig_sin'),
+    trig_cos: trigCalls('trig_cos'),
+    trig_sincos: (inputs, hash) => {
+        const angles = new Angles(inputs);
+        const s = dm.floats(1);
+        const c = dm.floats(1);
+        for (let i = 0; i < sizes.array; ++i) {
+            dm.trig_sincos(angles.next(), s, c);
+            hash.add(s.bits);
+            hash.add(c.bits);
+        }
+        s.free();
+        c.free();
+    },
+    trig_tan: trigCalls('trig_tan'),
+    trig_asin: trigCalls('trig_asin'),
+    trig_acos: trigCalls('trig_acos'),
+    trig_atan: trigCalls('trig_atan'),
+    trig_atan2: (inputs, hash) => {
+        const angles = new Angles(inputs);
+        for (let i = 0; i < sizes.array; ++i) {
+            const y = angles.next();
+            const x = angles.next();
+            hash.add([floatBits(dm.trig_atan2(y, x))]);
+        }
+    },
+    trig_sin_n: trigArray('trig_sin_n'),
+    trig_cos_n: trigArray('trig_cos_n'),
+    trig_sincos_n: (inputs, hash) => {
+        const src = dm.floats(sizes.array);
+        new Angles(inputs).fill(src.bits, 0, sizes.array);
+        const s = dm.floats(sizes.array);
+        const c = dm.floats(sizes.array);
+        dm.trig_sincos_n(s, c, src);
+        hash.add(s.bits);
+        hashOf(hash, c, s, src);
+    },
+    matrix_rotation_angles: (inputs, hash) => {
+        const angles = new Angles(inputs);
+        const m = dm.matrices(1);
+        for (let i = 0; i < sizes.calls; ++i) {
+            const ax = angles.next();
+            const ay = angles.next();
+            const az = angles.next();
+            dm.matrix_rotation_angles(m, ax, ay, az);
+            hash.add(m.bits);
+        }
+        m.free();
+    },
+};
+
+// The digest of operation `name` through instance, as 16 hex digits.
+export function digestOf(instance, name) {
+    dm = instance;
+    const hash = new Hash();
+    cases[name](new Inputs(seedOf(name)), hash);
+    return hash.hex();
+}
