@@ -7,7 +7,11 @@
 // nearly every move stays inside a 128-bit half: sixteen divisions in two
 // instructions, half the products and sums of the 128-bit form, and a
 // third fewer shuffles. Measured on a Zen 3 core, 4096 inverses through
-// the table took 48 us, against 66 us for the 128-bit body.
+// the table took 45 to 48 us, against 62 to 66 us for the 128-bit body.
+// What bounds it is the longest chain of one call (loads, minors, the
+// determinant's five ordered additions, the divisions) times the number of
+// its instructions, which caps how many calls the core overlaps; the
+// results are therefore put in order before the divisions, not after.
 //
 // With a[i][j] = m[i][j] and the s and c minors of the header:
 //   rows20 = (a[2] | a[0]) and rows31 = (a[3] | a[1]) give the minors as
