@@ -74,7 +74,13 @@ DETMATH_TRIG_INLINE FastSinCos<Ops> fast_at_step(typename Ops::Real r, typename 
 // Negative x gives a negative k, whose low eight bits index the table all
 // the same.
 template <class Ops>
-DETMATH_TRIG_INLINE FastSinCos<Ops> fast_sincos_medium(typename Ops::Real x) {
+struct MediumStep {
+    typename Ops::Real r;      // x - 2 pi k / 256
+    typename Ops::Index step;  // k in the low eight bits
+};
+
+template <class Ops>
+DETMATH_TRIG_INLINE MediumStep<Ops> medium_step(typename Ops::Real x) {
     namespace t = trig_tables;
     using Real = typename Ops::Real;
     const Real shifted =
@@ -83,9 +89,24 @@ DETMATH_TRIG_INLINE FastSinCos<Ops> fast_sincos_medium(typename Ops::Real x) {
     const Real r = Ops::sub(
         Ops::sub(Ops::sub(x, Ops::mul(k, Ops::set(t::step_1))), Ops::mul(k, Ops::set(t::step_2))),
         Ops::mul(k, Ops::set(t::step_3)));
-    const typename Ops::Index step = Ops::step_index(shifted);
-    return fast_at_step<Ops>(r, Ops::sine(step, 0), Ops::sine(step, 64));
+    return {r, Ops::step_index(shifted)};
 }
+
+template <class Ops>
+DETMATH_TRIG_INLINE FastSinCos<Ops> fast_sincos_medium(typename Ops::Real x) {
+    const MediumStep<Ops> m = medium_step<Ops>(x);
+    return fast_at_step<Ops>(m.r, Ops::sine(m.step, 0), Ops::sine(m.step, 64));
+}
+
+// The rounding test on y's bits (decided_by_bits in trig.cpp, which gives
+// the reasons): y is decided when |y| >= 2^-46, that is its pattern without
+// the sign above bits_floor, and its low 29 bits, less midpoint_window_low
+// and kept to 29 bits, are above midpoint_window (more than 2^9 units of
+// y from the pattern of a midpoint between floats).
+inline constexpr std::uint64_t bits_floor = 0x3D0FFFFFFFFFFFFFU;
+inline constexpr std::uint64_t midpoint_window_low = (1U << 28U) - 512U;
+inline constexpr std::uint64_t midpoint_window = 1024U;
+inline constexpr std::uint64_t low_29_bits = 0x1FFFFFFFU;
 
 // How far the exact sine or cosine may be from the fast result y.
 template <class Ops>
