@@ -521,7 +521,7 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
 }  // namespace
 
 DETMATH_TRIG_INLINE float sin_body(float x) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
         const double y = scalar_sincos_medium(static_cast<double>(x)).sin;
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
@@ -533,7 +533,7 @@ DETMATH_TRIG_INLINE float sin_body(float x) {
 DETMATH_FP_NOINLINE float sin(float x) { return sin_body(x); }
 
 DETMATH_TRIG_INLINE float cos_body(float x) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
         const double y = scalar_sincos_medium(static_cast<double>(x)).cos;
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
@@ -545,7 +545,7 @@ DETMATH_TRIG_INLINE float cos_body(float x) {
 DETMATH_FP_NOINLINE float cos(float x) { return cos_body(x); }
 
 DETMATH_TRIG_INLINE void sincos_body(float x, float* s, float* c) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
         const FastSinCos<ScalarOps> fast = scalar_sincos_medium(static_cast<double>(x));
         if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
             *s = static_cast<float>(fast.sin);
@@ -585,7 +585,7 @@ DETMATH_TRIG_NOINLINE float tan_rest(float x) {
 }
 
 DETMATH_TRIG_INLINE float tan_body(float x) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
         const FastSinCos<ScalarOps> fast = scalar_sincos_medium(static_cast<double>(x));
         const double y = fast.sin / fast.cos;
         if (decided(y, tan_slack(y))) {
