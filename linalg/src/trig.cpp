@@ -348,33 +348,6 @@ FastSinCos<ScalarOps> fast_sincos_large(std::uint32_t abs_bits) {
     return fast_at_step<ScalarOps>(r, t::sine_hi[reduced.k], t::sine_hi[(reduced.k + 64U) & 255U]);
 }
 
-// The scalar functions' form of fast_at_step: the same polynomials, with
-// the products by the table's values taken before the polynomials, so that
-// the chain of dependent operations from r to the result is three steps
-// shorter (a scalar call's time is mostly that chain):
-//   sin(a + r) = s + (c r + ((c r z) P + (s z) Q)),
-//   cos(a + r) = c + (((c z) Q - (s r z) P) - s r),
-// with sin r = r + r z P and cos r - 1 = z Q. The large terms c r and s r
-// are rounded once each, the sum of the two small ones (below 2^-12 of
-// them) once, then the two additions: no more roundings of a large term
-// than the array kernels' form, so the same error bound holds.
-DETMATH_TRIG_INLINE FastSinCos<ScalarOps> scalar_at_step(double r, double s, double c) {
-    const double z = r * r;
-    const double p = t::fast_s[0] + z * t::fast_s[1];
-    const double q = t::fast_c[0] + z * t::fast_c[1];
-    const double cr = c * r;
-    const double sr = s * r;
-    const double sin = s + (cr + ((cr * z) * p + (s * z) * q));
-    const double cos = c + (((c * z) * q - (sr * z) * p) - sr);
-    return {sin, cos};
-}
-
-// fast_sincos_medium with the scalar form of the reconstruction.
-DETMATH_TRIG_INLINE FastSinCos<ScalarOps> scalar_sincos_medium(double x) {
-    const MediumStep<ScalarOps> m = medium_step<ScalarOps>(x);
-    return scalar_at_step(m.r, ScalarOps::sine(m.step, 0), ScalarOps::sine(m.step, 64));
-}
-
 bool medium(std::uint32_t abs_bits) { return abs_bits - tiny_bits < medium_end_bits - tiny_bits; }
 
 // -magnitude when negative, as a bit operation: random signs cost no branch.
@@ -522,7 +495,7 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
 
 DETMATH_TRIG_INLINE float sin_body(float x) {
     if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
-        const double y = scalar_sincos_medium(static_cast<double>(x)).sin;
+        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
         }
@@ -534,7 +507,7 @@ DETMATH_FP_NOINLINE float sin(float x) { return sin_body(x); }
 
 DETMATH_TRIG_INLINE float cos_body(float x) {
     if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
-        const double y = scalar_sincos_medium(static_cast<double>(x)).cos;
+        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
         }
@@ -546,7 +519,7 @@ DETMATH_FP_NOINLINE float cos(float x) { return cos_body(x); }
 
 DETMATH_TRIG_INLINE void sincos_body(float x, float* s, float* c) {
     if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
-        const FastSinCos<ScalarOps> fast = scalar_sincos_medium(static_cast<double>(x));
+        const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
         if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
             *s = static_cast<float>(fast.sin);
             *c = static_cast<float>(fast.cos);
@@ -586,7 +559,7 @@ DETMATH_TRIG_NOINLINE float tan_rest(float x) {
 
 DETMATH_TRIG_INLINE float tan_body(float x) {
     if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
-        const FastSinCos<ScalarOps> fast = scalar_sincos_medium(static_cast<double>(x));
+        const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
         const double y = fast.sin / fast.cos;
         if (decided(y, tan_slack(y))) {
             return static_cast<float>(y);

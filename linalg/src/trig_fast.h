@@ -74,13 +74,7 @@ DETMATH_TRIG_INLINE FastSinCos<Ops> fast_at_step(typename Ops::Real r, typename 
 // Negative x gives a negative k, whose low eight bits index the table all
 // the same.
 template <class Ops>
-struct MediumStep {
-    typename Ops::Real r;      // x - 2 pi k / 256
-    typename Ops::Index step;  // k in the low eight bits
-};
-
-template <class Ops>
-DETMATH_TRIG_INLINE MediumStep<Ops> medium_step(typename Ops::Real x) {
+DETMATH_TRIG_INLINE FastSinCos<Ops> fast_sincos_medium(typename Ops::Real x) {
     namespace t = trig_tables;
     using Real = typename Ops::Real;
     const Real shifted =
@@ -89,13 +83,8 @@ DETMATH_TRIG_INLINE MediumStep<Ops> medium_step(typename Ops::Real x) {
     const Real r = Ops::sub(
         Ops::sub(Ops::sub(x, Ops::mul(k, Ops::set(t::step_1))), Ops::mul(k, Ops::set(t::step_2))),
         Ops::mul(k, Ops::set(t::step_3)));
-    return {r, Ops::step_index(shifted)};
-}
-
-template <class Ops>
-DETMATH_TRIG_INLINE FastSinCos<Ops> fast_sincos_medium(typename Ops::Real x) {
-    const MediumStep<Ops> m = medium_step<Ops>(x);
-    return fast_at_step<Ops>(m.r, Ops::sine(m.step, 0), Ops::sine(m.step, 64));
+    const typename Ops::Index step = Ops::step_index(shifted);
+    return fast_at_step<Ops>(r, Ops::sine(step, 0), Ops::sine(step, 64));
 }
 
 // The rounding test on y's bits (decided_by_bits in trig.cpp, which gives
