@@ -580,7 +580,9 @@ bool fast_angle(double y, float& result) {
     return false;
 }
 
-DETMATH_TRIG_INLINE float atan_body(float x) {
+// atan x for the inputs that atan() does not finish itself: below 2^-12,
+// the infinities and NaN.
+DETMATH_TRIG_NOINLINE float atan_rest(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits < tiny_bits) {
         return x;  // x - x^3/3 ... rounds to x
@@ -588,10 +590,17 @@ DETMATH_TRIG_INLINE float atan_body(float x) {
     if (abs_bits > 0x7F800000U) {
         return canonical_nan();
     }
-    const bool negative = x < 0.0F;
-    if (abs_bits == 0x7F800000U) {
-        return with_sign(from_bits(t::half_pi_float_bits), negative);
+    return with_sign(from_bits(t::half_pi_float_bits), x < 0.0F);
+}
+
+// The functions below test their ordinary range with one comparison and
+// leave the special values to a function of their own.
+DETMATH_TRIG_INLINE float atan_body(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits - tiny_bits >= 0x7F800000U - tiny_bits) [[unlikely]] {
+        return atan_rest(x);
     }
+    const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
     // atan2(|x|, 1), without dividing by 1.
     const double y = ax <= 1.0 ? atan_fast_unit(ax) : t::half_pi_hi - atan_fast_unit(1.0 / ax);
@@ -649,18 +658,24 @@ DETMATH_TRIG_NOINLINE float acos_accurate(double ax, bool negative) {
     return round_to_float(atan2_accurate(cofactor(ax), DD{ax, 0.0}, negative));
 }
 
-DETMATH_TRIG_INLINE float asin_body(float x) {
+// asin x below 2^-12, from 1 on in magnitude, and NaN.
+DETMATH_TRIG_NOINLINE float asin_rest(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits < tiny_bits) {
         return x;  // x + x^3/6 ... rounds to x
     }
-    const bool negative = x < 0.0F;
     if (abs_bits == 0x3F800000U) {
-        return with_sign(from_bits(t::half_pi_float_bits), negative);
+        return with_sign(from_bits(t::half_pi_float_bits), x < 0.0F);
     }
-    if (abs_bits > 0x3F800000U) {
-        return canonical_nan();  // |x| > 1 and NaN
+    return canonical_nan();  // |x| > 1 and NaN
+}
+
+DETMATH_TRIG_INLINE float asin_body(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits - tiny_bits >= 0x3F800000U - tiny_bits) [[unlikely]] {
+        return asin_rest(x);
     }
+    const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
     // asin |x| = a up to 1/2, pi/2 - 2a above.
     static constexpr double base[2] = {0.0, t::half_pi_hi};
@@ -676,15 +691,20 @@ DETMATH_TRIG_INLINE float asin_body(float x) {
 
 DETMATH_FP_NOINLINE float asin(float x) { return asin_body(x); }
 
+// acos x from 1 on in magnitude, and NaN.
+DETMATH_TRIG_NOINLINE float acos_rest(float x) {
+    if ((bits_of(x) & 0x7FFFFFFFU) == 0x3F800000U) {
+        return x < 0.0F ? from_bits(t::pi_float_bits) : 0.0F;
+    }
+    return canonical_nan();
+}
+
 DETMATH_TRIG_INLINE float acos_body(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
-    if (abs_bits > 0x3F800000U) {
-        return canonical_nan();
+    if (abs_bits >= 0x3F800000U) [[unlikely]] {
+        return acos_rest(x);
     }
     const bool negative = x < 0.0F;
-    if (abs_bits == 0x3F800000U) {
-        return negative ? from_bits(t::pi_float_bits) : 0.0F;
-    }
     const double ax = std::fabs(static_cast<double>(x));
     // acos x = pi/2 - a and pi/2 + a up to 1/2 (x positive, negative), 2a and
     // pi - 2a above. Below 2^-12, a is |x| itself, as the polynomial gives it.
