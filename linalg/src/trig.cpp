@@ -32,9 +32,10 @@
 // term (|a| >= 2|r| whenever the table point is not a multiple of pi/2, and
 // at a multiple the result is the one term c sin r or s cos r). Altogether
 // below 2^-48 relative plus 2^-90 absolute; the test allows 2^-45 and 2^-90 (for the
-// scalar sine and cosine as the equivalent test on the bits of y, see
-// decided_by_bits; the array kernels widen y and convert both ends, and
-// both tests are sound, so both give the correctly rounded float).
+// scalar sine and cosine and the AVX2 arrays as the equivalent test on the
+// bits of y, see decided_by_bits; the other array kernels widen y and
+// convert both ends, and both tests are sound, so both give the correctly
+// rounded float).
 //
 // The arctangent reduces to a = atan t for 0 <= t <= 1 (t = |y/x| or |x/y|,
 // rounded once; for atan, |x| or 1/|x|), then to the Taylor polynomial of
@@ -124,12 +125,14 @@ bool decided(double y, double slack) {
 // fast_error |y| of an angle, is below 2^9 units in the last place of y, and
 // the midpoints between floats are the doubles whose low 29 bits are 2^28.
 // So more than 2^9 units from such a pattern is decided. (Only integer
-// operations: cheaper than the two conversions.)
+// operations: cheaper than the two conversions.) Every y tested here is
+// far above 2^-46, so its exponent needs no test: the fast angles are at
+// least 2^-12, and of all floats in the fast path's range [2^-12, 2^16)
+// the one closest to a multiple of pi/2, 0x43FCE5F1 (and half of it), has
+// |sin| and |cos| above 2^-28 (a scan of the range in double precision).
 bool decided_by_bits(double y) {
     const auto pattern = std::bit_cast<std::uint64_t>(y);
-    const std::uint64_t exponent = (pattern >> 52U) & 0x7FFU;
-    const std::uint64_t from_below_midpoint = (pattern - ((1U << 28U) - 512U)) & 0x1FFFFFFFU;
-    return exponent >= 1023 - 46 && from_below_midpoint > 1024;
+    return ((pattern - midpoint_window_low) & low_29_bits) > midpoint_window;
 }
 
 #if defined(__GNUC__)

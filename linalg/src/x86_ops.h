@@ -108,14 +108,11 @@ struct Doubles256 {
     }
     // The test on y's bits: integer operations only, no conversions.
     static unsigned decided_by_bits(Real y) {
-        const __m256i pattern = _mm256_castpd_si256(y);
         const __m256i from_below = _mm256_and_si256(
-            _mm256_sub_epi64(pattern, wide(trig::midpoint_window_low)), wide(trig::low_29_bits));
+            _mm256_sub_epi64(_mm256_castpd_si256(y), wide(trig::midpoint_window_low)),
+            wide(trig::low_29_bits));
         const __m256i outside = _mm256_cmpgt_epi64(from_below, wide(trig::midpoint_window));
-        const __m256i large = _mm256_cmpgt_epi64(
-            _mm256_andnot_si256(wide(std::uint64_t{1} << 63U), pattern), wide(trig::bits_floor));
-        return static_cast<unsigned>(
-            _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_and_si256(outside, large))));
+        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(outside)));
     }
     static __m256i wide(std::uint64_t value) {
         return _mm256_set1_epi64x(static_cast<long long>(value));
