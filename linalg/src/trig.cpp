@@ -645,7 +645,7 @@ double half_angle_sine(double ax) { return std::sqrt((1.0 - ax) * 0.5); }
 // The arcsine a of y for 2^-12 <= |x| < 1 (below 1/2, y = |x|; above, the
 // half-angle sine). The caller combines it as base + scale * a from a table
 // of its own. (Computing the square root for every input to avoid the
-// branch was measured slower, 13.3 against 12.5 ns a call on inputs of
+// branch was measured slower, about 12.5 against 9.5 ns a call on inputs of
 // random magnitude, where the branch goes either way: the square root's
 // latency then lengthens every call.)
 DETMATH_TRIG_INLINE double asin_reduced(double ax, bool above_half) {
