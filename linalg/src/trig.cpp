@@ -32,9 +32,10 @@
 // term (|a| >= 2|r| whenever the table point is not a multiple of pi/2, and
 // at a multiple the result is the one term c sin r or s cos r). Altogether
 // below 2^-48 relative plus 2^-90 absolute; the test allows 2^-45 and 2^-90 (for the
-// scalar sine and cosine as the equivalent test on the bits of y, see
-// decided_by_bits; the array kernels widen y and convert both ends, and
-// both tests are sound, so both give the correctly rounded float).
+// scalar sine and cosine and the AVX2 arrays as the equivalent test on the
+// bits of y, see decided_by_bits; the other array kernels widen y and
+// convert both ends, and both tests are sound, so both give the correctly
+// rounded float).
 //
 // The arctangent reduces to a = atan t for 0 <= t <= 1 (t = |y/x| or |x/y|,
 // rounded once; for atan, |x| or 1/|x|), then to the Taylor polynomial of
@@ -124,12 +125,14 @@ bool decided(double y, double slack) {
 // fast_error |y| of an angle, is below 2^9 units in the last place of y, and
 // the midpoints between floats are the doubles whose low 29 bits are 2^28.
 // So more than 2^9 units from such a pattern is decided. (Only integer
-// operations: cheaper than the two conversions.)
+// operations: cheaper than the two conversions.) Every y tested here is
+// far above 2^-46, so its exponent needs no test: the fast angles are at
+// least 2^-12, and of all floats in the fast path's range [2^-12, 2^16)
+// the one closest to a multiple of pi/2, 0x43FCE5F1 (and half of it), has
+// |sin| and |cos| above 2^-28 (a scan of the range in double precision).
 bool decided_by_bits(double y) {
     const auto pattern = std::bit_cast<std::uint64_t>(y);
-    const std::uint64_t exponent = (pattern >> 52U) & 0x7FFU;
-    const std::uint64_t from_below_midpoint = (pattern - ((1U << 28U) - 512U)) & 0x1FFFFFFFU;
-    return exponent >= 1023 - 46 && from_below_midpoint > 1024;
+    return ((pattern - midpoint_window_low) & low_29_bits) > midpoint_window;
 }
 
 #if defined(__GNUC__)
@@ -360,7 +363,7 @@ float with_sign(float magnitude, bool negative) {
 // atan t for 0 <= t <= 1: the Taylor polynomial about the table point
 // j/128 nearest t, in H = 128 t - j (|H| <= 1/2; 128 t, j and H are exact),
 // in Estrin's scheme, whose chain of dependent operations is short.
-double atan_fast_unit(double t) {
+DETMATH_TRIG_INLINE double atan_fast_unit(double t) {
     const double scaled = t * 128.0;
     const double shifted = scaled + round_shift;
     const double h = scaled - (shifted - round_shift);
@@ -408,12 +411,16 @@ DD atan2_accurate(DD ay, DD ax, bool x_negative) {
 
 // The float nearest atan2(ay, ax) for ay > 0, ax > 0 (finite floats), by
 // the fast path when it decides, else by the accurate one.
-float atan2_positive(double ay, double ax, bool x_negative) {
+DETMATH_TRIG_NOINLINE float atan2_positive_accurate(double ay, double ax, bool x_negative) {
+    return round_to_float(atan2_accurate(DD{ay, 0.0}, DD{ax, 0.0}, x_negative));
+}
+
+DETMATH_TRIG_INLINE float atan2_positive(double ay, double ax, bool x_negative) {
     const double y = atan2_fast(ay, ax, x_negative);
     if (decided(y, std::fabs(y) * fast_error)) {
         return static_cast<float>(y);
     }
-    return round_to_float(atan2_accurate(DD{ay, 0.0}, DD{ax, 0.0}, x_negative));
+    return atan2_positive_accurate(ay, ax, x_negative);
 }
 
 float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
@@ -489,8 +496,8 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
 
 }  // namespace
 
-DETMATH_FP_NOINLINE float sin(float x) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+DETMATH_TRIG_INLINE float sin_body(float x) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
         const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
@@ -499,8 +506,10 @@ DETMATH_FP_NOINLINE float sin(float x) {
     return sin_rest(x);
 }
 
-DETMATH_FP_NOINLINE float cos(float x) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+DETMATH_FP_NOINLINE float sin(float x) { return sin_body(x); }
+
+DETMATH_TRIG_INLINE float cos_body(float x) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
         const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
@@ -509,8 +518,10 @@ DETMATH_FP_NOINLINE float cos(float x) {
     return cos_rest(x);
 }
 
-DETMATH_FP_NOINLINE void sincos(float x, float* s, float* c) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+DETMATH_FP_NOINLINE float cos(float x) { return cos_body(x); }
+
+DETMATH_TRIG_INLINE void sincos_body(float x, float* s, float* c) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
         const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
         if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
             *s = static_cast<float>(fast.sin);
@@ -520,6 +531,8 @@ DETMATH_FP_NOINLINE void sincos(float x, float* s, float* c) {
     }
     sincos_rest(x, s, c);
 }
+
+DETMATH_FP_NOINLINE void sincos(float x, float* s, float* c) { sincos_body(x, s, c); }
 
 namespace {
 
@@ -547,8 +560,8 @@ DETMATH_TRIG_NOINLINE float tan_rest(float x) {
     return with_sign(round_to_float(div(accurate.sin, accurate.cos)), negative);
 }
 
-DETMATH_FP_NOINLINE float tan(float x) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) {
+DETMATH_TRIG_INLINE float tan_body(float x) {
+    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
         const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
         const double y = fast.sin / fast.cos;
         if (decided(y, tan_slack(y))) {
@@ -557,6 +570,8 @@ DETMATH_FP_NOINLINE float tan(float x) {
     }
     return tan_rest(x);
 }
+
+DETMATH_FP_NOINLINE float tan(float x) { return tan_body(x); }
 
 // The float nearest the fast angle y (at least 2^-12) when the rounding
 // test decides it.
@@ -568,7 +583,9 @@ bool fast_angle(double y, float& result) {
     return false;
 }
 
-DETMATH_FP_NOINLINE float atan(float x) {
+// atan x for the inputs that atan() does not finish itself: below 2^-12,
+// the infinities and NaN.
+DETMATH_TRIG_NOINLINE float atan_rest(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits < tiny_bits) {
         return x;  // x - x^3/3 ... rounds to x
@@ -576,19 +593,28 @@ DETMATH_FP_NOINLINE float atan(float x) {
     if (abs_bits > 0x7F800000U) {
         return canonical_nan();
     }
-    const bool negative = x < 0.0F;
-    if (abs_bits == 0x7F800000U) {
-        return with_sign(from_bits(t::half_pi_float_bits), negative);
+    return with_sign(from_bits(t::half_pi_float_bits), x < 0.0F);
+}
+
+// The functions below test their ordinary range with one comparison and
+// leave the special values to a function of their own.
+DETMATH_TRIG_INLINE float atan_body(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits - tiny_bits >= 0x7F800000U - tiny_bits) [[unlikely]] {
+        return atan_rest(x);
     }
+    const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
     // atan2(|x|, 1), without dividing by 1.
     const double y = ax <= 1.0 ? atan_fast_unit(ax) : t::half_pi_hi - atan_fast_unit(1.0 / ax);
     float result = 0.0F;
     if (!fast_angle(y, result)) {
-        result = round_to_float(atan2_accurate(DD{ax, 0.0}, DD{1.0, 0.0}, false));
+        result = atan2_positive_accurate(ax, 1.0, false);
     }
     return with_sign(result, negative);
 }
+
+DETMATH_FP_NOINLINE float atan(float x) { return atan_body(x); }
 
 // sqrt(1 - x^2) as a double-double for |x| < 1: x^2 is exact in double,
 // 1 - x^2 exact as a double-double.
@@ -600,7 +626,7 @@ DD cofactor(double ax) {
 // asin y for 0 <= y <= 1/2: the Taylor polynomial about the table point
 // j/128 nearest y, in H = 128 y - j (|H| <= 1/2; 128 y, j and H are exact),
 // in Estrin's scheme, whose chain of dependent operations is short.
-double asin_fast_half(double y) {
+DETMATH_TRIG_INLINE double asin_fast_half(double y) {
     const double scaled = y * 128.0;
     const double shifted = scaled + round_shift;
     const double h = scaled - (shifted - round_shift);
@@ -619,9 +645,10 @@ double half_angle_sine(double ax) { return std::sqrt((1.0 - ax) * 0.5); }
 // The arcsine a of y for 2^-12 <= |x| < 1 (below 1/2, y = |x|; above, the
 // half-angle sine). The caller combines it as base + scale * a from a table
 // of its own. (Computing the square root for every input to avoid the
-// branch was measured slower, 32 against 43 million calls per second on
-// inputs of random magnitude.)
-double asin_reduced(double ax, bool above_half) {
+// branch was measured slower, about 12.5 against 9.5 ns a call on inputs of
+// random magnitude, where the branch goes either way: the square root's
+// latency then lengthens every call.)
+DETMATH_TRIG_INLINE double asin_reduced(double ax, bool above_half) {
     return asin_fast_half(above_half ? half_angle_sine(ax) : ax);
 }
 
@@ -634,22 +661,28 @@ DETMATH_TRIG_NOINLINE float acos_accurate(double ax, bool negative) {
     return round_to_float(atan2_accurate(cofactor(ax), DD{ax, 0.0}, negative));
 }
 
-DETMATH_FP_NOINLINE float asin(float x) {
+// asin x below 2^-12, from 1 on in magnitude, and NaN.
+DETMATH_TRIG_NOINLINE float asin_rest(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits < tiny_bits) {
         return x;  // x + x^3/6 ... rounds to x
     }
-    const bool negative = x < 0.0F;
     if (abs_bits == 0x3F800000U) {
-        return with_sign(from_bits(t::half_pi_float_bits), negative);
+        return with_sign(from_bits(t::half_pi_float_bits), x < 0.0F);
     }
-    if (abs_bits > 0x3F800000U) {
-        return canonical_nan();  // |x| > 1 and NaN
+    return canonical_nan();  // |x| > 1 and NaN
+}
+
+DETMATH_TRIG_INLINE float asin_body(float x) {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (abs_bits - tiny_bits >= 0x3F800000U - tiny_bits) [[unlikely]] {
+        return asin_rest(x);
     }
+    const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
     // asin |x| = a up to 1/2, pi/2 - 2a above.
-    constexpr double base[2] = {0.0, t::half_pi_hi};
-    constexpr double scale[2] = {1.0, -2.0};
+    static constexpr double base[2] = {0.0, t::half_pi_hi};
+    static constexpr double scale[2] = {1.0, -2.0};
     const bool above_half = abs_bits > 0x3F000000U;
     const double y = base[above_half] + scale[above_half] * asin_reduced(ax, above_half);
     float result = 0.0F;
@@ -659,20 +692,27 @@ DETMATH_FP_NOINLINE float asin(float x) {
     return with_sign(result, negative);
 }
 
-DETMATH_FP_NOINLINE float acos(float x) {
+DETMATH_FP_NOINLINE float asin(float x) { return asin_body(x); }
+
+// acos x from 1 on in magnitude, and NaN.
+DETMATH_TRIG_NOINLINE float acos_rest(float x) {
+    if ((bits_of(x) & 0x7FFFFFFFU) == 0x3F800000U) {
+        return x < 0.0F ? from_bits(t::pi_float_bits) : 0.0F;
+    }
+    return canonical_nan();
+}
+
+DETMATH_TRIG_INLINE float acos_body(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
-    if (abs_bits > 0x3F800000U) {
-        return canonical_nan();
+    if (abs_bits >= 0x3F800000U) [[unlikely]] {
+        return acos_rest(x);
     }
     const bool negative = x < 0.0F;
-    if (abs_bits == 0x3F800000U) {
-        return negative ? from_bits(t::pi_float_bits) : 0.0F;
-    }
     const double ax = std::fabs(static_cast<double>(x));
     // acos x = pi/2 - a and pi/2 + a up to 1/2 (x positive, negative), 2a and
     // pi - 2a above. Below 2^-12, a is |x| itself, as the polynomial gives it.
-    constexpr double base[4] = {t::half_pi_hi, t::half_pi_hi, 0.0, t::pi_hi};
-    constexpr double scale[4] = {-1.0, 1.0, 2.0, -2.0};
+    static constexpr double base[4] = {t::half_pi_hi, t::half_pi_hi, 0.0, t::pi_hi};
+    static constexpr double scale[4] = {-1.0, 1.0, 2.0, -2.0};
     const bool above_half = abs_bits > 0x3F000000U;
     const unsigned form = (unsigned{above_half} << 1U) | unsigned{negative};
     const double y = base[form] + scale[form] * asin_reduced(ax, above_half);
@@ -683,7 +723,9 @@ DETMATH_FP_NOINLINE float acos(float x) {
     return result;
 }
 
-DETMATH_FP_NOINLINE float atan2(float y, float x) {
+DETMATH_FP_NOINLINE float acos(float x) { return acos_body(x); }
+
+DETMATH_TRIG_INLINE float atan2_body(float y, float x) {
     if (std::isnan(x) || std::isnan(y)) {
         return canonical_nan();
     }
@@ -709,57 +751,106 @@ DETMATH_FP_NOINLINE float atan2(float y, float x) {
     return with_sign(angle, y_negative);
 }
 
+DETMATH_FP_NOINLINE float atan2(float y, float x) { return atan2_body(y, x); }
+
 }  // namespace
 }  // namespace detmath::trig
 
 // ---- The public entry points. Each one computes in the default
 // floating-point mode whatever the caller set, and leaves the caller's mode
-// as it was. The arithmetic is in the functions above, which are not
-// inlined here, and the values that go in and come out pass through
-// fp_ordered, so that none of it moves outside the guard.
+// as it was. When the cheap mode test shows the caller already in the
+// default mode (the common case), the function's body runs inline in the
+// entry: nothing needs switching, and a call and a guard object cost as
+// much as a third of a sine. Otherwise a DefaultFpMode switches; the
+// arithmetic is then in the functions above, which are not inlined there,
+// and the values that go in and come out pass through fp_ordered, so that
+// none of it moves outside the guard. (Arithmetic the compiler might
+// schedule before the test is harmless: its result is used only on the
+// branch where the mode is the default.)
 
 using detmath::DefaultFpMode;
 using detmath::fp_ordered;
 using detmath::installed_kernels;
 
+namespace {
+
+// True when the calling thread is known to compute in the default mode
+// without a switch; false sends the call through the guard.
+inline bool already_default_mode() {
+#if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
+    return detmath::in_default_rounding_and_flush();
+#elif defined(DETMATH_FP_MODE_NONE)
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
 extern "C" {
 
 float trig_sin(float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::trig::sin_body(x);
+    }
     const DefaultFpMode mode;
     return fp_ordered(detmath::trig::sin(fp_ordered(x)));
 }
 
 float trig_cos(float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::trig::cos_body(x);
+    }
     const DefaultFpMode mode;
     return fp_ordered(detmath::trig::cos(fp_ordered(x)));
 }
 
 void trig_sincos(float x, float* s, float* c) {
+    if (already_default_mode()) [[likely]] {
+        detmath::trig::sincos_body(x, s, c);
+        return;
+    }
     const DefaultFpMode mode;
     detmath::trig::sincos(x, s, c);
 }
 
 float trig_tan(float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::trig::tan_body(x);
+    }
     const DefaultFpMode mode;
     return fp_ordered(detmath::trig::tan(fp_ordered(x)));
 }
 
 float trig_asin(float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::trig::asin_body(x);
+    }
     const DefaultFpMode mode;
     return fp_ordered(detmath::trig::asin(fp_ordered(x)));
 }
 
 float trig_acos(float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::trig::acos_body(x);
+    }
     const DefaultFpMode mode;
     return fp_ordered(detmath::trig::acos(fp_ordered(x)));
 }
 
 float trig_atan(float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::trig::atan_body(x);
+    }
     const DefaultFpMode mode;
     return fp_ordered(detmath::trig::atan(fp_ordered(x)));
 }
 
 float trig_atan2(float y, float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::trig::atan2_body(y, x);
+    }
     const DefaultFpMode mode;
     return fp_ordered(detmath::trig::atan2(fp_ordered(y), fp_ordered(x)));
 }

@@ -8,6 +8,10 @@
 //   in_range(ax)             bit mask of the lanes with tiny <= ax < medium_end
 //   decided(y, slack)        bit mask of the lanes where y - slack and
 //                            y + slack round to the same float
+// and it may provide
+//   decided_by_bits(y)       the same for slack = fast_slack(y), as the
+//                            test on y's bits (trig_fast.h), which is
+//                            cheaper where 64-bit integer lanes compare
 // Lanes outside the fast path's range, or that it leaves undecided, are
 // computed by the scalar function, so every element gets the scalar bits.
 // The instruction-set files' tables (kernel_bodies.h's table_for) hold
@@ -48,6 +52,16 @@ DETMATH_TRIG_COLD void undecided_lanes(float* s, float* c, const float* x, unsig
     }
 }
 
+// The lanes where the fast sine or cosine y decides the float.
+template <class Ops>
+DETMATH_TRIG_INLINE unsigned fast_decided(typename Ops::Real y) {
+    if constexpr (requires { Ops::decided_by_bits(y); }) {
+        return Ops::decided_by_bits(y);
+    } else {
+        return Ops::decided(y, fast_slack<Ops>(y));
+    }
+}
+
 template <class Ops, bool want_sin, bool want_cos>
 void sincos_lanes(float* s_out, float* c_out, const float* src, int count) {
     constexpr int lanes = Ops::lanes;
@@ -60,10 +74,10 @@ void sincos_lanes(float* s_out, float* c_out, const float* src, int count) {
         const FastSinCos<Ops> fast = fast_sincos_medium<Ops>(xd);
         unsigned fast_lanes = Ops::in_range(Ops::abs(xd));
         if constexpr (want_sin) {
-            fast_lanes &= Ops::decided(fast.sin, fast_slack<Ops>(fast.sin));
+            fast_lanes &= fast_decided<Ops>(fast.sin);
         }
         if constexpr (want_cos) {
-            fast_lanes &= Ops::decided(fast.cos, fast_slack<Ops>(fast.cos));
+            fast_lanes &= fast_decided<Ops>(fast.cos);
         }
         if (fast_lanes == all_lanes) [[likely]] {
             if constexpr (want_sin) {

@@ -87,6 +87,15 @@ DETMATH_TRIG_INLINE FastSinCos<Ops> fast_sincos_medium(typename Ops::Real x) {
     return fast_at_step<Ops>(r, Ops::sine(step, 0), Ops::sine(step, 64));
 }
 
+// The rounding test on y's bits (decided_by_bits in trig.cpp, which gives
+// the reasons, and why |y| is always above 2^-46 where it is used): y is
+// decided when its low 29 bits, less midpoint_window_low and kept to 29
+// bits, are above midpoint_window (more than 2^9 units of y from the
+// pattern of a midpoint between floats).
+inline constexpr std::uint64_t midpoint_window_low = (1U << 28U) - 512U;
+inline constexpr std::uint64_t midpoint_window = 1024U;
+inline constexpr std::uint64_t low_29_bits = 0x1FFFFFFFU;
+
 // How far the exact sine or cosine may be from the fast result y.
 template <class Ops>
 DETMATH_TRIG_INLINE typename Ops::Real fast_slack(typename Ops::Real y) {

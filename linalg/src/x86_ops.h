@@ -106,6 +106,17 @@ struct Doubles256 {
         const __m128i high = _mm_castps_si128(_mm256_cvtpd_ps(_mm256_add_pd(y, slack)));
         return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, high))));
     }
+    // The test on y's bits: integer operations only, no conversions.
+    static unsigned decided_by_bits(Real y) {
+        const __m256i from_below = _mm256_and_si256(
+            _mm256_sub_epi64(_mm256_castpd_si256(y), wide(trig::midpoint_window_low)),
+            wide(trig::low_29_bits));
+        const __m256i outside = _mm256_cmpgt_epi64(from_below, wide(trig::midpoint_window));
+        return static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(outside)));
+    }
+    static __m256i wide(std::uint64_t value) {
+        return _mm256_set1_epi64x(static_cast<long long>(value));
+    }
 };
 #endif
 
