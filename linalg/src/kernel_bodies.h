@@ -11,7 +11,10 @@
 //   zero()                   +0 in every lane
 //   add, sub, mul            lane by lane, each rounded on its own, never fused
 //   canonical(r)             every NaN lane replaced by the quiet NaN 0x7FC00000
-//   any_nan(a, b)            whether a lane of a or b is a NaN (once per call)
+//   any_nan(a, b)            whether a lane of a or b is a NaN
+//   NanLanes, nan_lanes(a, b), either(m, n), any_lane(m)
+//                            (optional) a mask of the lanes where a or b is
+//                            a NaN, two masks merged, whether one has a lane
 //   broadcast_lane<L>(r)     lane L of each 128-bit block across that block
 //   broadcast_group(p)       the four floats at p in every 128-bit block
 //   broadcast_float(p)       (One only) the float at p in every lane
@@ -88,17 +91,44 @@ int vectors_before_alignment(const Vector* dst, int count) {
 }
 
 // NaN results are rare, so the wide loops do not make them canonical as
-// they go: they sum their results into `seen`, where a NaN lane stays NaN,
-// and a call that ends with a NaN in `seen` makes the NaNs of what it
-// stored canonical in one more pass (make_stored_nans_canonical). That is
-// one addition per result register where a test and a branch per step cost
-// more (the table in the README). A NaN result always leaves a NaN in
-// `seen`; an infinite result or a sum that overflows may leave one too, and
-// then the pass finds nothing to change. The pass is exact because what
+// they go: they note their results in a NanSeen, and a call that has seen a
+// NaN makes the NaNs of what it stored canonical in one more pass
+// (make_stored_nans_canonical). That costs one operation per result
+// register where a test and a branch per step, or a blend per register,
+// cost more (the README gives the figures). The pass is exact because what
 // those loops store is only results, and a result that is not a NaN does
 // not depend on which NaN an operand held.
+//
+// Where a compare tests two registers for NaN lanes at once (x86: nan_lanes)
+// the masks are merged; elsewhere the results are summed, since a NaN lane
+// stays NaN in a sum. An infinite result, or a sum that overflows, may leave
+// a NaN in the sum too, and then the pass finds nothing to change.
 template <typename Ops>
+constexpr bool has_nan_lanes = requires(typename Ops::Reg r) {
+    Ops::any_lane(Ops::either(Ops::nan_lanes(r, r), Ops::nan_lanes(r, r)));
+};
+
+template <typename Ops, bool Masks = has_nan_lanes<Ops>>
 struct NanSeen {
+    using Reg = typename Ops::Reg;
+    typename Ops::NanLanes seen{};
+
+    template <int N>
+    DETMATH_KERNEL_INLINE void note(const Reg (&results)[N]) {
+        typename Ops::NanLanes lanes = Ops::nan_lanes(results[0], results[N > 1 ? 1 : 0]);
+        for (int r = 2; r < N; r += 2) {
+            lanes = Ops::either(lanes, Ops::nan_lanes(results[r], results[r + 1 < N ? r + 1 : r]));
+        }
+        seen = Ops::either(seen, lanes);
+    }
+    DETMATH_KERNEL_INLINE void note(Reg result) {
+        seen = Ops::either(seen, Ops::nan_lanes(result, result));
+    }
+    DETMATH_KERNEL_INLINE bool any() const { return Ops::any_lane(seen); }
+};
+
+template <typename Ops>
+struct NanSeen<Ops, false> {
     using Reg = typename Ops::Reg;
     Reg seen = Ops::zero();
 
@@ -369,7 +399,8 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
         }
     }
     for (; count - i >= Ops::vectors; i += Ops::vectors) {
-        const typename Ops::Reg result = body::transform_register<Ops>(Ops::load(&vecs[i].x), groups);
+        const typename Ops::Reg result =
+            body::transform_register<Ops>(Ops::load(&vecs[i].x), groups);
         nans.note(result);
         Ops::store(&vecs[i].x, result);
     }
