@@ -440,17 +440,8 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
             body::product<Ops>(&ms[i], &ms[i], body::product_lanes<Ops>(n), nans);
         }
     } else {
-        // Two products per turn of the loop: its counting and branch, paid
-        // once for both, leave room for the additions that watch for NaNs
-        // (measured: 0.96 of the speed before NaNs were made canonical with
-        // one product per turn, 0.99 with two; see the README).
         const body::ProductLanes<Ops> lanes = body::product_lanes<Ops>(n);
-        int i = 0;
-        for (; count - i >= 2; i += 2) {
-            body::product<Ops>(&ms[i], &ms[i], lanes, nans);
-            body::product<Ops>(&ms[i + 1], &ms[i + 1], lanes, nans);
-        }
-        if (i < count) {
+        for (int i = 0; i < count; ++i) {
             body::product<Ops>(&ms[i], &ms[i], lanes, nans);
         }
     }
