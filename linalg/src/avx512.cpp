@@ -84,6 +84,10 @@ struct Ops {
                                   _mm512_castsi512_ps(_mm512_set1_epi32(x86::canonical_nan_bits)));
     }
     static bool any_nan(Reg a, Reg b) { return _mm512_cmp_ps_mask(a, b, _CMP_UNORD_Q) != 0; }
+    using NanLanes = __mmask16;
+    static NanLanes nan_lanes(Reg a, Reg b) { return _mm512_cmp_ps_mask(a, b, _CMP_UNORD_Q); }
+    static NanLanes either(NanLanes m, NanLanes n) { return _mm512_kor(m, n); }
+    static bool any_lane(NanLanes m) { return m != 0; }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return _mm512_maskz_permute_ps(all_lanes, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));

@@ -12,6 +12,9 @@
 //   add, sub, mul            lane by lane, each rounded on its own, never fused
 //   canonical(r)             every NaN lane replaced by the quiet NaN 0x7FC00000
 //   any_nan(a, b)            whether a lane of a or b is a NaN
+//   NanLanes, nan_lanes(a, b), either(m, n), any_lane(m)
+//                            (optional) a mask of the lanes where a or b is
+//                            a NaN, two masks merged, whether one has a lane
 //   broadcast_lane<L>(r)     lane L of each 128-bit block across that block
 //   broadcast_group(p)       the four floats at p in every 128-bit block
 //   broadcast_float(p)       (One only) the float at p in every lane
@@ -87,18 +90,72 @@ int vectors_before_alignment(const Vector* dst, int count) {
                             sizeof(Vector));
 }
 
-// NaN results are rare: the registers of a step are tested two at a time,
-// and only a step that has a NaN pays for the blends.
-template <typename Ops, int N>
-DETMATH_KERNEL_INLINE void make_nans_canonical(typename Ops::Reg (&results)[N]) {
-    bool any_nan = false;
-    for (int r = 0; r < N; r += 2) {
-        any_nan |= Ops::any_nan(results[r], results[r + 1 < N ? r + 1 : r]);
-    }
-    if (any_nan) [[unlikely]] {
-        for (typename Ops::Reg& result : results) {
-            result = Ops::canonical(result);
+// NaN results are rare, so the wide loops do not make them canonical as
+// they go: they note their results in a NanSeen, and a call that has seen a
+// NaN makes the NaNs of what it stored canonical in one more pass
+// (make_stored_nans_canonical). That costs one operation per result
+// register, where a test and a branch per step cost more (the README gives
+// the figures). The pass is exact because what
+// those loops store is only results, and a result that is not a NaN does
+// not depend on which NaN an operand held.
+//
+// Where a compare tests two registers for NaN lanes at once (x86: nan_lanes)
+// the masks are merged; elsewhere the results are summed, since a NaN lane
+// stays NaN in a sum. An infinite result, or a sum that overflows, may leave
+// a NaN in the sum too, and then the pass finds nothing to change.
+template <typename Ops>
+constexpr bool has_nan_lanes = requires(typename Ops::Reg r) {
+    Ops::any_lane(Ops::either(Ops::nan_lanes(r, r), Ops::nan_lanes(r, r)));
+};
+
+template <typename Ops, bool Masks = has_nan_lanes<Ops>>
+struct NanSeen {
+    using Reg = typename Ops::Reg;
+    typename Ops::NanLanes seen{};
+
+    template <int N>
+    DETMATH_KERNEL_INLINE void note(const Reg (&results)[N]) {
+        typename Ops::NanLanes lanes = Ops::nan_lanes(results[0], results[N > 1 ? 1 : 0]);
+        for (int r = 2; r < N; r += 2) {
+            lanes = Ops::either(lanes, Ops::nan_lanes(results[r], results[r + 1 < N ? r + 1 : r]));
         }
+        seen = Ops::either(seen, lanes);
+    }
+    DETMATH_KERNEL_INLINE void note(Reg result) {
+        seen = Ops::either(seen, Ops::nan_lanes(result, result));
+    }
+    DETMATH_KERNEL_INLINE bool any() const { return Ops::any_lane(seen); }
+};
+
+template <typename Ops>
+struct NanSeen<Ops, false> {
+    using Reg = typename Ops::Reg;
+    Reg seen = Ops::zero();
+
+    template <int N>
+    DETMATH_KERNEL_INLINE void note(const Reg (&results)[N]) {
+        Reg sum = results[0];
+        for (int r = 1; r < N; ++r) {
+            sum = Ops::add(sum, results[r]);
+        }
+        seen = Ops::add(seen, sum);
+    }
+    DETMATH_KERNEL_INLINE void note(Reg result) { seen = Ops::add(seen, result); }
+    DETMATH_KERNEL_INLINE bool any() const { return Ops::any_nan(seen, seen); }
+};
+
+// Every NaN among the `vectors` groups of four floats at p made canonical.
+template <typename Ops>
+void make_stored_nans_canonical(float* p, std::size_t vectors) {
+    using One = typename Ops::One;
+    constexpr std::size_t floats_per_register = 4 * Ops::vectors;
+    const std::size_t floats = 4 * vectors;
+    std::size_t f = 0;
+    for (; floats - f >= floats_per_register; f += floats_per_register) {
+        Ops::store(p + f, Ops::canonical(Ops::load(p + f)));
+    }
+    for (; f < floats; f += 4) {
+        One::store(p + f, One::canonical(One::load(p + f)));
     }
 }
 
@@ -132,7 +189,7 @@ void elementwise_in_turn(Vector* dst, const Vector* first, const Vector* second,
 // that no index passes count.
 template <typename Ops, typename Op, bool Stream>
 DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, const Vector* second,
-                                            int i, int count) {
+                                            int i, int count, NanSeen<Ops>& nans) {
     constexpr int step = registers_per_step * Ops::vectors;
     for (; count - i >= step; i += step) {
         typename Ops::Reg results[registers_per_step];
@@ -140,7 +197,7 @@ DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, co
             const int at = i + r * Ops::vectors;
             results[r] = Op::template apply<Ops>(Ops::load(&first[at].x), Ops::load(&second[at].x));
         }
-        make_nans_canonical<Ops>(results);
+        nans.note(results);
         for (int r = 0; r < registers_per_step; ++r) {
             float* out = &dst[i + r * Ops::vectors].x;
             if constexpr (Stream) {
@@ -175,19 +232,26 @@ DETMATH_KERNEL_INLINE void elementwise(Vector* dst, const Vector* first, const V
     }
     int i = vectors_before_alignment<Ops>(dst, count);
     elementwise_in_turn<Ops, Op>(dst, first, second, 0, i);
+    const int wide_from = i;
+    NanSeen<Ops> nans;
     // Non-temporal stores need the register-aligned destination the peel
     // gives; a destination that is not 16-byte aligned never streams.
     if constexpr (MayStream && can_stream<Ops>) {
         if (count >= streaming_min_count && address_of(dst) % sizeof(Vector) == 0) {
-            i = elementwise_steps<Ops, Op, true>(dst, first, second, i, count);
+            i = elementwise_steps<Ops, Op, true>(dst, first, second, i, count, nans);
             // Weakly ordered: the caller must see them before any later store.
             Ops::stream_fence();
         }
     }
-    i = elementwise_steps<Ops, Op, false>(dst, first, second, i, count);
+    i = elementwise_steps<Ops, Op, false>(dst, first, second, i, count, nans);
     for (; count - i >= Ops::vectors; i += Ops::vectors) {
-        Ops::store(&dst[i].x, Ops::canonical(Op::template apply<Ops>(Ops::load(&first[i].x),
-                                                                     Ops::load(&second[i].x))));
+        const typename Ops::Reg result =
+            Op::template apply<Ops>(Ops::load(&first[i].x), Ops::load(&second[i].x));
+        nans.note(result);
+        Ops::store(&dst[i].x, result);
+    }
+    if (nans.any()) [[unlikely]] {
+        make_stored_nans_canonical<Ops>(&dst[wide_from].x, static_cast<std::size_t>(i - wide_from));
     }
     elementwise_in_turn<Ops, Op>(dst, first, second, i, count);
 }
@@ -229,7 +293,8 @@ DETMATH_KERNEL_INLINE ProductLanes<Ops> product_lanes(const Matrix* b) {
 // a[3]*b[i][3]. Everything is read before anything is stored, as through a
 // temporary.
 template <typename Ops>
-DETMATH_KERNEL_INLINE void product(Matrix* dst, const Matrix* a, const ProductLanes<Ops>& b) {
+DETMATH_KERNEL_INLINE void product(Matrix* dst, const Matrix* a, const ProductLanes<Ops>& b,
+                                   NanSeen<Ops>& nans) {
     constexpr int registers = ProductLanes<Ops>::registers;
     const typename Ops::Reg a_groups[4] = {
         Ops::broadcast_group(a->m[0]), Ops::broadcast_group(a->m[1]), Ops::broadcast_group(a->m[2]),
@@ -242,7 +307,7 @@ DETMATH_KERNEL_INLINE void product(Matrix* dst, const Matrix* a, const ProductLa
         g = Ops::add(g, Ops::mul(a_groups[3], b.lanes[r][3]));
         results[r] = g;
     }
-    make_nans_canonical<Ops>(results);
+    nans.note(results);
     for (int r = 0; r < registers; ++r) {
         Ops::store(dst->m[r * Ops::vectors], results[r]);
     }
@@ -319,6 +384,8 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
     }
     int i = body::vectors_before_alignment<Ops>(vecs, count);
     one_at_a_time(0, i);
+    const int wide_from = i;
+    body::NanSeen<Ops> nans;
     constexpr int step = registers_per_step * Ops::vectors;
     for (; count - i >= step; i += step) {
         typename Ops::Reg results[registers_per_step];
@@ -326,14 +393,20 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
             const int at = i + r * Ops::vectors;
             results[r] = body::transform_register<Ops>(Ops::load(&vecs[at].x), groups);
         }
-        body::make_nans_canonical<Ops>(results);
+        nans.note(results);
         for (int r = 0; r < registers_per_step; ++r) {
             Ops::store(&vecs[i + r * Ops::vectors].x, results[r]);
         }
     }
     for (; count - i >= Ops::vectors; i += Ops::vectors) {
-        Ops::store(&vecs[i].x,
-                   Ops::canonical(body::transform_register<Ops>(Ops::load(&vecs[i].x), groups)));
+        const typename Ops::Reg result =
+            body::transform_register<Ops>(Ops::load(&vecs[i].x), groups);
+        nans.note(result);
+        Ops::store(&vecs[i].x, result);
+    }
+    if (nans.any()) [[unlikely]] {
+        body::make_stored_nans_canonical<Ops>(&vecs[wide_from].x,
+                                              static_cast<std::size_t>(i - wide_from));
     }
     one_at_a_time(i, count);
 }
@@ -347,7 +420,11 @@ void multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
         body::multiply_in_turn<typename Ops::One>(dst, a, b);
         return;
     }
-    body::product<Ops>(dst, a, body::product_lanes<Ops>(b));
+    body::NanSeen<Ops> nans;
+    body::product<Ops>(dst, a, body::product_lanes<Ops>(b), nans);
+    if (nans.any()) [[unlikely]] {
+        body::make_stored_nans_canonical<Ops>(dst->m[0], 4);
+    }
 }
 
 template <typename Ops>
@@ -357,15 +434,19 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
     }
     // When n lies in the array it is read afresh for every element;
     // otherwise it cannot change and is read once.
+    body::NanSeen<Ops> nans;
     if (body::overlap(ms, body::bytes_of(count, sizeof(Matrix)), n, sizeof(Matrix))) {
         for (int i = 0; i < count; ++i) {
-            body::product<Ops>(&ms[i], &ms[i], body::product_lanes<Ops>(n));
+            body::product<Ops>(&ms[i], &ms[i], body::product_lanes<Ops>(n), nans);
         }
-        return;
+    } else {
+        const body::ProductLanes<Ops> lanes = body::product_lanes<Ops>(n);
+        for (int i = 0; i < count; ++i) {
+            body::product<Ops>(&ms[i], &ms[i], lanes, nans);
+        }
     }
-    const body::ProductLanes<Ops> lanes = body::product_lanes<Ops>(n);
-    for (int i = 0; i < count; ++i) {
-        body::product<Ops>(&ms[i], &ms[i], lanes);
+    if (nans.any()) [[unlikely]] {
+        body::make_stored_nans_canonical<Ops>(ms[0].m[0], 4 * static_cast<std::size_t>(count));
     }
 }
 

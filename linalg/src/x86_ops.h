@@ -141,6 +141,10 @@ struct Lanes128 {
             _mm_and_ps(nan_lanes, _mm_castsi128_ps(_mm_set1_epi32(canonical_nan_bits))));
     }
     static bool any_nan(Reg a, Reg b) { return _mm_movemask_ps(_mm_cmpunord_ps(a, b)) != 0; }
+    using NanLanes = Reg;
+    static NanLanes nan_lanes(Reg a, Reg b) { return _mm_cmpunord_ps(a, b); }
+    static NanLanes either(NanLanes m, NanLanes n) { return _mm_or_ps(m, n); }
+    static bool any_lane(NanLanes m) { return _mm_movemask_ps(m) != 0; }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return _mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
@@ -224,6 +228,10 @@ struct Lanes256 {
     static bool any_nan(Reg a, Reg b) {
         return _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_UNORD_Q)) != 0;
     }
+    using NanLanes = Reg;
+    static NanLanes nan_lanes(Reg a, Reg b) { return _mm256_cmp_ps(a, b, _CMP_UNORD_Q); }
+    static NanLanes either(NanLanes m, NanLanes n) { return _mm256_or_ps(m, n); }
+    static bool any_lane(NanLanes m) { return _mm256_movemask_ps(m) != 0; }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return _mm256_permute_ps(v, _MM_SHUFFLE(Lane, Lane, Lane, Lane));
