@@ -316,15 +316,62 @@ static inline detmath_f32x4 detmath_add_product(detmath_f32x4 sum, detmath_f32x4
     return sum;
 }
 
-/* The lanes of M * s: (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3],
- * each product and each sum rounded on its own. */
+/* The four groups of a matrix, as loaded once. */
+typedef struct DetmathGroups {
+    detmath_f32x4 g[4];
+} DetmathGroups;
+
+static inline DetmathGroups detmath_groups(const Matrix* m) {
+    DetmathGroups groups;
+    groups.g[0] = detmath_load4(m->m[0]);
+    groups.g[1] = detmath_load4(m->m[1]);
+    groups.g[2] = detmath_load4(m->m[2]);
+    groups.g[3] = detmath_load4(m->m[3]);
+    return groups;
+}
+
+/* The lanes of M * s, (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3],
+ * computed as ((s.x*m[0] + s.y*m[1]) + s.z*m[2]) + (s.w*m[3] + start) with
+ * start = +0: the same bits. Adding +0 changes only a -0, and the sums
+ * from s.x*m[0] on differ from those from +0 only while they are -0; so
+ * the two orders differ only where the last sum is -0, which needs
+ * s.w*m[3] = -0, and there the +0 added to it makes the last sum +0 as
+ * well. The +0 so added is off the chain of dependent sums; `start` is
+ * detmath_mode_lanes, which is +0 in the default mode and turns a lane
+ * into a NaN in any other. */
+static inline detmath_f32x4 detmath_transform_from(detmath_f32x4 s, const DetmathGroups* m,
+                                                   detmath_f32x4 start) {
+    detmath_f32x4 sum = m->g[0] * DETMATH_LANE(s, 0);
+    detmath_f32x4 last = m->g[3] * DETMATH_LANE(s, 3);
+    DETMATH_BARRIER(sum);
+    DETMATH_BARRIER(last);
+    last = last + start;
+    DETMATH_BARRIER(last);
+    sum = detmath_add_product(sum, m->g[1], DETMATH_LANE(s, 1));
+    sum = detmath_add_product(sum, m->g[2], DETMATH_LANE(s, 2));
+    sum = sum + last;
+    DETMATH_BARRIER(sum);
+    return sum;
+}
+
+/* detmath_mode_lanes for a transform of s by m: after both are loaded, and
+ * never shared with a transform of other inputs. */
+static inline detmath_f32x4 detmath_transform_mode(detmath_f32x4 s, const DetmathGroups* m) {
+    detmath_f32x4 operands = detmath_mode_operands();
+    DETMATH_DEPEND(operands, s);
+    DETMATH_DEPEND(operands, m->g[0]);
+    DETMATH_DEPEND(operands, m->g[1]);
+    DETMATH_DEPEND(operands, m->g[2]);
+    DETMATH_DEPEND(operands, m->g[3]);
+    return detmath_mode_lanes(operands);
+}
+
+/* The lanes of M * s, without the test of the mode. */
 static inline detmath_f32x4 detmath_transform_lanes(detmath_f32x4 s, const Matrix* m) {
-    detmath_f32x4 r = {0.0F, 0.0F, 0.0F, 0.0F};
-    DETMATH_BARRIER(r);
-    r = detmath_add_product(r, detmath_load4(m->m[0]), DETMATH_LANE(s, 0));
-    r = detmath_add_product(r, detmath_load4(m->m[1]), DETMATH_LANE(s, 1));
-    r = detmath_add_product(r, detmath_load4(m->m[2]), DETMATH_LANE(s, 2));
-    return detmath_add_product(r, detmath_load4(m->m[3]), DETMATH_LANE(s, 3));
+    const DetmathGroups groups = detmath_groups(m);
+    detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
+    DETMATH_BARRIER(zero);
+    return detmath_transform_from(s, &groups, zero);
 }
 
 /* The library's vector_transform on copies, the source as already loaded:
@@ -339,10 +386,13 @@ static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_transform_c
     return detmath_load4(&out.x);
 }
 
+/* A NaN lane of the result, from the inputs or from a mode other than the
+ * default, sends the transform to the library. */
 static inline void detmath_vector_transform(Vector* dst, const Vector* src, const Matrix* m) {
     const detmath_f32x4 s = detmath_load4(&src->x);
-    detmath_f32x4 r = detmath_transform_lanes(s, m);
-    if (__builtin_expect(detmath_needs_library(r), 0)) {
+    const DetmathGroups groups = detmath_groups(m);
+    detmath_f32x4 r = detmath_transform_from(s, &groups, detmath_transform_mode(s, &groups));
+    if (__builtin_expect(detmath_any_nan(r), 0)) {
         r = detmath_transform_call(s, *m);
     }
     detmath_store4(&dst->x, r);
@@ -350,23 +400,37 @@ static inline void detmath_vector_transform(Vector* dst, const Vector* src, cons
 
 #define vector_transform(dst, src, m) detmath_vector_transform((dst), (src), (m))
 
-/* One or two vectors are transformed inline, both read and both computed
- * before either is stored, so by the matrix as it was on entry, as the
- * array form does it; more go to the library, whose array kernels are
- * faster from about four vectors on (each call of the library tests the
- * mode once). */
+/* Up to eight vectors are transformed inline, all read and all computed
+ * before any is stored, so by the matrix as it was on entry, as the array
+ * form does it; more go to the library, whose array kernels are faster
+ * from there on. */
+#define DETMATH_INLINE_TRANSFORMS 8
+
 static inline void detmath_vector_transform_n(Vector* vecs, int count, const Matrix* m) {
-    if (count == 1) {
-        detmath_vector_transform(vecs, vecs, m);
-    } else if (count == 2) {
-        const detmath_f32x4 first = detmath_transform_lanes(detmath_load4(&vecs[0].x), m);
-        const detmath_f32x4 second = detmath_transform_lanes(detmath_load4(&vecs[1].x), m);
-        if (__builtin_expect(detmath_needs_library(first) | detmath_needs_library(second), 0)) {
+    if (count >= 1 && count <= DETMATH_INLINE_TRANSFORMS) {
+        const DetmathGroups groups = detmath_groups(m);
+        detmath_f32x4 results[DETMATH_INLINE_TRANSFORMS];
+        detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
+        detmath_f32x4 operands = detmath_mode_operands();
+        detmath_f32x4 failed;
+        int i;
+        DETMATH_BARRIER(zero);
+        for (i = 0; i < count; ++i) {
+            results[i] = detmath_transform_from(detmath_load4(&vecs[i].x), &groups, zero);
+            DETMATH_DEPEND(operands, results[i]);
+        }
+        /* The mode, tested after the arithmetic it vouches for. */
+        failed = detmath_mode_lanes(operands);
+        for (i = 0; i < count; ++i) {
+            failed = detmath_or(failed, detmath_nan_lanes(results[i]));
+        }
+        if (__builtin_expect(detmath_any_lane(failed), 0)) {
             (vector_transform_n)(vecs, count, m);
             return;
         }
-        detmath_store4(&vecs[0].x, first);
-        detmath_store4(&vecs[1].x, second);
+        for (i = 0; i < count; ++i) {
+            detmath_store4(&vecs[i].x, results[i]);
+        }
     } else {
         (vector_transform_n)(vecs, count, m);
     }
@@ -470,13 +534,14 @@ static inline float detmath_vector_length3(const Vector* v) {
     return length;
 }
 
-/* A length that is NaN or infinite goes to the library with the rest; 0 is
- * refused here, as the library refuses it. */
+/* A length that is NaN goes to the library with the rest; 0 and infinity
+ * are refused here, as the library refuses them. */
 static inline int detmath_vector_normalize3(Vector* dst, const Vector* v) {
     const detmath_f32x4 lanes = detmath_load4(&v->x);
     const float length = detmath_sqrt(detmath_dot3_sum(v, v));
     const detmath_f32x4 divisor = {length, length, length, length};
     detmath_f32x4 quotients;
+    __UINT32_TYPE__ length_bits;
     if (__builtin_expect(detmath_needs_library(divisor), 0)) {
         detmath_f32x4 result;
         if (detmath_normalize3_call(lanes, &result) == 0) {
@@ -485,7 +550,9 @@ static inline int detmath_vector_normalize3(Vector* dst, const Vector* v) {
         detmath_store4(&dst->x, result);
         return 1;
     }
-    if (!(length > 0.0F)) { /* 0: it is not NaN here */
+    __builtin_memcpy(&length_bits, &length, sizeof length_bits);
+    /* 0 or infinite: it is not NaN here. */
+    if (!(length > 0.0F) || (length_bits & 0x7F800000U) == 0x7F800000U) {
         return 0;
     }
     quotients = detmath_divide(lanes, divisor);
