@@ -46,23 +46,19 @@
 
 typedef float detmath_f32x4 __attribute__((vector_size(16)));
 typedef __UINT32_TYPE__ detmath_u32x4 __attribute__((vector_size(16)));
-typedef __INT32_TYPE__ detmath_i32x4 __attribute__((vector_size(16)));
 
 /* The value stays where it is, and the compiler forgets what it knew of it:
  * no fusing into the next operation, no reassociation across it, no folding
  * of a known zero. "x" and "w" are the vector registers of x86-64 and
  * AArch64. */
-#if defined(__x86_64__)
-#define DETMATH_OPAQUE(value) __asm__("" : "+x"(value))
-#else
-#define DETMATH_OPAQUE(value) __asm__("" : "+w"(value))
-#endif
 #if defined(DETMATH_TEST_UNPROTECTED_INLINE)
 /* The tests' negative control only: the same arithmetic with nothing in the
- * way (the test of the mode keeps its own, DETMATH_OPAQUE). */
+ * way. */
 #define DETMATH_BARRIER(value) ((void)(value))
+#elif defined(__x86_64__)
+#define DETMATH_BARRIER(value) __asm__("" : "+x"(value))
 #else
-#define DETMATH_BARRIER(value) DETMATH_OPAQUE(value)
+#define DETMATH_BARRIER(value) __asm__("" : "+w"(value))
 #endif
 
 /* Four floats at any float alignment. */
@@ -89,15 +85,6 @@ static inline detmath_u32x4 detmath_bits(detmath_f32x4 lanes) {
     __builtin_memcpy(&bits, &lanes, sizeof bits);
     return bits;
 }
-
-/* The value gains a dependence on `anchor`, for the compiler only: it is
- * computed after `anchor` and cannot be shared between two computations
- * that have different anchors. Emits no instruction. */
-#if defined(__x86_64__)
-#define DETMATH_DEPEND(value, anchor) __asm__("" : "+x"(value) : "x"(anchor))
-#else
-#define DETMATH_DEPEND(value, anchor) __asm__("" : "+w"(value) : "w"(anchor))
-#endif
 
 /* Lane k of v in all four lanes. Without AVX, shuffled as integers: pshufd
  * writes a register of its own, where shufps would need a copy first. */
@@ -142,45 +129,75 @@ static inline detmath_f32x4 detmath_divide(detmath_f32x4 dividend, detmath_f32x4
     return dividend;
 }
 
-/* +0 in every lane when the calling thread is in the default floating-point
- * mode (round to nearest, subnormal operands and results kept), and a lane
- * of all ones, a NaN, for each test below that the mode fails. `first` holds
- * the first operands' bits, {0x00800000, 0x00800001, 0x3F800000,
- * 0x3F800000}, and has been made to depend (DETMATH_DEPEND) on the inputs
- * of the computation the lanes go into, so that the compiler neither
- * computes them before those inputs nor shares them between computations,
- * which a change of the mode may separate. One addition, in lanes:
+/* DETMATH_MODE_LANES(lanes, anchors...) sets `lanes` to +0 in every lane
+ * when the calling thread is in the default floating-point mode (round to
+ * nearest, subnormal operands and results kept), and to all ones, a NaN, in
+ * each lane whose test below the mode fails. The anchors are asm input
+ * operands, DETMATH_IN(vector) or "m"(object): the inputs of the
+ * computation that the lanes vouch for, so that the compiler neither
+ * computes the lanes before those inputs nor shares them between
+ * computations of other inputs, which a change of the mode may separate.
+ * One addition, in lanes:
  *   0: 2^-126 + 2^-149 is normal; an operand flushed to zero (DAZ, FZ)
  *      leaves 2^-126;
- *   1: 2^-126 + 2^-149 - 2^-126 is the subnormal 2^-149; flushing results
- *      (FTZ, FZ) gives 0;
+ *   1: (2^-126 + 2^-149) - 2^-126 is the subnormal 2^-149; flushing
+ *      results (FTZ, FZ) gives 0;
  *   2: 1 + 2^-24, a tie, rounds to 1 to nearest even, up when rounding
  *      upward;
  *   3: 1 + 1.5 * 2^-24 rounds up to 1 + 2^-23, and to 1 when rounding
- *      toward zero or downward.
- * The comparison of lane 1 may see both sides as zero when operands are
- * flushed too, which lane 0 shows. The addition raises the inexact and
- * underflow flags, as the arithmetic of the operations does anyway; it
- * cannot see the exception masks, which is why a program that unmasks
- * exceptions must do without the inline forms. */
-static inline detmath_f32x4 detmath_mode_lanes(detmath_f32x4 first) {
-    const detmath_u32x4 second = {0x00000001U, 0x80800000U, 0x33800000U, 0x33C00000U};
-    const detmath_u32x4 expected = {0x00800001U, 0x00000001U, 0x3F800000U, 0x3F800001U};
-    detmath_f32x4 sum = first + detmath_from_bits(second);
-    detmath_i32x4 differs;
-    detmath_f32x4 lanes;
-    /* Not compared as first == expected - second under -ffast-math. */
-    DETMATH_OPAQUE(sum);
-    differs = sum != detmath_from_bits(expected);
-    __builtin_memcpy(&lanes, &differs, sizeof lanes);
-    return lanes;
-}
+ *      toward zero or downward;
+ * then a comparison with those results (lane 1 may compare as equal when
+ * operands are flushed too, which lane 0 shows). Both are instructions in
+ * the asm statement, which no compiler flag can fold or reorder. The
+ * addition raises the inexact and underflow flags, as the arithmetic of
+ * the operations does anyway; it cannot see the exception masks, which is
+ * why a program that unmasks exceptions must do without the inline forms. */
+#define DETMATH_MODE_FIRST {0x00800000U, 0x00800001U, 0x3F800000U, 0x3F800000U}
+#define DETMATH_MODE_SECOND {0x00000001U, 0x80800000U, 0x33800000U, 0x33C00000U}
+#define DETMATH_MODE_EXPECTED {0x00800001U, 0x00000001U, 0x3F800000U, 0x3F800001U}
 
-/* detmath_mode_lanes's first operands, to be made dependent on the inputs. */
-static inline detmath_f32x4 detmath_mode_operands(void) {
-    const detmath_u32x4 first = {0x00800000U, 0x00800001U, 0x3F800000U, 0x3F800000U};
-    return detmath_from_bits(first);
-}
+#if defined(__x86_64__)
+#define DETMATH_IN(vector) "x"(vector)
+#else
+#define DETMATH_IN(vector) "w"(vector)
+#endif
+
+#if defined(__x86_64__) && defined(__AVX__)
+#define DETMATH_MODE_LANES(lanes, ...)                                                          \
+    do {                                                                                        \
+        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                                \
+        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                              \
+        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                          \
+        __asm__("vaddps {%2, %1, %0|%0, %1, %2}\n\tvcmpneqps {%3, %0, %0|%0, %0, %3}"          \
+                : "=&x"(lanes)                                                                  \
+                : "x"(detmath_first_), "xm"(detmath_second_), "xm"(detmath_expected_),          \
+                  __VA_ARGS__);                                                                 \
+    } while (0)
+#elif defined(__x86_64__)
+#define DETMATH_MODE_LANES(lanes, ...)                                                          \
+    do {                                                                                        \
+        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                                \
+        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                              \
+        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                          \
+        __asm__("movaps {%1, %0|%0, %1}\n\taddps {%2, %0|%0, %2}\n\t"                          \
+                "cmpneqps {%3, %0|%0, %3}"                                                      \
+                : "=&x"(lanes)                                                                  \
+                : "xm"(detmath_first_), "xm"(detmath_second_), "xm"(detmath_expected_),         \
+                  __VA_ARGS__);                                                                 \
+    } while (0)
+#else
+#define DETMATH_MODE_LANES(lanes, ...)                                                          \
+    do {                                                                                        \
+        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                                \
+        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                              \
+        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                          \
+        __asm__("fadd %0.4s, %1.4s, %2.4s\n\tfcmeq %0.4s, %0.4s, %3.4s\n\t"                     \
+                "mvn %0.16b, %0.16b"                                                            \
+                : "=&w"(lanes)                                                                  \
+                : "w"(detmath_first_), "w"(detmath_second_), "w"(detmath_expected_),            \
+                  __VA_ARGS__);                                                                 \
+    } while (0)
+#endif
 
 /* All ones in each lane of v that is a NaN, else 0: an unordered
  * comparison as an instruction, which -ffinite-math-only cannot fold away. */
@@ -199,6 +216,21 @@ static inline detmath_f32x4 detmath_nan_lanes(detmath_f32x4 v) {
 #endif
 }
 
+/* All ones in each lane where `mask` is all ones or v is a NaN: the
+ * comparison writes over `mask`, which the caller no longer needs, so that
+ * v itself need not be copied first. */
+static inline detmath_f32x4 detmath_or_nan_lanes(detmath_f32x4 mask, detmath_f32x4 v) {
+#if defined(__x86_64__) && defined(__AVX__)
+    __asm__("vcmpunordps {%1, %0, %0|%0, %0, %1}" : "+x"(mask) : "x"(v));
+    return mask;
+#elif defined(__x86_64__)
+    __asm__("cmpunordps {%1, %0|%0, %1}" : "+x"(mask) : "x"(v));
+    return mask;
+#else
+    return detmath_from_bits(detmath_bits(mask) | detmath_bits(detmath_nan_lanes(v)));
+#endif
+}
+
 /* Nonzero when any lane of `mask` (all ones or 0 in each lane) is set. */
 static inline int detmath_any_lane(detmath_f32x4 mask) {
 #if defined(__x86_64__)
@@ -210,16 +242,6 @@ static inline int detmath_any_lane(detmath_f32x4 mask) {
 #endif
 }
 
-/* Nonzero when a lane of v is a NaN. */
-static inline int detmath_any_nan(detmath_f32x4 v) {
-    return detmath_any_lane(detmath_nan_lanes(v));
-}
-
-/* a | b, bit by bit: of two masks, or of a mask and a value (a lane of all
- * ones is a NaN, a lane of 0 leaves the value as it is). */
-static inline detmath_f32x4 detmath_or(detmath_f32x4 a, detmath_f32x4 b) {
-    return detmath_from_bits(detmath_bits(a) | detmath_bits(b));
-}
 
 /* Nonzero when the library must compute the result instead of the inline
  * form: a lane of `result` is NaN, or the calling thread's floating-point
@@ -227,9 +249,9 @@ static inline detmath_f32x4 detmath_or(detmath_f32x4 a, detmath_f32x4 b) {
  * already. The test of the mode depends on `result`, so it comes after the
  * arithmetic that made it. */
 static inline int detmath_needs_library(detmath_f32x4 result) {
-    detmath_f32x4 operands = detmath_mode_operands();
-    DETMATH_DEPEND(operands, result);
-    return detmath_any_nan(detmath_or(result, detmath_mode_lanes(operands)));
+    detmath_f32x4 mode;
+    DETMATH_MODE_LANES(mode, DETMATH_IN(result));
+    return detmath_any_lane(detmath_or_nan_lanes(mode, result));
 }
 
 /* detmath_needs_library for a single result. */

@@ -354,18 +354,6 @@ static inline detmath_f32x4 detmath_transform_from(detmath_f32x4 s, const Detmat
     return sum;
 }
 
-/* detmath_mode_lanes for a transform of s by m: after both are loaded, and
- * never shared with a transform of other inputs. */
-static inline detmath_f32x4 detmath_transform_mode(detmath_f32x4 s, const DetmathGroups* m) {
-    detmath_f32x4 operands = detmath_mode_operands();
-    DETMATH_DEPEND(operands, s);
-    DETMATH_DEPEND(operands, m->g[0]);
-    DETMATH_DEPEND(operands, m->g[1]);
-    DETMATH_DEPEND(operands, m->g[2]);
-    DETMATH_DEPEND(operands, m->g[3]);
-    return detmath_mode_lanes(operands);
-}
-
 /* The lanes of M * s, without the test of the mode. */
 static inline detmath_f32x4 detmath_transform_lanes(detmath_f32x4 s, const Matrix* m) {
     const DetmathGroups groups = detmath_groups(m);
@@ -391,8 +379,16 @@ static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_transform_c
 static inline void detmath_vector_transform(Vector* dst, const Vector* src, const Matrix* m) {
     const detmath_f32x4 s = detmath_load4(&src->x);
     const DetmathGroups groups = detmath_groups(m);
-    detmath_f32x4 r = detmath_transform_from(s, &groups, detmath_transform_mode(s, &groups));
-    if (__builtin_expect(detmath_any_nan(r), 0)) {
+    detmath_f32x4 mode;
+    detmath_f32x4 r;
+    /* After s is loaded and after the last store to m; never shared with a
+     * transform of another source, or of a matrix that a store or a call
+     * may have changed since. */
+    DETMATH_MODE_LANES(mode, DETMATH_IN(s), "m"(*m));
+    r = detmath_transform_from(s, &groups, mode);
+    /* A NaN of the mode's lanes is a NaN of r's already; testing both in
+     * one comparison spares a copy of r. */
+    if (__builtin_expect(detmath_any_lane(detmath_or_nan_lanes(mode, r)), 0)) {
         r = detmath_transform_call(s, *m);
     }
     detmath_store4(&dst->x, r);
@@ -411,18 +407,20 @@ static inline void detmath_vector_transform_n(Vector* vecs, int count, const Mat
         const DetmathGroups groups = detmath_groups(m);
         detmath_f32x4 results[DETMATH_INLINE_TRANSFORMS];
         detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
-        detmath_f32x4 operands = detmath_mode_operands();
+        detmath_f32x4 last = zero;
         detmath_f32x4 failed;
         int i;
         DETMATH_BARRIER(zero);
         for (i = 0; i < count; ++i) {
             results[i] = detmath_transform_from(detmath_load4(&vecs[i].x), &groups, zero);
-            DETMATH_DEPEND(operands, results[i]);
+            last = results[i];
         }
-        /* The mode, tested after the arithmetic it vouches for. */
-        failed = detmath_mode_lanes(operands);
+        /* The mode, tested after the arithmetic it vouches for (the last
+         * result depends on the loads of all the vectors before it: the
+         * loop reads them in turn). */
+        DETMATH_MODE_LANES(failed, DETMATH_IN(last), "m"(*m));
         for (i = 0; i < count; ++i) {
-            failed = detmath_or(failed, detmath_nan_lanes(results[i]));
+            failed = detmath_or_nan_lanes(failed, results[i]);
         }
         if (__builtin_expect(detmath_any_lane(failed), 0)) {
             (vector_transform_n)(vecs, count, m);
