@@ -80,7 +80,7 @@ struct DetmathShared : Detmath {
 #if defined(DETMATH_INLINE_ENABLED)
 struct DetmathUnchecked : Detmath {
     static void transform(Vec* dst, const Vec* src, const Mat& m) {
-        detmath_store4(&dst->x, detmath_transform_lanes(detmath_load4(&src->x), &m));
+        detmath_store4(&dst->x, detmath_transform_lanes(src, &m));
     }
 };
 #endif

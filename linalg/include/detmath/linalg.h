@@ -330,36 +330,65 @@ static inline DetmathGroups detmath_groups(const Matrix* m) {
     return groups;
 }
 
+/* The four lanes of a source, each in all four lanes of a register. With
+ * AVX each is one load (vbroadcastss), which leaves the shuffle units to
+ * the arithmetic; without, one load and four shuffles. */
+typedef struct DetmathLanes {
+    detmath_f32x4 l[4];
+} DetmathLanes;
+
+static inline DetmathLanes detmath_lanes_of(const Vector* src) {
+    DetmathLanes lanes;
+#if defined(__x86_64__) && defined(__AVX__)
+    const detmath_f32x4 x = {src->x, src->x, src->x, src->x};
+    const detmath_f32x4 y = {src->y, src->y, src->y, src->y};
+    const detmath_f32x4 z = {src->z, src->z, src->z, src->z};
+    const detmath_f32x4 w = {src->w, src->w, src->w, src->w};
+    lanes.l[0] = x;
+    lanes.l[1] = y;
+    lanes.l[2] = z;
+    lanes.l[3] = w;
+#else
+    const detmath_f32x4 s = detmath_load4(&src->x);
+    lanes.l[0] = DETMATH_LANE(s, 0);
+    lanes.l[1] = DETMATH_LANE(s, 1);
+    lanes.l[2] = DETMATH_LANE(s, 2);
+    lanes.l[3] = DETMATH_LANE(s, 3);
+#endif
+    return lanes;
+}
+
 /* The lanes of M * s, (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3],
  * computed as ((s.x*m[0] + s.y*m[1]) + s.z*m[2]) + (s.w*m[3] + start) with
  * start = +0: the same bits. Adding +0 changes only a -0, and the sums
  * from s.x*m[0] on differ from those from +0 only while they are -0; so
  * the two orders differ only where the last sum is -0, which needs
  * s.w*m[3] = -0, and there the +0 added to it makes the last sum +0 as
- * well. The +0 so added is off the chain of dependent sums; `start` is
- * detmath_mode_lanes, which is +0 in the default mode and turns a lane
- * into a NaN in any other. */
-static inline detmath_f32x4 detmath_transform_from(detmath_f32x4 s, const DetmathGroups* m,
+ * well. The +0 so added is off the chain of dependent sums; in
+ * vector_transform `start` is DETMATH_MODE_LANES, which is +0 in the
+ * default mode and turns a lane into a NaN in any other. */
+static inline detmath_f32x4 detmath_transform_from(const DetmathLanes* s, const DetmathGroups* m,
                                                    detmath_f32x4 start) {
-    detmath_f32x4 sum = m->g[0] * DETMATH_LANE(s, 0);
-    detmath_f32x4 last = m->g[3] * DETMATH_LANE(s, 3);
+    detmath_f32x4 sum = m->g[0] * s->l[0];
+    detmath_f32x4 last = m->g[3] * s->l[3];
     DETMATH_BARRIER(sum);
     DETMATH_BARRIER(last);
     last = last + start;
     DETMATH_BARRIER(last);
-    sum = detmath_add_product(sum, m->g[1], DETMATH_LANE(s, 1));
-    sum = detmath_add_product(sum, m->g[2], DETMATH_LANE(s, 2));
+    sum = detmath_add_product(sum, m->g[1], s->l[1]);
+    sum = detmath_add_product(sum, m->g[2], s->l[2]);
     sum = sum + last;
     DETMATH_BARRIER(sum);
     return sum;
 }
 
-/* The lanes of M * s, without the test of the mode. */
-static inline detmath_f32x4 detmath_transform_lanes(detmath_f32x4 s, const Matrix* m) {
+/* The lanes of M * src, without the test of the mode. */
+static inline detmath_f32x4 detmath_transform_lanes(const Vector* src, const Matrix* m) {
+    const DetmathLanes lanes = detmath_lanes_of(src);
     const DetmathGroups groups = detmath_groups(m);
     detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
     DETMATH_BARRIER(zero);
-    return detmath_transform_from(s, &groups, zero);
+    return detmath_transform_from(&lanes, &groups, zero);
 }
 
 /* The library's vector_transform on copies, the source as already loaded:
@@ -377,19 +406,21 @@ static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_transform_c
 /* A NaN lane of the result, from the inputs or from a mode other than the
  * default, sends the transform to the library. */
 static inline void detmath_vector_transform(Vector* dst, const Vector* src, const Matrix* m) {
-    const detmath_f32x4 s = detmath_load4(&src->x);
+    const DetmathLanes lanes = detmath_lanes_of(src);
     const DetmathGroups groups = detmath_groups(m);
     detmath_f32x4 mode;
     detmath_f32x4 r;
-    /* After s is loaded and after the last store to m; never shared with a
+    /* After src is read and after the last store to m; never shared with a
      * transform of another source, or of a matrix that a store or a call
      * may have changed since. */
-    DETMATH_MODE_LANES(mode, DETMATH_IN(s), "m"(*m));
-    r = detmath_transform_from(s, &groups, mode);
+    DETMATH_MODE_LANES(mode, DETMATH_IN(lanes.l[0]), DETMATH_IN(lanes.l[1]),
+                       DETMATH_IN(lanes.l[2]), DETMATH_IN(lanes.l[3]), "m"(*m));
+    r = detmath_transform_from(&lanes, &groups, mode);
     /* A NaN of the mode's lanes is a NaN of r's already; testing both in
      * one comparison spares a copy of r. */
     if (__builtin_expect(detmath_any_lane(detmath_or_nan_lanes(mode, r)), 0)) {
-        r = detmath_transform_call(s, *m);
+        /* Nothing is stored yet: src is as it was. */
+        r = detmath_transform_call(detmath_load4(&src->x), *m);
     }
     detmath_store4(&dst->x, r);
 }
@@ -407,22 +438,20 @@ static inline void detmath_vector_transform_n(Vector* vecs, int count, const Mat
         const DetmathGroups groups = detmath_groups(m);
         detmath_f32x4 results[DETMATH_INLINE_TRANSFORMS];
         detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
-        detmath_f32x4 last = zero;
-        detmath_f32x4 failed;
+        detmath_f32x4 nan_lanes = zero;
+        detmath_f32x4 mode;
         int i;
         DETMATH_BARRIER(zero);
         for (i = 0; i < count; ++i) {
-            results[i] = detmath_transform_from(detmath_load4(&vecs[i].x), &groups, zero);
-            last = results[i];
+            const DetmathLanes lanes = detmath_lanes_of(&vecs[i]);
+            results[i] = detmath_transform_from(&lanes, &groups, zero);
+            nan_lanes = detmath_or_nan_lanes(nan_lanes, results[i]);
         }
-        /* The mode, tested after the arithmetic it vouches for (the last
-         * result depends on the loads of all the vectors before it: the
-         * loop reads them in turn). */
-        DETMATH_MODE_LANES(failed, DETMATH_IN(last), "m"(*m));
-        for (i = 0; i < count; ++i) {
-            failed = detmath_or_nan_lanes(failed, results[i]);
-        }
-        if (__builtin_expect(detmath_any_lane(failed), 0)) {
+        /* The mode, tested after all the arithmetic it vouches for. */
+        DETMATH_MODE_LANES(mode, DETMATH_IN(nan_lanes), "m"(*m));
+        if (__builtin_expect(
+                detmath_any_lane(detmath_from_bits(detmath_bits(nan_lanes) | detmath_bits(mode))),
+                0)) {
             (vector_transform_n)(vecs, count, m);
             return;
         }
