@@ -37,7 +37,8 @@
 namespace {
 
 const InlineOps* const protected_tables[] = {
-    &inline_ops_o2,          &inline_ops_fast_math, &inline_ops_fast_math_cxx, &inline_ops_contract,
+    &inline_ops_o2,           &inline_ops_fast_math,        &inline_ops_fast_math_cxx,
+    &inline_ops_contract,
 #if defined(INLINE_TESTS_INTEL_SYNTAX)
     &inline_ops_intel_syntax, &inline_ops_intel_syntax_avx,
 #endif
@@ -247,7 +248,9 @@ TEST(InlineForms, TransformSignedZeros) {
         for (unsigned signs = 0; signs < 256; ++signs) {
             // Zero lanes of src of the signs in bits 0-3, groups of m of
             // the signs in bits 4-7 (1 or -1, so each product is a zero).
-            const auto sign = [signs](unsigned bit) { return (signs >> bit & 1U) != 0 ? -1.0F : 1.0F; };
+            const auto sign = [signs](unsigned bit) {
+                return (signs >> bit & 1U) != 0 ? -1.0F : 1.0F;
+            };
             const Vector src = {0.0F * sign(0), 0.0F * sign(1), 0.0F * sign(2), 0.0F * sign(3)};
             Matrix m;
             for (unsigned group = 0; group < 4; ++group) {

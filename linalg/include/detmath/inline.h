@@ -89,9 +89,8 @@ static inline detmath_u32x4 detmath_bits(detmath_f32x4 lanes) {
 /* Lane k of v in all four lanes. Without AVX, shuffled as integers: pshufd
  * writes a register of its own, where shufps would need a copy first. */
 #if defined(__x86_64__) && !defined(__AVX__)
-#define DETMATH_LANE(v, k)                                                             \
-    detmath_from_bits(__builtin_shufflevector(detmath_bits(v), detmath_bits(v), (k), (k), \
-                                              (k), (k)))
+#define DETMATH_LANE(v, k) \
+    detmath_from_bits(__builtin_shufflevector(detmath_bits(v), detmath_bits(v), (k), (k), (k), (k)))
 #else
 #define DETMATH_LANE(v, k) __builtin_shufflevector((v), (v), (k), (k), (k), (k))
 #endif
@@ -152,9 +151,12 @@ static inline detmath_f32x4 detmath_divide(detmath_f32x4 dividend, detmath_f32x4
  * addition raises the inexact and underflow flags, as the arithmetic of
  * the operations does anyway; it cannot see the exception masks, which is
  * why a program that unmasks exceptions must do without the inline forms. */
-#define DETMATH_MODE_FIRST {0x00800000U, 0x00800001U, 0x3F800000U, 0x3F800000U}
-#define DETMATH_MODE_SECOND {0x00000001U, 0x80800000U, 0x33800000U, 0x33C00000U}
-#define DETMATH_MODE_EXPECTED {0x00800001U, 0x00000001U, 0x3F800000U, 0x3F800001U}
+#define DETMATH_MODE_FIRST \
+    { 0x00800000U, 0x00800001U, 0x3F800000U, 0x3F800000U }
+#define DETMATH_MODE_SECOND \
+    { 0x00000001U, 0x80800000U, 0x33800000U, 0x33C00000U }
+#define DETMATH_MODE_EXPECTED \
+    { 0x00800001U, 0x00000001U, 0x3F800000U, 0x3F800001U }
 
 #if defined(__x86_64__)
 #define DETMATH_IN(vector) "x"(vector)
@@ -163,39 +165,39 @@ static inline detmath_f32x4 detmath_divide(detmath_f32x4 dividend, detmath_f32x4
 #endif
 
 #if defined(__x86_64__) && defined(__AVX__)
-#define DETMATH_MODE_LANES(lanes, ...)                                                          \
-    do {                                                                                        \
-        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                                \
-        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                              \
-        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                          \
-        __asm__("vaddps {%2, %1, %0|%0, %1, %2}\n\tvcmpneqps {%3, %0, %0|%0, %0, %3}"          \
-                : "=&x"(lanes)                                                                  \
-                : "x"(detmath_first_), "xm"(detmath_second_), "xm"(detmath_expected_),          \
-                  __VA_ARGS__);                                                                 \
+#define DETMATH_MODE_LANES(lanes, ...)                                                 \
+    do {                                                                               \
+        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                       \
+        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                     \
+        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                 \
+        __asm__("vaddps {%2, %1, %0|%0, %1, %2}\n\tvcmpneqps {%3, %0, %0|%0, %0, %3}"  \
+                : "=&x"(lanes)                                                         \
+                : "x"(detmath_first_), "xm"(detmath_second_), "xm"(detmath_expected_), \
+                  __VA_ARGS__);                                                        \
     } while (0)
 #elif defined(__x86_64__)
-#define DETMATH_MODE_LANES(lanes, ...)                                                          \
-    do {                                                                                        \
-        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                                \
-        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                              \
-        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                          \
-        __asm__("movaps {%1, %0|%0, %1}\n\taddps {%2, %0|%0, %2}\n\t"                          \
-                "cmpneqps {%3, %0|%0, %3}"                                                      \
-                : "=&x"(lanes)                                                                  \
-                : "xm"(detmath_first_), "xm"(detmath_second_), "xm"(detmath_expected_),         \
-                  __VA_ARGS__);                                                                 \
+#define DETMATH_MODE_LANES(lanes, ...)                                                            \
+    do {                                                                                          \
+        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                                  \
+        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                                \
+        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                            \
+        __asm__(                                                                                  \
+            "movaps {%1, %0|%0, %1}\n\taddps {%2, %0|%0, %2}\n\t"                                 \
+            "cmpneqps {%3, %0|%0, %3}"                                                            \
+            : "=&x"(lanes)                                                                        \
+            : "xm"(detmath_first_), "xm"(detmath_second_), "xm"(detmath_expected_), __VA_ARGS__); \
     } while (0)
 #else
-#define DETMATH_MODE_LANES(lanes, ...)                                                          \
-    do {                                                                                        \
-        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                                \
-        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                              \
-        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                          \
-        __asm__("fadd %0.4s, %1.4s, %2.4s\n\tfcmeq %0.4s, %0.4s, %3.4s\n\t"                     \
-                "mvn %0.16b, %0.16b"                                                            \
-                : "=&w"(lanes)                                                                  \
-                : "w"(detmath_first_), "w"(detmath_second_), "w"(detmath_expected_),            \
-                  __VA_ARGS__);                                                                 \
+#define DETMATH_MODE_LANES(lanes, ...)                                                         \
+    do {                                                                                       \
+        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                               \
+        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                             \
+        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                         \
+        __asm__(                                                                               \
+            "fadd %0.4s, %1.4s, %2.4s\n\tfcmeq %0.4s, %0.4s, %3.4s\n\t"                        \
+            "mvn %0.16b, %0.16b"                                                               \
+            : "=&w"(lanes)                                                                     \
+            : "w"(detmath_first_), "w"(detmath_second_), "w"(detmath_expected_), __VA_ARGS__); \
     } while (0)
 #endif
 
@@ -241,7 +243,6 @@ static inline int detmath_any_lane(detmath_f32x4 mask) {
     return vmaxvq_u32(lanes) != 0;
 #endif
 }
-
 
 /* Nonzero when the library must compute the result instead of the inline
  * form: a lane of `result` is NaN, or the calling thread's floating-point

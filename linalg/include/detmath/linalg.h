@@ -73,19 +73,19 @@
  * vector_transform, vector_dot3, vector_cross3, vector_length3 and
  * vector_normalize3 (and quat_rotate and quat_multiply in <detmath/quat.h>)
  * are also function-like macros that compute in the caller (and so are
- * vector_transform_n for one or two vectors, and matrix_multiply where the
+ * vector_transform_n for up to eight vectors, and matrix_multiply where the
  * caller compiles for AVX), with the library's bits whatever the caller's
  * compiler flags (-ffast-math, -ffp-contract=fast and -march=native
- * included). When a result has a NaN or infinite lane, or the calling
- * thread's floating-point mode is not the default one (round to nearest,
- * subnormals kept), the macro calls the library's function instead, so that
- * such results are exactly the library's too. (vector_transform)(...) and
+ * included). When a result has a NaN lane, or the calling thread's
+ * floating-point mode is not the default one (round to nearest, subnormals
+ * kept), the macro calls the library's function instead, so that such
+ * results are exactly the library's too. (vector_transform)(...) and
  * &vector_transform, and the same for the others, always reach the
  * library's function; defining DETMATH_NO_INLINE before the first include
  * turns the inline forms off. The inline forms compute with the caller's
- * exception masks (and their test of the mode makes a subnormal and inexact
- * sums), so a program that unmasks floating-point exceptions must define
- * DETMATH_NO_INLINE. */
+ * exception masks (and their test of the mode makes a subnormal and an
+ * inexact sum), so a program that unmasks floating-point exceptions must
+ * define DETMATH_NO_INLINE. */
 #ifndef DETMATH_LINALG_H
 #define DETMATH_LINALG_H
 
@@ -405,58 +405,59 @@ static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_transform_c
 
 /* A NaN lane of the result, from the inputs or from a mode other than the
  * default, sends the transform to the library. */
-static inline void detmath_vector_transform(Vector* dst, const Vector* src, const Matrix* m) {
+/* dst = M * src by the groups of m as loaded; m itself only for the
+ * library's call. */
+static inline void detmath_transform_by(Vector* dst, const Vector* src, const DetmathGroups* groups,
+                                        const Matrix* m) {
     const DetmathLanes lanes = detmath_lanes_of(src);
-    const DetmathGroups groups = detmath_groups(m);
     detmath_f32x4 mode;
     detmath_f32x4 r;
     /* After src is read and after the last store to m; never shared with a
      * transform of another source, or of a matrix that a store or a call
      * may have changed since. */
-    DETMATH_MODE_LANES(mode, DETMATH_IN(lanes.l[0]), DETMATH_IN(lanes.l[1]),
-                       DETMATH_IN(lanes.l[2]), DETMATH_IN(lanes.l[3]), "m"(*m));
-    r = detmath_transform_from(&lanes, &groups, mode);
+    DETMATH_MODE_LANES(mode, DETMATH_IN(lanes.l[0]), DETMATH_IN(lanes.l[1]), DETMATH_IN(lanes.l[2]),
+                       DETMATH_IN(lanes.l[3]), "m"(*m));
+    r = detmath_transform_from(&lanes, groups, mode);
     /* A NaN of the mode's lanes is a NaN of r's already; testing both in
      * one comparison spares a copy of r. */
     if (__builtin_expect(detmath_any_lane(detmath_or_nan_lanes(mode, r)), 0)) {
-        /* Nothing is stored yet: src is as it was. */
+        /* Nothing is stored yet: src and m are as they were. */
         r = detmath_transform_call(detmath_load4(&src->x), *m);
     }
     detmath_store4(&dst->x, r);
 }
 
+static inline void detmath_vector_transform(Vector* dst, const Vector* src, const Matrix* m) {
+    const DetmathGroups groups = detmath_groups(m);
+    detmath_transform_by(dst, src, &groups, m);
+}
+
 #define vector_transform(dst, src, m) detmath_vector_transform((dst), (src), (m))
 
-/* Up to eight vectors are transformed inline, all read and all computed
- * before any is stored, so by the matrix as it was on entry, as the array
- * form does it; more go to the library, whose array kernels are faster
- * from there on. */
+/* Up to eight vectors are transformed inline one after the other, as the
+ * single form does it, when they do not overlap the matrix (which then
+ * stays the same throughout) or are one vector (which the single form reads
+ * whole, with the matrix, before it stores); more, or an array that
+ * overlaps the matrix, go to the library, whose array kernels are faster
+ * from there on and read the matrix once. */
 #define DETMATH_INLINE_TRANSFORMS 8
 
+static inline int detmath_array_overlaps(const Vector* vecs, int count, const Matrix* m) {
+    __UINTPTR_TYPE__ array;
+    __UINTPTR_TYPE__ matrix;
+    __builtin_memcpy(&array, &vecs, sizeof array);
+    __builtin_memcpy(&matrix, &m, sizeof matrix);
+    return array < matrix + sizeof(Matrix) &&
+           matrix < array + (__UINTPTR_TYPE__)count * sizeof(Vector);
+}
+
 static inline void detmath_vector_transform_n(Vector* vecs, int count, const Matrix* m) {
-    if (count >= 1 && count <= DETMATH_INLINE_TRANSFORMS) {
+    if (count >= 1 && count <= DETMATH_INLINE_TRANSFORMS &&
+        (count == 1 || !detmath_array_overlaps(vecs, count, m))) {
         const DetmathGroups groups = detmath_groups(m);
-        detmath_f32x4 results[DETMATH_INLINE_TRANSFORMS];
-        detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
-        detmath_f32x4 nan_lanes = zero;
-        detmath_f32x4 mode;
         int i;
-        DETMATH_BARRIER(zero);
         for (i = 0; i < count; ++i) {
-            const DetmathLanes lanes = detmath_lanes_of(&vecs[i]);
-            results[i] = detmath_transform_from(&lanes, &groups, zero);
-            nan_lanes = detmath_or_nan_lanes(nan_lanes, results[i]);
-        }
-        /* The mode, tested after all the arithmetic it vouches for. */
-        DETMATH_MODE_LANES(mode, DETMATH_IN(nan_lanes), "m"(*m));
-        if (__builtin_expect(
-                detmath_any_lane(detmath_from_bits(detmath_bits(nan_lanes) | detmath_bits(mode))),
-                0)) {
-            (vector_transform_n)(vecs, count, m);
-            return;
-        }
-        for (i = 0; i < count; ++i) {
-            detmath_store4(&vecs[i].x, results[i]);
+            detmath_transform_by(&vecs[i], &vecs[i], &groups, m);
         }
     } else {
         (vector_transform_n)(vecs, count, m);
