@@ -434,30 +434,36 @@ static inline void detmath_vector_transform(Vector* dst, const Vector* src, cons
 
 #define vector_transform(dst, src, m) detmath_vector_transform((dst), (src), (m))
 
-/* Up to eight vectors are transformed inline one after the other, as the
- * single form does it, when they do not overlap the matrix (which then
- * stays the same throughout) or are one vector (which the single form reads
- * whole, with the matrix, before it stores); more, or an array that
- * overlaps the matrix, go to the library, whose array kernels are faster
- * from there on and read the matrix once. */
+/* Up to eight vectors are transformed inline, all read and all computed
+ * before any is stored, so by the matrix as it was on entry, as the array
+ * form does it; more go to the library, whose array kernels are faster
+ * from there on. */
 #define DETMATH_INLINE_TRANSFORMS 8
 
-static inline int detmath_array_overlaps(const Vector* vecs, int count, const Matrix* m) {
-    __UINTPTR_TYPE__ array;
-    __UINTPTR_TYPE__ matrix;
-    __builtin_memcpy(&array, &vecs, sizeof array);
-    __builtin_memcpy(&matrix, &m, sizeof matrix);
-    return array < matrix + sizeof(Matrix) &&
-           matrix < array + (__UINTPTR_TYPE__)count * sizeof(Vector);
-}
-
 static inline void detmath_vector_transform_n(Vector* vecs, int count, const Matrix* m) {
-    if (count >= 1 && count <= DETMATH_INLINE_TRANSFORMS &&
-        (count == 1 || !detmath_array_overlaps(vecs, count, m))) {
+    if (count >= 1 && count <= DETMATH_INLINE_TRANSFORMS) {
         const DetmathGroups groups = detmath_groups(m);
+        detmath_f32x4 results[DETMATH_INLINE_TRANSFORMS];
+        detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
+        detmath_f32x4 nan_lanes = zero;
+        detmath_f32x4 mode;
         int i;
+        DETMATH_BARRIER(zero);
         for (i = 0; i < count; ++i) {
-            detmath_transform_by(&vecs[i], &vecs[i], &groups, m);
+            const DetmathLanes lanes = detmath_lanes_of(&vecs[i]);
+            results[i] = detmath_transform_from(&lanes, &groups, zero);
+            nan_lanes = detmath_or_nan_lanes(nan_lanes, results[i]);
+        }
+        /* The mode, tested after all the arithmetic it vouches for. */
+        DETMATH_MODE_LANES(mode, DETMATH_IN(nan_lanes), "m"(*m));
+        if (__builtin_expect(
+                detmath_any_lane(detmath_from_bits(detmath_bits(nan_lanes) | detmath_bits(mode))),
+                0)) {
+            (vector_transform_n)(vecs, count, m);
+            return;
+        }
+        for (i = 0; i < count; ++i) {
+            detmath_store4(&vecs[i].x, results[i]);
         }
     } else {
         (vector_transform_n)(vecs, count, m);
