@@ -195,8 +195,8 @@ void bench_transform_groups_single(benchmark::State& state, int group) {
 }
 
 // What a test of the floating-point mode costs: reading the mode register,
-// against the inline forms' test by two additions (on values that change,
-// as results do).
+// against the inline forms' test by one addition and a comparison, with
+// the NaN test of a result (on values that change, as results do).
 #if defined(__x86_64__)
 void bench_mode_register(benchmark::State& state, int count) {
     for (auto _ : state) {
