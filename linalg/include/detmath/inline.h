@@ -164,42 +164,37 @@ static inline detmath_f32x4 detmath_divide(detmath_f32x4 dividend, detmath_f32x4
 #define DETMATH_IN(vector) "w"(vector)
 #endif
 
+/* The addition and the comparison; %0 the lanes, %1-%3 the constants. */
 #if defined(__x86_64__) && defined(__AVX__)
-#define DETMATH_MODE_LANES(lanes, ...)                                                 \
-    do {                                                                               \
-        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                       \
-        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                     \
-        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                 \
-        __asm__("vaddps {%2, %1, %0|%0, %1, %2}\n\tvcmpneqps {%3, %0, %0|%0, %0, %3}"  \
-                : "=&x"(lanes)                                                         \
-                : "x"(detmath_first_), "xm"(detmath_second_), "xm"(detmath_expected_), \
-                  __VA_ARGS__);                                                        \
-    } while (0)
+#define DETMATH_MODE_TEST "vaddps {%2, %1, %0|%0, %1, %2}\n\tvcmpneqps {%3, %0, %0|%0, %0, %3}"
+#define DETMATH_MODE_OUT "=&x"
+#define DETMATH_MODE_FIRST_IN "x"
+#define DETMATH_MODE_CONSTANT_IN "xm"
 #elif defined(__x86_64__)
-#define DETMATH_MODE_LANES(lanes, ...)                                                            \
-    do {                                                                                          \
-        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                                  \
-        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                                \
-        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                            \
-        __asm__(                                                                                  \
-            "movaps {%1, %0|%0, %1}\n\taddps {%2, %0|%0, %2}\n\t"                                 \
-            "cmpneqps {%3, %0|%0, %3}"                                                            \
-            : "=&x"(lanes)                                                                        \
-            : "xm"(detmath_first_), "xm"(detmath_second_), "xm"(detmath_expected_), __VA_ARGS__); \
-    } while (0)
+#define DETMATH_MODE_TEST \
+    "movaps {%1, %0|%0, %1}\n\taddps {%2, %0|%0, %2}\n\tcmpneqps {%3, %0|%0, %3}"
+#define DETMATH_MODE_OUT "=&x"
+#define DETMATH_MODE_FIRST_IN "xm"
+#define DETMATH_MODE_CONSTANT_IN "xm"
 #else
-#define DETMATH_MODE_LANES(lanes, ...)                                                         \
-    do {                                                                                       \
-        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;                               \
-        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;                             \
-        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;                         \
-        __asm__(                                                                               \
-            "fadd %0.4s, %1.4s, %2.4s\n\tfcmeq %0.4s, %0.4s, %3.4s\n\t"                        \
-            "mvn %0.16b, %0.16b"                                                               \
-            : "=&w"(lanes)                                                                     \
-            : "w"(detmath_first_), "w"(detmath_second_), "w"(detmath_expected_), __VA_ARGS__); \
-    } while (0)
+#define DETMATH_MODE_TEST \
+    "fadd %0.4s, %1.4s, %2.4s\n\tfcmeq %0.4s, %0.4s, %3.4s\n\tmvn %0.16b, %0.16b"
+#define DETMATH_MODE_OUT "=&w"
+#define DETMATH_MODE_FIRST_IN "w"
+#define DETMATH_MODE_CONSTANT_IN "w"
 #endif
+
+#define DETMATH_MODE_LANES(lanes, ...)                                       \
+    do {                                                                     \
+        const detmath_u32x4 detmath_first_ = DETMATH_MODE_FIRST;             \
+        const detmath_u32x4 detmath_second_ = DETMATH_MODE_SECOND;           \
+        const detmath_u32x4 detmath_expected_ = DETMATH_MODE_EXPECTED;       \
+        __asm__(DETMATH_MODE_TEST                                            \
+                : DETMATH_MODE_OUT(lanes)                                    \
+                : DETMATH_MODE_FIRST_IN(detmath_first_),                     \
+                  DETMATH_MODE_CONSTANT_IN(detmath_second_),                 \
+                  DETMATH_MODE_CONSTANT_IN(detmath_expected_), __VA_ARGS__); \
+    } while (0)
 
 /* All ones in each lane of v that is a NaN, else 0: an unordered
  * comparison as an instruction, which -ffinite-math-only cannot fold away. */
