@@ -212,7 +212,7 @@ def each_table(medians):
 def mode_table(medians):
     lines = ["| test of the floating-point mode | ns per test |", "|---|---:|"]
     for lib, text in (("stmxcsr", "`stmxcsr`, reading the mode register"),
-                      ("detmath-probe", "the inline forms' two additions and comparison")):
+                      ("detmath-probe", "the inline forms' addition and comparisons")):
         lines.append(f"| {text} | {ns(items(medians, 'mode_check', lib, EACH_COUNT))} |")
     return lines
 

@@ -80,7 +80,7 @@ struct DetmathShared : Detmath {
 #if defined(DETMATH_INLINE_ENABLED)
 struct DetmathUnchecked : Detmath {
     static void transform(Vec* dst, const Vec* src, const Mat& m) {
-        detmath_store4(&dst->x, detmath_transform_lanes(detmath_load4(&src->x), &m));
+        detmath_store4(&dst->x, detmath_transform_lanes(src, &m));
     }
 };
 #endif
@@ -195,8 +195,8 @@ void bench_transform_groups_single(benchmark::State& state, int group) {
 }
 
 // What a test of the floating-point mode costs: reading the mode register,
-// against the inline forms' test by two additions (on values that change,
-// as results do).
+// against the inline forms' test by one addition and a comparison, with
+// the NaN test of a result (on values that change, as results do).
 #if defined(__x86_64__)
 void bench_mode_register(benchmark::State& state, int count) {
     for (auto _ : state) {

@@ -41,6 +41,9 @@ extern const InlineOps inline_ops_fast_math_cxx;
 extern const InlineOps inline_ops_contract;
 extern const InlineOps inline_ops_fast_math_unprotected;
 extern const InlineOps inline_ops_contract_unprotected;
+/* x86-64 only: the asm statements' operands in the Intel dialect. */
+extern const InlineOps inline_ops_intel_syntax;
+extern const InlineOps inline_ops_intel_syntax_avx;
 
 #ifdef __cplusplus
 }

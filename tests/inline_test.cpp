@@ -36,8 +36,13 @@
 
 namespace {
 
-const InlineOps* const protected_tables[] = {&inline_ops_o2, &inline_ops_fast_math,
-                                             &inline_ops_fast_math_cxx, &inline_ops_contract};
+const InlineOps* const protected_tables[] = {
+    &inline_ops_o2,           &inline_ops_fast_math,        &inline_ops_fast_math_cxx,
+    &inline_ops_contract,
+#if defined(INLINE_TESTS_INTEL_SYNTAX)
+    &inline_ops_intel_syntax, &inline_ops_intel_syntax_avx,
+#endif
+};
 const InlineOps* const unprotected_tables[] = {&inline_ops_fast_math_unprotected,
                                                &inline_ops_contract_unprotected};
 
@@ -198,16 +203,16 @@ TEST(InlineForms, TransformReadsEverythingBeforeItWrites) {
     });
 }
 
-// vector_transform_n: one vector inline, any other count the library's; a
+// vector_transform_n: up to eight vectors inline, more the library's; a
 // count of zero or less touches nothing, and an array that overlaps the
 // matrix is transformed by the matrix as it was on entry.
 TEST(InlineForms, TransformArrayOfOneOrMore) {
     for_each_protected([&](const InlineOps* ops) {
         Cases cases(27);
         for (int i = 0; i < 200; ++i) {
-            for (const int count : {1, 2, 5, 0, -1, INT_MIN}) {
-                Vector ours[5];
-                Vector library[5];
+            for (const int count : {1, 2, 3, 5, 8, 9, 0, -1, INT_MIN}) {
+                Vector ours[9];
+                Vector library[9];
                 for (Vector& v : ours) {
                     v = cases.next_vector(i % 4 == 0);
                 }
@@ -219,8 +224,8 @@ TEST(InlineForms, TransformArrayOfOneOrMore) {
                 EXPECT_EQ(std::memcmp(ours, library, sizeof ours), 0)
                     << "count " << count << ", case " << i;
             }
-            // One or two vectors inside the matrix they are transformed by.
-            for (const int count : {1, 2}) {
+            // Vectors inside the matrix they are transformed by.
+            for (const int count : {1, 2, 3, 4}) {
                 Matrix ours_m = cases.next_matrix(false);
                 Matrix library_m = ours_m;
                 ops->transform_n(std::launder(reinterpret_cast<Vector*>(ours_m.m[1])), count,
@@ -231,6 +236,34 @@ TEST(InlineForms, TransformArrayOfOneOrMore) {
                 EXPECT_EQ(std::memcmp(&ours_m, &library_m, sizeof ours_m), 0)
                     << "count " << count << " inside the matrix, case " << i;
             }
+        }
+    });
+}
+
+// The inline transform adds its +0 to the last product instead of starting
+// from it: zero products of every sign, where the two orders would differ
+// if they could.
+TEST(InlineForms, TransformSignedZeros) {
+    for_each_protected([&](const InlineOps* ops) {
+        for (unsigned signs = 0; signs < 256; ++signs) {
+            // Zero lanes of src of the signs in bits 0-3, groups of m of
+            // the signs in bits 4-7 (1 or -1, so each product is a zero).
+            const auto sign = [signs](unsigned bit) {
+                return (signs >> bit & 1U) != 0 ? -1.0F : 1.0F;
+            };
+            const Vector src = {0.0F * sign(0), 0.0F * sign(1), 0.0F * sign(2), 0.0F * sign(3)};
+            Matrix m;
+            for (unsigned group = 0; group < 4; ++group) {
+                for (float& element : m.m[group]) {
+                    element = sign(4 + group);
+                }
+            }
+            const Both both = transform_both(ops, src, m);
+            Vector model;
+            oracle::transform(&model, &src, &m);
+            EXPECT_TRUE(same_bytes(both.ours, both.library) && oracle::same_bits(both.ours, model))
+                << "signs " << signs << ": inline " << oracle::describe(both.ours) << ", library "
+                << oracle::describe(both.library);
         }
     });
 }
@@ -452,7 +485,9 @@ TEST(InlineForms, WithoutBarriersTheFlagsChangeTheBits) {
     }
 }
 
-TEST(InlineForms, NaNAndInfiniteResultsGoToTheLibrary) {
+// Only NaN lanes need the library's canonical NaN; an infinite lane is the
+// library's bits already.
+TEST(InlineForms, NaNResultsGoToTheLibrary) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
     const Vector handled_inline[] = {
@@ -460,12 +495,17 @@ TEST(InlineForms, NaNAndInfiniteResultsGoToTheLibrary) {
         {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
          std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min()},
         {-std::numeric_limits<float>::denorm_min(), 3.0e-39F, 1.0e30F, -7.5F},
+        {1.0F, inf, 1.0F, 1.0F},
+        {1.0F, 1.0F, -inf, 1.0F},
+        {inf, -inf, inf, -inf},
+        // Values whose exponent bits or to all ones: a test that ors lanes
+        // together would see a NaN here.
+        {1.0F, 2.0F, 1.5F, 2.5F},
     };
     const Vector sent_to_library[] = {
         {nan, 0.0F, 0.0F, 0.0F},
         {0.0F, 0.0F, 0.0F, -nan},
-        {1.0F, inf, 1.0F, 1.0F},
-        {1.0F, 1.0F, -inf, 1.0F},
+        {inf, nan, -inf, 1.0F},
         {std::bit_cast<float>(0x7F800001U), 1.0F, 1.0F, 1.0F},  // signalling NaN
         {1.0F, 1.0F, 1.0F, std::bit_cast<float>(0xFFFFFFFFU)},
     };
@@ -553,8 +593,19 @@ TEST(InlineForms, OtherModesGoToTheLibrary) {
                 Matrix library_product;
                 ops->multiply(&ours_product, &m, &m);
                 (matrix_multiply)(&library_product, &m, &m);
+                Vector ours_array[8];
+                Vector library_array[8];
+                for (Vector& v : ours_array) {
+                    v = cases.next_vector(special);
+                }
+                std::memcpy(library_array, ours_array, sizeof ours_array);
+                const int count = 1 + i % 8;
+                ops->transform_n(ours_array, count, &m);
+                vector_transform_n(library_array, count, &m);
                 same =
                     same_bytes(both.ours, both.library) &&
+                    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
+                    std::memcmp(ours_array, library_array, sizeof ours_array) == 0 &&
                     // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
                     std::memcmp(&ours_product, &library_product, sizeof ours_product) == 0;
                 for (const Geometry& op : geometry) {

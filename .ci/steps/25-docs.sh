@@ -22,7 +22,7 @@ done
 # include guards and the helpers of the inline forms, which exist only
 # under GCC and Clang on x86-64 and AArch64 (Doxygen reads the portable
 # branch; the public names those forms stand for are documented there).
-inline_helpers='^DETMATH_(BARRIER|INLINE_ENABLED|LANE|PRODUCT_STEP)$'
+inline_helpers='^DETMATH_(BARRIER|INLINE_ENABLED|INLINE_TRANSFORMS|IN|LANE|MODE_[A-Z_]+|PRODUCT_STEP)$'
 mapfile -t names < <(cat "${headers[@]}" |
     grep -oP 'DETMATH_API\b[^;(]*?\b\K\w+(?=\s*(\(|;))|^#define \K\w+' | grep -v '_H$' |
     grep -v -E "$inline_helpers" | sort -u)

@@ -76,18 +76,18 @@
  * vector_transform, vector_dot3, vector_cross3, vector_length3 and
  * vector_normalize3 (and quat_rotate and quat_multiply in <detmath/quat.h>)
  * are also function-like macros that compute in the caller (and so are
- * vector_transform_n for one or two vectors, and matrix_multiply where the
+ * vector_transform_n for up to eight vectors, and matrix_multiply where the
  * caller compiles for AVX), with the library's bits whatever the caller's
  * compiler flags (-ffast-math, -ffp-contract=fast and -march=native
- * included). When a result has a NaN or infinite lane, or the calling
- * thread's floating-point mode is not the default one (round to nearest,
- * subnormals kept), the macro calls the library's function instead, so that
- * such results are exactly the library's too. (vector_transform)(...) and
+ * included). When a result has a NaN lane, or the calling thread's
+ * floating-point mode is not the default one (round to nearest, subnormals
+ * kept), the macro calls the library's function instead, so that such
+ * results are exactly the library's too. (vector_transform)(...) and
  * &vector_transform, and the same for the others, always reach the
  * library's function; defining DETMATH_NO_INLINE before the first include
  * turns the inline forms off. The inline forms compute with the caller's
- * exception masks too (and their test of the mode makes a subnormal and
- * inexact sums). */
+ * exception masks too (and their test of the mode makes a subnormal and an
+ * inexact sum). */
 #ifndef DETMATH_LINALG_H
 #define DETMATH_LINALG_H
 
@@ -318,15 +318,79 @@ static inline detmath_f32x4 detmath_add_product(detmath_f32x4 sum, detmath_f32x4
     return sum;
 }
 
-/* The lanes of M * s: (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3],
- * each product and each sum rounded on its own. */
-static inline detmath_f32x4 detmath_transform_lanes(detmath_f32x4 s, const Matrix* m) {
-    detmath_f32x4 r = {0.0F, 0.0F, 0.0F, 0.0F};
-    DETMATH_BARRIER(r);
-    r = detmath_add_product(r, detmath_load4(m->m[0]), DETMATH_LANE(s, 0));
-    r = detmath_add_product(r, detmath_load4(m->m[1]), DETMATH_LANE(s, 1));
-    r = detmath_add_product(r, detmath_load4(m->m[2]), DETMATH_LANE(s, 2));
-    return detmath_add_product(r, detmath_load4(m->m[3]), DETMATH_LANE(s, 3));
+/* The four groups of a matrix, as loaded once. */
+typedef struct DetmathGroups {
+    detmath_f32x4 g[4];
+} DetmathGroups;
+
+static inline DetmathGroups detmath_groups(const Matrix* m) {
+    DetmathGroups groups;
+    groups.g[0] = detmath_load4(m->m[0]);
+    groups.g[1] = detmath_load4(m->m[1]);
+    groups.g[2] = detmath_load4(m->m[2]);
+    groups.g[3] = detmath_load4(m->m[3]);
+    return groups;
+}
+
+/* The four lanes of a source, each in all four lanes of a register. With
+ * AVX each is one load (vbroadcastss), which leaves the shuffle units to
+ * the arithmetic; without, one load and four shuffles. */
+typedef struct DetmathLanes {
+    detmath_f32x4 l[4];
+} DetmathLanes;
+
+static inline DetmathLanes detmath_lanes_of(const Vector* src) {
+    DetmathLanes lanes;
+#if defined(__x86_64__) && defined(__AVX__)
+    const detmath_f32x4 x = {src->x, src->x, src->x, src->x};
+    const detmath_f32x4 y = {src->y, src->y, src->y, src->y};
+    const detmath_f32x4 z = {src->z, src->z, src->z, src->z};
+    const detmath_f32x4 w = {src->w, src->w, src->w, src->w};
+    lanes.l[0] = x;
+    lanes.l[1] = y;
+    lanes.l[2] = z;
+    lanes.l[3] = w;
+#else
+    const detmath_f32x4 s = detmath_load4(&src->x);
+    lanes.l[0] = DETMATH_LANE(s, 0);
+    lanes.l[1] = DETMATH_LANE(s, 1);
+    lanes.l[2] = DETMATH_LANE(s, 2);
+    lanes.l[3] = DETMATH_LANE(s, 3);
+#endif
+    return lanes;
+}
+
+/* The lanes of M * s, (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3],
+ * computed as ((s.x*m[0] + s.y*m[1]) + s.z*m[2]) + (s.w*m[3] + start) with
+ * start = +0: the same bits. Adding +0 changes only a -0, and the sums
+ * from s.x*m[0] on differ from those from +0 only while they are -0; so
+ * the two orders differ only where the last sum is -0, which needs
+ * s.w*m[3] = -0, and there the +0 added to it makes the last sum +0 as
+ * well. The +0 so added is off the chain of dependent sums; in
+ * vector_transform `start` is DETMATH_MODE_LANES, which is +0 in the
+ * default mode and turns a lane into a NaN in any other. */
+static inline detmath_f32x4 detmath_transform_from(const DetmathLanes* s, const DetmathGroups* m,
+                                                   detmath_f32x4 start) {
+    detmath_f32x4 sum = m->g[0] * s->l[0];
+    detmath_f32x4 last = m->g[3] * s->l[3];
+    DETMATH_BARRIER(sum);
+    DETMATH_BARRIER(last);
+    last = last + start;
+    DETMATH_BARRIER(last);
+    sum = detmath_add_product(sum, m->g[1], s->l[1]);
+    sum = detmath_add_product(sum, m->g[2], s->l[2]);
+    sum = sum + last;
+    DETMATH_BARRIER(sum);
+    return sum;
+}
+
+/* The lanes of M * src, without the test of the mode. */
+static inline detmath_f32x4 detmath_transform_lanes(const Vector* src, const Matrix* m) {
+    const DetmathLanes lanes = detmath_lanes_of(src);
+    const DetmathGroups groups = detmath_groups(m);
+    detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
+    DETMATH_BARRIER(zero);
+    return detmath_transform_from(&lanes, &groups, zero);
 }
 
 /* The library's vector_transform on copies, the source as already loaded:
@@ -341,34 +405,68 @@ static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_transform_c
     return detmath_load4(&out.x);
 }
 
-static inline void detmath_vector_transform(Vector* dst, const Vector* src, const Matrix* m) {
-    const detmath_f32x4 s = detmath_load4(&src->x);
-    detmath_f32x4 r = detmath_transform_lanes(s, m);
-    if (__builtin_expect(detmath_needs_library(r), 0)) {
-        r = detmath_transform_call(s, *m);
+/* A NaN lane of the result, from the inputs or from a mode other than the
+ * default, sends the transform to the library. */
+/* dst = M * src by the groups of m as loaded; m itself only for the
+ * library's call. */
+static inline void detmath_transform_by(Vector* dst, const Vector* src, const DetmathGroups* groups,
+                                        const Matrix* m) {
+    const DetmathLanes lanes = detmath_lanes_of(src);
+    detmath_f32x4 mode;
+    detmath_f32x4 r;
+    /* After src is read and after the last store to m; never shared with a
+     * transform of another source, or of a matrix that a store or a call
+     * may have changed since. */
+    DETMATH_MODE_LANES(mode, DETMATH_IN(lanes.l[0]), DETMATH_IN(lanes.l[1]), DETMATH_IN(lanes.l[2]),
+                       DETMATH_IN(lanes.l[3]), "m"(*m));
+    r = detmath_transform_from(&lanes, groups, mode);
+    /* A NaN of the mode's lanes is a NaN of r's already; testing both in
+     * one comparison spares a copy of r. */
+    if (__builtin_expect(detmath_any_lane(detmath_or_nan_lanes(mode, r)), 0)) {
+        /* Nothing is stored yet: src and m are as they were. */
+        r = detmath_transform_call(detmath_load4(&src->x), *m);
     }
     detmath_store4(&dst->x, r);
 }
 
+static inline void detmath_vector_transform(Vector* dst, const Vector* src, const Matrix* m) {
+    const DetmathGroups groups = detmath_groups(m);
+    detmath_transform_by(dst, src, &groups, m);
+}
+
 #define vector_transform(dst, src, m) detmath_vector_transform((dst), (src), (m))
 
-/* One or two vectors are transformed inline, both read and both computed
- * before either is stored, so by the matrix as it was on entry, as the
- * array form does it; more go to the library, whose array kernels are
- * faster from about four vectors on (each call of the library tests the
- * mode once). */
+/* Up to eight vectors are transformed inline, all read and all computed
+ * before any is stored, so by the matrix as it was on entry, as the array
+ * form does it; more go to the library, whose array kernels are faster
+ * from there on. */
+#define DETMATH_INLINE_TRANSFORMS 8
+
 static inline void detmath_vector_transform_n(Vector* vecs, int count, const Matrix* m) {
-    if (count == 1) {
-        detmath_vector_transform(vecs, vecs, m);
-    } else if (count == 2) {
-        const detmath_f32x4 first = detmath_transform_lanes(detmath_load4(&vecs[0].x), m);
-        const detmath_f32x4 second = detmath_transform_lanes(detmath_load4(&vecs[1].x), m);
-        if (__builtin_expect(detmath_needs_library(first) | detmath_needs_library(second), 0)) {
+    if (count >= 1 && count <= DETMATH_INLINE_TRANSFORMS) {
+        const DetmathGroups groups = detmath_groups(m);
+        detmath_f32x4 results[DETMATH_INLINE_TRANSFORMS];
+        detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
+        detmath_f32x4 nan_lanes = zero;
+        detmath_f32x4 mode;
+        int i;
+        DETMATH_BARRIER(zero);
+        for (i = 0; i < count; ++i) {
+            const DetmathLanes lanes = detmath_lanes_of(&vecs[i]);
+            results[i] = detmath_transform_from(&lanes, &groups, zero);
+            nan_lanes = detmath_or_nan_lanes(nan_lanes, results[i]);
+        }
+        /* The mode, tested after all the arithmetic it vouches for. */
+        DETMATH_MODE_LANES(mode, DETMATH_IN(nan_lanes), "m"(*m));
+        if (__builtin_expect(
+                detmath_any_lane(detmath_from_bits(detmath_bits(nan_lanes) | detmath_bits(mode))),
+                0)) {
             (vector_transform_n)(vecs, count, m);
             return;
         }
-        detmath_store4(&vecs[0].x, first);
-        detmath_store4(&vecs[1].x, second);
+        for (i = 0; i < count; ++i) {
+            detmath_store4(&vecs[i].x, results[i]);
+        }
     } else {
         (vector_transform_n)(vecs, count, m);
     }
@@ -472,13 +570,14 @@ static inline float detmath_vector_length3(const Vector* v) {
     return length;
 }
 
-/* A length that is NaN or infinite goes to the library with the rest; 0 is
- * refused here, as the library refuses it. */
+/* A length that is NaN goes to the library with the rest; 0 and infinity
+ * are refused here, as the library refuses them. */
 static inline int detmath_vector_normalize3(Vector* dst, const Vector* v) {
     const detmath_f32x4 lanes = detmath_load4(&v->x);
     const float length = detmath_sqrt(detmath_dot3_sum(v, v));
     const detmath_f32x4 divisor = {length, length, length, length};
     detmath_f32x4 quotients;
+    __UINT32_TYPE__ length_bits;
     if (__builtin_expect(detmath_needs_library(divisor), 0)) {
         detmath_f32x4 result;
         if (detmath_normalize3_call(lanes, &result) == 0) {
@@ -487,7 +586,9 @@ static inline int detmath_vector_normalize3(Vector* dst, const Vector* v) {
         detmath_store4(&dst->x, result);
         return 1;
     }
-    if (!(length > 0.0F)) { /* 0: it is not NaN here */
+    __builtin_memcpy(&length_bits, &length, sizeof length_bits);
+    /* 0 or infinite: it is not NaN here. */
+    if (!(length > 0.0F) || (length_bits & 0x7F800000U) == 0x7F800000U) {
         return 0;
     }
     quotients = detmath_divide(lanes, divisor);
