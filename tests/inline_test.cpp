@@ -224,14 +224,15 @@ TEST(InlineForms, TransformArrayOfOneOrMore) {
                 EXPECT_EQ(std::memcmp(ours, library, sizeof ours), 0)
                     << "count " << count << ", case " << i;
             }
-            // Vectors inside the matrix they are transformed by.
+            // Vectors inside the matrix they are transformed by: the last
+            // `count` groups, so that the array ends where the matrix does.
             for (const int count : {1, 2, 3, 4}) {
                 Matrix ours_m = cases.next_matrix(false);
                 Matrix library_m = ours_m;
-                ops->transform_n(std::launder(reinterpret_cast<Vector*>(ours_m.m[1])), count,
-                                 &ours_m);
-                vector_transform_n(std::launder(reinterpret_cast<Vector*>(library_m.m[1])), count,
-                                   &library_m);
+                ops->transform_n(std::launder(reinterpret_cast<Vector*>(ours_m.m[4 - count])),
+                                 count, &ours_m);
+                vector_transform_n(std::launder(reinterpret_cast<Vector*>(library_m.m[4 - count])),
+                                   count, &library_m);
                 // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
                 EXPECT_EQ(std::memcmp(&ours_m, &library_m, sizeof ours_m), 0)
                     << "count " << count << " inside the matrix, case " << i;
