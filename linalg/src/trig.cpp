@@ -353,6 +353,10 @@ FastSinCos<ScalarOps> fast_sincos_large(std::uint32_t abs_bits) {
 
 bool medium(std::uint32_t abs_bits) { return abs_bits - tiny_bits < medium_end_bits - tiny_bits; }
 
+bool short_range(std::uint32_t abs_bits) {
+    return abs_bits - tiny_bits < short_end_bits - tiny_bits;
+}
+
 // -magnitude when negative, as a bit operation: random signs cost no branch.
 float with_sign(float magnitude, bool negative) {
     return std::bit_cast<float>(bits_of(magnitude) ^ (std::uint32_t{negative} << 31U));
@@ -442,6 +446,12 @@ DETMATH_TRIG_NOINLINE float sin_rest(float x) {
     if (abs_bits >= 0x7F800000U) {
         return canonical_nan();
     }
+    if (abs_bits < medium_end_bits) {  // short_end <= |x| < medium_end
+        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
+        if (decided_by_bits(y)) {
+            return static_cast<float>(y);
+        }
+    }
     const double ax = std::fabs(static_cast<double>(x));
     const bool negative = x < 0.0F;
     if (abs_bits >= medium_end_bits) {
@@ -460,6 +470,12 @@ DETMATH_TRIG_NOINLINE float cos_rest(float x) {
     }
     if (abs_bits >= 0x7F800000U) {
         return canonical_nan();
+    }
+    if (abs_bits < medium_end_bits) {  // short_end <= |x| < medium_end
+        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
+        if (decided_by_bits(y)) {
+            return static_cast<float>(y);
+        }
     }
     const double ax = std::fabs(static_cast<double>(x));
     if (abs_bits >= medium_end_bits) {
@@ -497,8 +513,8 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
 }  // namespace
 
 DETMATH_TRIG_INLINE float sin_body(float x) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
-        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
+    if (short_range(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
+        const double y = fast_sin_short<ScalarOps>(static_cast<double>(x));
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
         }
@@ -509,8 +525,8 @@ DETMATH_TRIG_INLINE float sin_body(float x) {
 DETMATH_FP_NOINLINE float sin(float x) { return sin_body(x); }
 
 DETMATH_TRIG_INLINE float cos_body(float x) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
-        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
+    if (short_range(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
+        const double y = fast_cos_short<ScalarOps>(static_cast<double>(x));
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
         }

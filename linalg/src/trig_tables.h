@@ -25,6 +25,11 @@ inline constexpr double step_2 = 0x1.0b4611a800000p-40;
 inline constexpr double step_3 = -0x1.d9cceba3f91f2p-72;
 // step_4 leaves 2^-183.3.
 inline constexpr double step_4 = 0x1.a252049c1114dp-126;
+// pi/128 as a sum of two for |x| < 2^9 (step counts below 2^15): the
+// first part has 38 significant bits, so that its products are exact;
+// short_step_2 is below 2^-44.5 and leaves 2^-98.8.
+inline constexpr double short_step_1 = 0x1.921fb54440000p-6;
+inline constexpr double short_step_2 = 0x1.68c234c4c6629p-45;
 inline constexpr double step_hi = 0x1.921fb54442d18p-6;
 inline constexpr double step_lo = 0x1.1a62633145c07p-60;
 
