@@ -494,6 +494,14 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
         *c = cos_rest(x);
         return;
     }
+    if (abs_bits < medium_end_bits) {  // short_end <= |x| < medium_end
+        const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
+        if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
+            *s = static_cast<float>(fast.sin);
+            *c = static_cast<float>(fast.cos);
+            return;
+        }
+    }
     const double ax = std::fabs(static_cast<double>(x));
     const bool negative = x < 0.0F;
     if (abs_bits >= medium_end_bits) {
@@ -537,8 +545,8 @@ DETMATH_TRIG_INLINE float cos_body(float x) {
 DETMATH_FP_NOINLINE float cos(float x) { return cos_body(x); }
 
 DETMATH_TRIG_INLINE void sincos_body(float x, float* s, float* c) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
-        const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
+    if (short_range(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
+        const FastSinCos<ScalarOps> fast = fast_sincos_short<ScalarOps>(static_cast<double>(x));
         if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
             *s = static_cast<float>(fast.sin);
             *c = static_cast<float>(fast.cos);

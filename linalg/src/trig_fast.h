@@ -162,7 +162,13 @@ DETMATH_TRIG_INLINE FastSinCos<Ops> fast_sincos_medium(typename Ops::Real x) {
     return fast_at_step<Ops>(step.r, step.s, step.c);
 }
 
-// sin x alone and cos x alone for tiny <= |x| < short_end.
+// sin x and cos x, and each alone, for tiny <= |x| < short_end.
+template <class Ops>
+DETMATH_TRIG_INLINE FastSinCos<Ops> fast_sincos_short(typename Ops::Real x) {
+    const MediumStep<Ops> step = short_step<Ops>(x);
+    return fast_at_step<Ops>(step.r, step.s, step.c);
+}
+
 template <class Ops>
 DETMATH_TRIG_INLINE typename Ops::Real fast_sin_short(typename Ops::Real x) {
     const MediumStep<Ops> step = short_step<Ops>(x);
