@@ -107,10 +107,15 @@ def taylor_row(function, steps, j, degree):
     return [to_double(t / mpf(steps) ** n) for n, t in enumerate(terms)]
 
 
-def emit_rows(emit, name, rows):
-    emit(f"inline constexpr double {name}[{len(rows)}][{len(rows[0])}] = {{")
+def emit_rows(emit, name, rows, width=None):
+    """A table of rows, each padded with zeros to `width` entries when
+    given; aligned to 64 bytes, so that a row of eight stays in one cache
+    line."""
+    width = width or len(rows[0])
+    emit(f"alignas(64) inline constexpr double {name}[{len(rows)}][{width}] = {{")
     for row in rows:
-        emit("    {" + ", ".join(hexd(c) for c in row) + "},")
+        padded = list(row) + [0.0] * (width - len(row))
+        emit("    {" + ", ".join(hexd(c) for c in padded) + "},")
     emit("};")
     emit("")
 
@@ -237,8 +242,9 @@ def main():
         worst_relative = max(worst_relative, remainder / smallest)
     emit(f"// asin((j + H) / {ASIN_STEPS}) = sum of asin_taylor[j][n] H^n for n = 0 ... {ASIN_DEGREE}, the Taylor")
     emit(f"// polynomial about j/{ASIN_STEPS}, for j = 0 ... {ASIN_POINTS - 1} and |H| <= 1/2: error 2^{log2(worst_relative):.1f}")
-    emit("// relative (each coefficient rounded to double).")
-    emit_rows(emit, "asin_taylor", rows)
+    emit("// relative (each coefficient rounded to double). Each row ends in a zero, so")
+    emit("// that it is eight doubles long.")
+    emit_rows(emit, "asin_taylor", rows, 8)
 
     # Arctangent Taylor table. atan is analytic in the disc of radius
     # RHO = 9/10 about any real point (its singularities are at +-i), where

@@ -87,6 +87,9 @@
 
 #include <bit>
 #include <cmath>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 
 namespace detmath::trig {
@@ -654,7 +657,7 @@ DETMATH_TRIG_INLINE double asin_fast_half(double y) {
     const double scaled = y * 128.0;
     const double shifted = scaled + round_shift;
     const double h = scaled - (shifted - round_shift);
-    const double(&c)[7] = t::asin_taylor[ScalarOps::step_index(shifted)];
+    const double(&c)[8] = t::asin_taylor[ScalarOps::step_index(shifted)];
     const double h2 = h * h;
     const double low = c[0] + h * c[1];
     const double middle = c[2] + h * c[3];
@@ -663,8 +666,17 @@ DETMATH_TRIG_INLINE double asin_fast_half(double y) {
 }
 
 // sqrt((1 - |x|) / 2) for 1/2 < |x| < 1, the y with asin |x| = pi/2 - 2 asin y:
-// 1 - |x| is exact, the halving too, the square root rounded once.
-double half_angle_sine(double ax) { return std::sqrt((1.0 - ax) * 0.5); }
+// 1 - |x| is exact, the halving too, the square root rounded once. (On x86
+// by the instruction itself: std::sqrt also tests for a negative argument,
+// for errno, which this one never is.)
+double half_angle_sine(double ax) {
+    const double half = (1.0 - ax) * 0.5;
+#if defined(__SSE2__) || defined(_M_X64)
+    return _mm_cvtsd_f64(_mm_sqrt_pd(_mm_set_sd(half)));
+#else
+    return std::sqrt(half);
+#endif
+}
 
 // The arcsine a of y for 2^-12 <= |x| < 1 (below 1/2, y = |x|; above, the
 // half-angle sine). The caller combines it as base + scale * a from a table
@@ -676,13 +688,17 @@ DETMATH_TRIG_INLINE double asin_reduced(double ax, bool above_half) {
     return asin_fast_half(above_half ? half_angle_sine(ax) : ax);
 }
 
-DETMATH_TRIG_NOINLINE float asin_accurate(double ax) {
-    return round_to_float(atan2_accurate(DD{ax, 0.0}, cofactor(ax), false));
+// The accurate paths take x itself, so that the fast path hands over by a
+// jump and keeps nothing across a call.
+DETMATH_TRIG_NOINLINE float asin_accurate(float x) {
+    const double ax = std::fabs(static_cast<double>(x));
+    return with_sign(round_to_float(atan2_accurate(DD{ax, 0.0}, cofactor(ax), false)), x < 0.0F);
 }
 
-DETMATH_TRIG_NOINLINE float acos_accurate(double ax, bool negative) {
+DETMATH_TRIG_NOINLINE float acos_accurate(float x) {
     // acos x = atan2(sqrt(1 - x^2), x).
-    return round_to_float(atan2_accurate(cofactor(ax), DD{ax, 0.0}, negative));
+    const double ax = std::fabs(static_cast<double>(x));
+    return round_to_float(atan2_accurate(cofactor(ax), DD{ax, 0.0}, x < 0.0F));
 }
 
 // asin x below 2^-12, from 1 on in magnitude, and NaN.
@@ -709,11 +725,10 @@ DETMATH_TRIG_INLINE float asin_body(float x) {
     static constexpr double scale[2] = {1.0, -2.0};
     const bool above_half = abs_bits > 0x3F000000U;
     const double y = base[above_half] + scale[above_half] * asin_reduced(ax, above_half);
-    float result = 0.0F;
-    if (!fast_angle(y, result)) {
-        result = asin_accurate(ax);
+    if (decided_by_bits(y)) {
+        return with_sign(static_cast<float>(y), negative);
     }
-    return with_sign(result, negative);
+    return asin_accurate(x);
 }
 
 DETMATH_FP_NOINLINE float asin(float x) { return asin_body(x); }
@@ -740,11 +755,10 @@ DETMATH_TRIG_INLINE float acos_body(float x) {
     const bool above_half = abs_bits > 0x3F000000U;
     const unsigned form = (unsigned{above_half} << 1U) | unsigned{negative};
     const double y = base[form] + scale[form] * asin_reduced(ax, above_half);
-    float result = 0.0F;
-    if (!fast_angle(y, result)) {
-        result = acos_accurate(ax, negative);
+    if (decided_by_bits(y)) {
+        return static_cast<float>(y);
     }
-    return result;
+    return acos_accurate(x);
 }
 
 DETMATH_FP_NOINLINE float acos(float x) { return acos_body(x); }
