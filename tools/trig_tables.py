@@ -31,9 +31,9 @@ R_MAX = mp.pi / TURN_STEPS * (1 + mpf(2) ** -20)
 ATAN_STEPS = 64
 U_MAX = mpf(1) / (2 * ATAN_STEPS) * (1 + mpf(2) ** -20)
 # The arcsine's fast path: Taylor polynomials of this degree about the points
-# j/128 of [0, 1/2], for |h| <= 1/256.
-ASIN_STEPS = 128
-ASIN_POINTS = ASIN_STEPS // 2 + 1
+# j/256 of [0, 3/4], for |h| <= 1/512.
+ASIN_STEPS = 256
+ASIN_POINTS = ASIN_STEPS * 3 // 4 + 1
 ASIN_DEGREE = 6
 H_MAX = mpf(1) / (2 * ASIN_STEPS) * (1 + mpf(2) ** -20)
 # The arctangent's fast path: the same about the points j/128 of [0, 1].

@@ -50,20 +50,21 @@
 // subtracted, and the rounding of the constant: below 16u = 2^-49 relative,
 // and the test allows 2^-45.
 //
-// The arcsine and arccosine reduce to a = asin y for 0 <= y <= 1/2: y = |x|
-// for |x| <= 1/2 (acos x = pi/2 - asin x), else y = sqrt((1 - |x|) / 2) with
-// asin |x| = pi/2 - 2a and acos x = 2a (x > 0) or pi - 2a (x < 0). a is the
-// Taylor polynomial of degree 6 about the table point c = j/128 nearest y
-// (|h| = |y - c| <= 1/256). Its error, in units u = 2^-53 of a: the
-// truncation 2^-52.5 (1.4u, trig_tables.h); asin(c) rounded to double, the
-// product h asin'(c), the sum of the two and the last add, 1u each of a term
-// at most 2.1a (for j >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49 asin(c);
-// for j = 0 every term is relative to h), the roundings of the terms in h^2
-// and beyond and of the other coefficients far less; y 1u from the square
-// root, which moves a by at most 1.2u: below 11u. The last
-// step at most doubles that and adds 4u (pi/2 - 2a and pi - 2a are at least
-// pi/6 and 2pi/3 against 2a <= pi/3; pi/2 +- a is at least pi/3 against a <=
-// pi/6): below 26u = 2^-48.3 relative, and the test allows 2^-45.
+// The arcsine and arccosine reduce to a = asin y for 0 <= y <= 3/4: y = |x|
+// for |x| <= 3/4 (acos x = pi/2 - asin x), else y = sqrt((1 - |x|) / 2) <=
+// 0.36 with asin |x| = pi/2 - 2a and acos x = 2a (x > 0) or pi - 2a (x < 0).
+// a is the Taylor polynomial of degree 6 about the table point c = j/256
+// nearest y (|h| = |y - c| <= 1/512). Its error, in units u = 2^-53 of a:
+// the truncation 2^-55.1 (0.3u, trig_tables.h); asin(c) rounded to double,
+// the product h asin'(c), the sum of the two and the last add, 1u each of a
+// term at most 2.1a (for j >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49
+// asin(c); for j = 0 every term is relative to h), the roundings of the
+// terms in h^2 and beyond and of the other coefficients far less; y 1u from
+// the square root, which moves a by at most 1.1u (y <= 0.36): below 10u.
+// The last step at most doubles that and adds 4u (pi/2 - 2a and pi - 2a are
+// at least 0.84 and 2.4 against 2a <= 0.73; pi/2 +- a is at least 0.72
+// against a <= asin(3/4) < 0.85): below 24u = 2^-48.4 relative, and the
+// test allows 2^-45.
 //
 // atan2 cannot be checked on every pair. It is correctly rounded for every
 // pair because (1) the fast path's bound holds for all pairs (the analysis
@@ -643,6 +644,9 @@ DETMATH_TRIG_INLINE float atan_body(float x) {
 
 DETMATH_FP_NOINLINE float atan(float x) { return atan_body(x); }
 
+// The pattern of 3/4, where the arcsine's two ranges meet.
+constexpr std::uint32_t three_quarters_bits = 0x3F400000U;
+
 // sqrt(1 - x^2) as a double-double for |x| < 1: x^2 is exact in double,
 // 1 - x^2 exact as a double-double.
 DD cofactor(double ax) {
@@ -650,11 +654,11 @@ DD cofactor(double ax) {
     return sqrt(two_sum(1.0, -square));
 }
 
-// asin y for 0 <= y <= 1/2: the Taylor polynomial about the table point
-// j/128 nearest y, in H = 128 y - j (|H| <= 1/2; 128 y, j and H are exact),
+// asin y for 0 <= y <= 3/4: the Taylor polynomial about the table point
+// j/256 nearest y, in H = 256 y - j (|H| <= 1/2; 256 y, j and H are exact),
 // in Estrin's scheme, whose chain of dependent operations is short.
-DETMATH_TRIG_INLINE double asin_fast_half(double y) {
-    const double scaled = y * 128.0;
+DETMATH_TRIG_INLINE double asin_fast_table(double y) {
+    const double scaled = y * 256.0;
     const double shifted = scaled + round_shift;
     const double h = scaled - (shifted - round_shift);
     const double(&c)[8] = t::asin_taylor[ScalarOps::step_index(shifted)];
@@ -665,7 +669,7 @@ DETMATH_TRIG_INLINE double asin_fast_half(double y) {
     return low + h2 * (middle + h2 * high);
 }
 
-// sqrt((1 - |x|) / 2) for 1/2 < |x| < 1, the y with asin |x| = pi/2 - 2 asin y:
+// sqrt((1 - |x|) / 2) for 3/4 < |x| < 1, the y with asin |x| = pi/2 - 2 asin y:
 // 1 - |x| is exact, the halving too, the square root rounded once. (On x86
 // by the instruction itself: std::sqrt also tests for a negative argument,
 // for errno, which this one never is.)
@@ -678,14 +682,16 @@ double half_angle_sine(double ax) {
 #endif
 }
 
-// The arcsine a of y for 2^-12 <= |x| < 1 (below 1/2, y = |x|; above, the
+// The arcsine a of y for 2^-12 <= |x| < 1 (up to 3/4, y = |x|; above, the
 // half-angle sine). The caller combines it as base + scale * a from a table
-// of its own. (Computing the square root for every input to avoid the
-// branch was measured slower, about 12.5 against 9.5 ns a call on inputs of
-// random magnitude, where the branch goes either way: the square root's
-// latency then lengthens every call.)
-DETMATH_TRIG_INLINE double asin_reduced(double ax, bool above_half) {
-    return asin_fast_half(above_half ? half_angle_sine(ax) : ax);
+// of its own. The table reaches 3/4 rather than 1/2 so that the branch,
+// which the processor cannot predict on inputs of random magnitude, goes to
+// the square root for a quarter of them rather than half: about 15% faster
+// on random inputs in [-1, 1]. (Computing the square root for every input
+// to avoid the branch was measured slower, about 9.1 against 7.9 ns a call:
+// the square root's latency then lengthens every call.)
+DETMATH_TRIG_INLINE double asin_reduced(double ax, bool above) {
+    return asin_fast_table(above ? half_angle_sine(ax) : ax);
 }
 
 // The accurate paths take x itself, so that the fast path hands over by a
@@ -720,11 +726,11 @@ DETMATH_TRIG_INLINE float asin_body(float x) {
     }
     const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
-    // asin |x| = a up to 1/2, pi/2 - 2a above.
+    // asin |x| = a up to 3/4, pi/2 - 2a above.
     static constexpr double base[2] = {0.0, t::half_pi_hi};
     static constexpr double scale[2] = {1.0, -2.0};
-    const bool above_half = abs_bits > 0x3F000000U;
-    const double y = base[above_half] + scale[above_half] * asin_reduced(ax, above_half);
+    const bool above = abs_bits > three_quarters_bits;
+    const double y = base[above] + scale[above] * asin_reduced(ax, above);
     if (decided_by_bits(y)) {
         return with_sign(static_cast<float>(y), negative);
     }
@@ -748,13 +754,13 @@ DETMATH_TRIG_INLINE float acos_body(float x) {
     }
     const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
-    // acos x = pi/2 - a and pi/2 + a up to 1/2 (x positive, negative), 2a and
+    // acos x = pi/2 - a and pi/2 + a up to 3/4 (x positive, negative), 2a and
     // pi - 2a above. Below 2^-12, a is |x| itself, as the polynomial gives it.
     static constexpr double base[4] = {t::half_pi_hi, t::half_pi_hi, 0.0, t::pi_hi};
     static constexpr double scale[4] = {-1.0, 1.0, 2.0, -2.0};
-    const bool above_half = abs_bits > 0x3F000000U;
-    const unsigned form = (unsigned{above_half} << 1U) | unsigned{negative};
-    const double y = base[form] + scale[form] * asin_reduced(ax, above_half);
+    const bool above = abs_bits > three_quarters_bits;
+    const unsigned form = (unsigned{above} << 1U) | unsigned{negative};
+    const double y = base[form] + scale[form] * asin_reduced(ax, above);
     if (decided_by_bits(y)) {
         return static_cast<float>(y);
     }
