@@ -34,7 +34,7 @@ U_MAX = mpf(1) / (2 * ATAN_STEPS) * (1 + mpf(2) ** -20)
 # j/256 of [0, 3/4], for |h| <= 1/512.
 ASIN_STEPS = 256
 ASIN_POINTS = ASIN_STEPS * 3 // 4 + 1
-ASIN_DEGREE = 6
+ASIN_DEGREE = 5
 H_MAX = mpf(1) / (2 * ASIN_STEPS) * (1 + mpf(2) ** -20)
 # The arctangent's fast path: the same about the points j/128 of [0, 1].
 ATAN_TAYLOR_STEPS = 128

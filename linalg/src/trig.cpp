@@ -53,17 +53,17 @@
 // The arcsine and arccosine reduce to a = asin y for 0 <= y <= 3/4: y = |x|
 // for |x| <= 3/4 (acos x = pi/2 - asin x), else y = sqrt((1 - |x|) / 2) <=
 // 0.36 with asin |x| = pi/2 - 2a and acos x = 2a (x > 0) or pi - 2a (x < 0).
-// a is the Taylor polynomial of degree 6 about the table point c = j/256
+// a is the Taylor polynomial of degree 5 about the table point c = j/256
 // nearest y (|h| = |y - c| <= 1/512). Its error, in units u = 2^-53 of a:
-// the truncation 2^-55.1 (0.3u, trig_tables.h); asin(c) rounded to double,
+// the truncation 2^-47.8 (37u, trig_tables.h); asin(c) rounded to double,
 // the product h asin'(c), the sum of the two and the last add, 1u each of a
 // term at most 2.1a (for j >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49
 // asin(c); for j = 0 every term is relative to h), the roundings of the
 // terms in h^2 and beyond and of the other coefficients far less; y 1u from
-// the square root, which moves a by at most 1.1u (y <= 0.36): below 10u.
+// the square root, which moves a by at most 1.1u (y <= 0.36): below 48u.
 // The last step at most doubles that and adds 4u (pi/2 - 2a and pi - 2a are
 // at least 0.84 and 2.4 against 2a <= 0.73; pi/2 +- a is at least 0.72
-// against a <= asin(3/4) < 0.85): below 24u = 2^-48.4 relative, and the
+// against a <= asin(3/4) < 0.85): below 100u = 2^-46.3 relative, and the
 // test allows 2^-45.
 //
 // atan2 cannot be checked on every pair. It is correctly rounded for every
@@ -665,7 +665,7 @@ DETMATH_TRIG_INLINE double asin_fast_table(double y) {
     const double h2 = h * h;
     const double low = c[0] + h * c[1];
     const double middle = c[2] + h * c[3];
-    const double high = (c[4] + h * c[5]) + h2 * c[6];
+    const double high = c[4] + h * c[5];
     return low + h2 * (middle + h2 * high);
 }
 
