@@ -601,16 +601,6 @@ DETMATH_TRIG_INLINE float tan_body(float x) {
 
 DETMATH_FP_NOINLINE float tan(float x) { return tan_body(x); }
 
-// The float nearest the fast angle y (at least 2^-12) when the rounding
-// test decides it.
-bool fast_angle(double y, float& result) {
-    if (decided_by_bits(y)) {
-        result = static_cast<float>(y);
-        return true;
-    }
-    return false;
-}
-
 // atan x for the inputs that atan() does not finish itself: below 2^-12,
 // the infinities and NaN.
 DETMATH_TRIG_NOINLINE float atan_rest(float x) {
@@ -624,6 +614,14 @@ DETMATH_TRIG_NOINLINE float atan_rest(float x) {
     return with_sign(from_bits(t::half_pi_float_bits), x < 0.0F);
 }
 
+// atan x by the accurate path, for the inputs whose fast result is too close
+// to a rounding boundary. It takes x itself, so that the fast path hands
+// over by a jump and keeps nothing across a call.
+DETMATH_TRIG_NOINLINE float atan_accurate(float x) {
+    const double ax = std::fabs(static_cast<double>(x));
+    return with_sign(atan2_positive_accurate(ax, 1.0, false), x < 0.0F);
+}
+
 // The functions below test their ordinary range with one comparison and
 // leave the special values to a function of their own.
 DETMATH_TRIG_INLINE float atan_body(float x) {
@@ -635,11 +633,10 @@ DETMATH_TRIG_INLINE float atan_body(float x) {
     const double ax = std::fabs(static_cast<double>(x));
     // atan2(|x|, 1), without dividing by 1.
     const double y = ax <= 1.0 ? atan_fast_unit(ax) : t::half_pi_hi - atan_fast_unit(1.0 / ax);
-    float result = 0.0F;
-    if (!fast_angle(y, result)) {
-        result = atan2_positive_accurate(ax, 1.0, false);
+    if (decided_by_bits(y)) {
+        return with_sign(static_cast<float>(y), negative);
     }
-    return with_sign(result, negative);
+    return atan_accurate(x);
 }
 
 DETMATH_FP_NOINLINE float atan(float x) { return atan_body(x); }
@@ -694,8 +691,7 @@ DETMATH_TRIG_INLINE double asin_reduced(double ax, bool above) {
     return asin_fast_table(above ? half_angle_sine(ax) : ax);
 }
 
-// The accurate paths take x itself, so that the fast path hands over by a
-// jump and keeps nothing across a call.
+// The accurate paths, which take x itself as atan_accurate does.
 DETMATH_TRIG_NOINLINE float asin_accurate(float x) {
     const double ax = std::fabs(static_cast<double>(x));
     return with_sign(round_to_float(atan2_accurate(DD{ax, 0.0}, cofactor(ax), false)), x < 0.0F);
