@@ -37,6 +37,20 @@
 // convert both ends, and both tests are sound, so both give the correctly
 // rounded float).
 //
+// The scalar sine alone and cosine alone (fast_sin_at_step and
+// fast_cos_at_step in trig_fast.h) group the same terms differently: sin =
+// (s + c r) + ((c r z) S + (s z) C), with z = r^2 and the polynomials'
+// tails S and C. With M the larger of |s| and |c r| (at most 2|y|, as
+// above): the table's values 2^-53 M each, the product c r and the sum s +
+// c r one rounding each (2^-53 M, and 2^-53 |s + c r| <= 2^-53 (|y| + 2^-12
+// M)), the last add 2^-53 |y|, r's error 2^-52 |c r|, the polynomials
+// 2^-53.4 |c r| and 2^-50.6 |s|; the roundings inside the small part are
+// relative to it, at most 2^-12 M. Below 12 * 2^-53 M + 2^-52 |y| <=
+// 26 * 2^-53 |y| = 2^-48.3 relative; the cosine the same with s and c
+// exchanged. Below 2^9 (short_step) the reduction leaves at most 2^-83
+// absolute instead of 2^-90, which decided_by_bits allows for every y it
+// tests there.
+//
 // The arctangent reduces to a = atan t for 0 <= t <= 1 (t = |y/x| or |x/y|,
 // rounded once; for atan, |x| or 1/|x|), then to the Taylor polynomial of
 // degree 7 about the table point c = j/128 nearest t (|h| = |t - c| <=
@@ -126,7 +140,8 @@ bool decided(double y, double slack) {
 
 // The same on y's bits, for the fast sine, cosine and angles: for |y| >=
 // 2^-46 the slack fast_error |y| + reduction_error of a sine or cosine, and
-// fast_error |y| of an angle, is below 2^9 units in the last place of y, and
+// fast_error |y| of an angle, is below 2^9 units in the last place of y (so
+// is fast_error |y| + short_reduction_error for |y| >= 2^-36), and
 // the midpoints between floats are the doubles whose low 29 bits are 2^28.
 // So more than 2^9 units from such a pattern is decided. (Only integer
 // operations: cheaper than the two conversions.) Every y tested here is
