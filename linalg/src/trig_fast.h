@@ -79,8 +79,7 @@ DETMATH_TRIG_INLINE FastSinCos<Ops> fast_at_step(typename Ops::Real r, typename 
 // the polynomials' tails and z = r^2. (The sine with the cosine keeps
 // fast_at_step, which needs fewer operations for both.)
 template <class Ops>
-DETMATH_TRIG_INLINE typename Ops::Real fast_sin_at_step(typename Ops::Real r,
-                                                        typename Ops::Real s,
+DETMATH_TRIG_INLINE typename Ops::Real fast_sin_at_step(typename Ops::Real r, typename Ops::Real s,
                                                         typename Ops::Real c) {
     namespace t = trig_tables;
     using Real = typename Ops::Real;
@@ -88,14 +87,13 @@ DETMATH_TRIG_INLINE typename Ops::Real fast_sin_at_step(typename Ops::Real r,
     const Real cr = Ops::mul(c, r);
     const Real sin_tail = Ops::add(Ops::set(t::fast_s[0]), Ops::mul(z, Ops::set(t::fast_s[1])));
     const Real cos_tail = Ops::add(Ops::set(t::fast_c[0]), Ops::mul(z, Ops::set(t::fast_c[1])));
-    const Real small = Ops::add(Ops::mul(Ops::mul(cr, z), sin_tail),
-                                Ops::mul(Ops::mul(s, z), cos_tail));
+    const Real small =
+        Ops::add(Ops::mul(Ops::mul(cr, z), sin_tail), Ops::mul(Ops::mul(s, z), cos_tail));
     return Ops::add(Ops::add(s, cr), small);
 }
 
 template <class Ops>
-DETMATH_TRIG_INLINE typename Ops::Real fast_cos_at_step(typename Ops::Real r,
-                                                        typename Ops::Real s,
+DETMATH_TRIG_INLINE typename Ops::Real fast_cos_at_step(typename Ops::Real r, typename Ops::Real s,
                                                         typename Ops::Real c) {
     namespace t = trig_tables;
     using Real = typename Ops::Real;
@@ -103,8 +101,8 @@ DETMATH_TRIG_INLINE typename Ops::Real fast_cos_at_step(typename Ops::Real r,
     const Real sr = Ops::mul(s, r);
     const Real sin_tail = Ops::add(Ops::set(t::fast_s[0]), Ops::mul(z, Ops::set(t::fast_s[1])));
     const Real cos_tail = Ops::add(Ops::set(t::fast_c[0]), Ops::mul(z, Ops::set(t::fast_c[1])));
-    const Real small = Ops::sub(Ops::mul(Ops::mul(c, z), cos_tail),
-                                Ops::mul(Ops::mul(sr, z), sin_tail));
+    const Real small =
+        Ops::sub(Ops::mul(Ops::mul(c, z), cos_tail), Ops::mul(Ops::mul(sr, z), sin_tail));
     return Ops::add(Ops::sub(c, sr), small);
 }
 
