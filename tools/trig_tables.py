@@ -38,7 +38,8 @@ ASIN_DEGREE = 5
 H_MAX = mpf(1) / (2 * ASIN_STEPS) * (1 + mpf(2) ** -20)
 # The arctangent's fast path: the same about the points j/128 of [0, 1].
 ATAN_TAYLOR_STEPS = 128
-ATAN_TAYLOR_DEGREE = 7
+ATAN_TAYLOR_DEGREE = 6
+ATAN_H_MAX = mpf(1) / (2 * ATAN_TAYLOR_STEPS) * (1 + mpf(2) ** -20)
 
 
 def to_double(value):
@@ -246,33 +247,29 @@ def main():
     emit("// that it is eight doubles long.")
     emit_rows(emit, "asin_taylor", rows, 8)
 
-    # Arctangent Taylor table. atan is analytic in the disc of radius
-    # RHO = 9/10 about any real point (its singularities are at +-i), where
-    # |atan z| <= pi/2 + |Im atan z| <= pi/2 + log(1.9^2 / 0.1^2) / 4 = M, so
-    # (Cauchy) the coefficient of h^n is at most M / RHO^n and the rest of
-    # the series after degree D at most M (h/RHO)^(D+1) / (1 - h/RHO).
-    rho = mpf(9) / 10
-    bound_m = mp.pi / 2 + mpmath.log(mpf(19) ** 2) / 4
-    ratio = H_MAX / rho
-    rest = bound_m * ratio ** (ATAN_TAYLOR_DEGREE + 1) / (1 - ratio)
+    # Arctangent Taylor table. The n-th derivative of atan is
+    # (n-1)! cos^n(t) sin(n (t + pi/2)) with t = atan x, at most (n-1)! in
+    # magnitude, so (Lagrange) the rest after degree D is at most
+    # h^(D+1) / (D+1).
+    rest = ATAN_H_MAX ** (ATAN_TAYLOR_DEGREE + 1) / (ATAN_TAYLOR_DEGREE + 1)
     worst_relative = mpf(0)
     rows = []
     for j in range(ATAN_TAYLOR_STEPS + 1):
         c = mpf(j) / ATAN_TAYLOR_STEPS
         rows.append(taylor_row(mpmath.atan, ATAN_TAYLOR_STEPS, j, ATAN_TAYLOR_DEGREE))
         if j > 0:
-            relative = rest / mpmath.atan(c - H_MAX)
+            relative = rest / mpmath.atan(c - ATAN_H_MAX)
         else:
             # About 0 the rest, relative to atan h >= h (1 - h^2/3), is at
-            # most M / RHO (h/RHO)^D / (1 - h/RHO) / (1 - h^2/3).
-            relative = (bound_m / rho * ratio ** ATAN_TAYLOR_DEGREE / (1 - ratio)
-                        / (1 - H_MAX ** 2 / 3))
+            # most h^D / (D+1) / (1 - h^2/3).
+            relative = (ATAN_H_MAX ** ATAN_TAYLOR_DEGREE / (ATAN_TAYLOR_DEGREE + 1)
+                        / (1 - ATAN_H_MAX ** 2 / 3))
         worst_relative = max(worst_relative, relative)
     emit(f"// atan((j + H) / {ATAN_TAYLOR_STEPS}) = sum of atan_taylor[j][n] H^n for n = 0 ... {ATAN_TAYLOR_DEGREE}, the Taylor")
     emit(f"// polynomial about j/{ATAN_TAYLOR_STEPS}, for j = 0 ... {ATAN_TAYLOR_STEPS} and |H| <= 1/2: error below")
-    emit(f"// 2^{log2(worst_relative):.1f} relative (a bound by Cauchy's estimate; each coefficient rounded to")
-    emit("// double).")
-    emit_rows(emit, "atan_taylor", rows)
+    emit(f"// 2^{log2(worst_relative):.1f} relative (a bound by Lagrange's remainder; each coefficient rounded")
+    emit("// to double). Each row ends in a zero, so that it is eight doubles long.")
+    emit_rows(emit, "atan_taylor", rows, 8)
 
     # Accurate series, as pairs: the Taylor coefficients after the first term.
     sin_terms = [(-1) ** n / mpmath.factorial(2 * n + 1) for n in range(1, 7)]

@@ -53,16 +53,16 @@
 //
 // The arctangent reduces to a = atan t for 0 <= t <= 1 (t = |y/x| or |x/y|,
 // rounded once; for atan, |x| or 1/|x|), then to the Taylor polynomial of
-// degree 7 about the table point c = j/128 nearest t (|h| = |t - c| <=
-// 1/256). Its error, in units u = 2^-53 of a: the truncation below 2^-53.2
-// (0.9u, trig_tables.h); atan(c) rounded, the product h atan'(c), their sum
+// degree 6 about the table point c = j/128 nearest t (|h| = |t - c| <=
+// 1/256). Its error, in units u = 2^-53 of a: the truncation below 2^-50.8
+// (4.6u, trig_tables.h); atan(c) rounded, the product h atan'(c), their sum
 // and the last add, 1u each of a term at most 2.1a (for j >= 1, |h
 // atan'(c)| <= 1/256 <= 0.51 atan(c), so a >= 0.49 atan(c); for j = 0 every
 // term is relative to h), the terms in h^2 and beyond far less; t's
-// rounding 1u, which moves a by at most 1u: below 10u. pi/2 - a and pi -
+// rounding 1u, which moves a by at most 1u: below 15u. pi/2 - a and pi -
 // ... add one rounding each on a result at least as large as what is
-// subtracted, and the rounding of the constant: below 16u = 2^-49 relative,
-// and the test allows 2^-45.
+// subtracted, and the rounding of the constant: below 21u = 2^-48.6
+// relative, and the test allows 2^-45.
 //
 // The arcsine and arccosine reduce to a = asin y for 0 <= y <= 3/4: y = |x|
 // for |x| <= 3/4 (acos x = pi/2 - asin x), else y = sqrt((1 - |x|) / 2) <=
@@ -392,10 +392,10 @@ DETMATH_TRIG_INLINE double atan_fast_unit(double t) {
     const double h = scaled - (shifted - round_shift);
     const double(&c)[8] = t::atan_taylor[ScalarOps::step_index(shifted)];
     const double h2 = h * h;
-    const double h4 = h2 * h2;
-    const double low = (c[0] + h * c[1]) + h2 * (c[2] + h * c[3]);
-    const double high = (c[4] + h * c[5]) + h2 * (c[6] + h * c[7]);
-    return low + h4 * high;
+    const double low = c[0] + h * c[1];
+    const double middle = c[2] + h * c[3];
+    const double high = (c[4] + h * c[5]) + h2 * c[6];
+    return low + h2 * (middle + h2 * high);
 }
 
 DD atan_accurate_unit(DD t) {
