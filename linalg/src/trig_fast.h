@@ -53,17 +53,29 @@ struct FastSinCos {
     typename Ops::Real cos;
 };
 
+// The polynomials' tails in z = r^2: sin r = r + r z S and cos r = 1 + z C.
+template <class Ops>
+DETMATH_TRIG_INLINE typename Ops::Real sin_tail_of(typename Ops::Real z) {
+    namespace t = trig_tables;
+    return Ops::add(Ops::set(t::fast_s[0]), Ops::mul(z, Ops::set(t::fast_s[1])));
+}
+
+template <class Ops>
+DETMATH_TRIG_INLINE typename Ops::Real cos_tail_of(typename Ops::Real z) {
+    namespace t = trig_tables;
+    return Ops::add(Ops::set(t::fast_c[0]), Ops::mul(z, Ops::set(t::fast_c[1])));
+}
+
 // sin(a + r) and cos(a + r) for a = 2 pi k / 256 given as the table's sine s
 // and cosine c, and |r| <= pi/256.
 template <class Ops>
 DETMATH_TRIG_INLINE FastSinCos<Ops> fast_at_step(typename Ops::Real r, typename Ops::Real s,
                                                  typename Ops::Real c) {
-    namespace t = trig_tables;
     using Real = typename Ops::Real;
     const Real z = Ops::mul(r, r);
-    const Real sin_tail = Ops::add(Ops::set(t::fast_s[0]), Ops::mul(z, Ops::set(t::fast_s[1])));
+    const Real sin_tail = sin_tail_of<Ops>(z);
     const Real sin_r = Ops::add(r, Ops::mul(Ops::mul(r, z), sin_tail));
-    const Real cos_tail = Ops::add(Ops::set(t::fast_c[0]), Ops::mul(z, Ops::set(t::fast_c[1])));
+    const Real cos_tail = cos_tail_of<Ops>(z);
     const Real cos_r_minus_1 = Ops::mul(z, cos_tail);
     // sin(a + r) = s cos r + c sin r and cos(a + r) = c cos r - s sin r, with
     // the large part added last.
@@ -81,12 +93,11 @@ DETMATH_TRIG_INLINE FastSinCos<Ops> fast_at_step(typename Ops::Real r, typename 
 template <class Ops>
 DETMATH_TRIG_INLINE typename Ops::Real fast_sin_at_step(typename Ops::Real r, typename Ops::Real s,
                                                         typename Ops::Real c) {
-    namespace t = trig_tables;
     using Real = typename Ops::Real;
     const Real z = Ops::mul(r, r);
     const Real cr = Ops::mul(c, r);
-    const Real sin_tail = Ops::add(Ops::set(t::fast_s[0]), Ops::mul(z, Ops::set(t::fast_s[1])));
-    const Real cos_tail = Ops::add(Ops::set(t::fast_c[0]), Ops::mul(z, Ops::set(t::fast_c[1])));
+    const Real sin_tail = sin_tail_of<Ops>(z);
+    const Real cos_tail = cos_tail_of<Ops>(z);
     const Real small =
         Ops::add(Ops::mul(Ops::mul(cr, z), sin_tail), Ops::mul(Ops::mul(s, z), cos_tail));
     return Ops::add(Ops::add(s, cr), small);
@@ -95,12 +106,11 @@ DETMATH_TRIG_INLINE typename Ops::Real fast_sin_at_step(typename Ops::Real r, ty
 template <class Ops>
 DETMATH_TRIG_INLINE typename Ops::Real fast_cos_at_step(typename Ops::Real r, typename Ops::Real s,
                                                         typename Ops::Real c) {
-    namespace t = trig_tables;
     using Real = typename Ops::Real;
     const Real z = Ops::mul(r, r);
     const Real sr = Ops::mul(s, r);
-    const Real sin_tail = Ops::add(Ops::set(t::fast_s[0]), Ops::mul(z, Ops::set(t::fast_s[1])));
-    const Real cos_tail = Ops::add(Ops::set(t::fast_c[0]), Ops::mul(z, Ops::set(t::fast_c[1])));
+    const Real sin_tail = sin_tail_of<Ops>(z);
+    const Real cos_tail = cos_tail_of<Ops>(z);
     const Real small =
         Ops::sub(Ops::mul(Ops::mul(c, z), cos_tail), Ops::mul(Ops::mul(sr, z), sin_tail));
     return Ops::add(Ops::sub(c, sr), small);
