@@ -465,12 +465,6 @@ DETMATH_TRIG_NOINLINE float sin_rest(float x) {
     if (abs_bits >= 0x7F800000U) {
         return canonical_nan();
     }
-    if (abs_bits < medium_end_bits) {  // short_end <= |x| < medium_end
-        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
-        if (decided_by_bits(y)) {
-            return static_cast<float>(y);
-        }
-    }
     const double ax = std::fabs(static_cast<double>(x));
     const bool negative = x < 0.0F;
     if (abs_bits >= medium_end_bits) {
@@ -490,12 +484,6 @@ DETMATH_TRIG_NOINLINE float cos_rest(float x) {
     if (abs_bits >= 0x7F800000U) {
         return canonical_nan();
     }
-    if (abs_bits < medium_end_bits) {  // short_end <= |x| < medium_end
-        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
-        if (decided_by_bits(y)) {
-            return static_cast<float>(y);
-        }
-    }
     const double ax = std::fabs(static_cast<double>(x));
     if (abs_bits >= medium_end_bits) {
         const double y = fast_sincos_large(abs_bits).cos;
@@ -512,14 +500,6 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
         *s = sin_rest(x);
         *c = cos_rest(x);
         return;
-    }
-    if (abs_bits < medium_end_bits) {  // short_end <= |x| < medium_end
-        const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
-        if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
-            *s = static_cast<float>(fast.sin);
-            *c = static_cast<float>(fast.cos);
-            return;
-        }
     }
     const double ax = std::fabs(static_cast<double>(x));
     const bool negative = x < 0.0F;
@@ -540,8 +520,14 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
 }  // namespace
 
 DETMATH_TRIG_INLINE float sin_body(float x) {
-    if (short_range(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (short_range(abs_bits)) [[likely]] {
         const double y = fast_sin_short<ScalarOps>(static_cast<double>(x));
+        if (decided_by_bits(y)) {
+            return static_cast<float>(y);
+        }
+    } else if (medium(abs_bits)) {
+        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
         }
@@ -552,8 +538,14 @@ DETMATH_TRIG_INLINE float sin_body(float x) {
 DETMATH_FP_NOINLINE float sin(float x) { return sin_body(x); }
 
 DETMATH_TRIG_INLINE float cos_body(float x) {
-    if (short_range(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (short_range(abs_bits)) [[likely]] {
         const double y = fast_cos_short<ScalarOps>(static_cast<double>(x));
+        if (decided_by_bits(y)) {
+            return static_cast<float>(y);
+        }
+    } else if (medium(abs_bits)) {
+        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
         }
@@ -564,8 +556,11 @@ DETMATH_TRIG_INLINE float cos_body(float x) {
 DETMATH_FP_NOINLINE float cos(float x) { return cos_body(x); }
 
 DETMATH_TRIG_INLINE void sincos_body(float x, float* s, float* c) {
-    if (short_range(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
-        const FastSinCos<ScalarOps> fast = fast_sincos_short<ScalarOps>(static_cast<double>(x));
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (short_range(abs_bits) || medium(abs_bits)) [[likely]] {
+        const FastSinCos<ScalarOps> fast =
+            short_range(abs_bits) ? fast_sincos_short<ScalarOps>(static_cast<double>(x))
+                                  : fast_sincos_medium<ScalarOps>(static_cast<double>(x));
         if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
             *s = static_cast<float>(fast.sin);
             *c = static_cast<float>(fast.cos);
