@@ -31,14 +31,15 @@ R_MAX = mp.pi / TURN_STEPS * (1 + mpf(2) ** -20)
 ATAN_STEPS = 64
 U_MAX = mpf(1) / (2 * ATAN_STEPS) * (1 + mpf(2) ** -20)
 # The arcsine's fast path: Taylor polynomials of this degree about the points
-# j/128 of [0, 1/2], for |h| <= 1/256.
-ASIN_STEPS = 128
-ASIN_POINTS = ASIN_STEPS // 2 + 1
-ASIN_DEGREE = 6
+# j/256 of [0, 3/4], for |h| <= 1/512.
+ASIN_STEPS = 256
+ASIN_POINTS = ASIN_STEPS * 3 // 4 + 1
+ASIN_DEGREE = 5
 H_MAX = mpf(1) / (2 * ASIN_STEPS) * (1 + mpf(2) ** -20)
 # The arctangent's fast path: the same about the points j/128 of [0, 1].
 ATAN_TAYLOR_STEPS = 128
-ATAN_TAYLOR_DEGREE = 7
+ATAN_TAYLOR_DEGREE = 6
+ATAN_H_MAX = mpf(1) / (2 * ATAN_TAYLOR_STEPS) * (1 + mpf(2) ** -20)
 
 
 def to_double(value):
@@ -107,10 +108,15 @@ def taylor_row(function, steps, j, degree):
     return [to_double(t / mpf(steps) ** n) for n, t in enumerate(terms)]
 
 
-def emit_rows(emit, name, rows):
-    emit(f"inline constexpr double {name}[{len(rows)}][{len(rows[0])}] = {{")
+def emit_rows(emit, name, rows, width=None):
+    """A table of rows, each padded with zeros to `width` entries when
+    given; aligned to 64 bytes, so that a row of eight stays in one cache
+    line."""
+    width = width or len(rows[0])
+    emit(f"alignas(64) inline constexpr double {name}[{len(rows)}][{width}] = {{")
     for row in rows:
-        emit("    {" + ", ".join(hexd(c) for c in row) + "},")
+        padded = list(row) + [0.0] * (width - len(row))
+        emit("    {" + ", ".join(hexd(c) for c in padded) + "},")
     emit("};")
     emit("")
 
@@ -159,6 +165,15 @@ def main():
     emit(f"inline constexpr double step_3 = {hexd(p3)};")
     emit(f"// step_4 leaves 2^{log2(abs(rest)):.1f}.")
     emit(f"inline constexpr double step_4 = {hexd(p4)};")
+    # Below 2^9 the step count is below 2^15, and two parts are enough.
+    q1 = round_bits(step, 38)
+    q2 = to_double(step - q1)
+    rest = step - q1 - mpf(q2)
+    emit("// pi/128 as a sum of two for |x| < 2^9 (step counts below 2^15): the")
+    emit("// first part has 38 significant bits, so that its products are exact;")
+    emit(f"// short_step_2 is below 2^{log2(abs(q2)):.1f} and leaves 2^{log2(abs(rest)):.1f}.")
+    emit(f"inline constexpr double short_step_1 = {hexd(to_double(q1))};")
+    emit(f"inline constexpr double short_step_2 = {hexd(q2)};")
     hi, lo = split(step)
     emit(f"inline constexpr double step_hi = {hexd(hi)};")
     emit(f"inline constexpr double step_lo = {hexd(lo)};")
@@ -228,36 +243,33 @@ def main():
         worst_relative = max(worst_relative, remainder / smallest)
     emit(f"// asin((j + H) / {ASIN_STEPS}) = sum of asin_taylor[j][n] H^n for n = 0 ... {ASIN_DEGREE}, the Taylor")
     emit(f"// polynomial about j/{ASIN_STEPS}, for j = 0 ... {ASIN_POINTS - 1} and |H| <= 1/2: error 2^{log2(worst_relative):.1f}")
-    emit("// relative (each coefficient rounded to double).")
-    emit_rows(emit, "asin_taylor", rows)
+    emit("// relative (each coefficient rounded to double). Each row ends in a zero, so")
+    emit("// that it is eight doubles long.")
+    emit_rows(emit, "asin_taylor", rows, 8)
 
-    # Arctangent Taylor table. atan is analytic in the disc of radius
-    # RHO = 9/10 about any real point (its singularities are at +-i), where
-    # |atan z| <= pi/2 + |Im atan z| <= pi/2 + log(1.9^2 / 0.1^2) / 4 = M, so
-    # (Cauchy) the coefficient of h^n is at most M / RHO^n and the rest of
-    # the series after degree D at most M (h/RHO)^(D+1) / (1 - h/RHO).
-    rho = mpf(9) / 10
-    bound_m = mp.pi / 2 + mpmath.log(mpf(19) ** 2) / 4
-    ratio = H_MAX / rho
-    rest = bound_m * ratio ** (ATAN_TAYLOR_DEGREE + 1) / (1 - ratio)
+    # Arctangent Taylor table. The n-th derivative of atan is
+    # (n-1)! cos^n(t) sin(n (t + pi/2)) with t = atan x, at most (n-1)! in
+    # magnitude, so (Lagrange) the rest after degree D is at most
+    # h^(D+1) / (D+1).
+    rest = ATAN_H_MAX ** (ATAN_TAYLOR_DEGREE + 1) / (ATAN_TAYLOR_DEGREE + 1)
     worst_relative = mpf(0)
     rows = []
     for j in range(ATAN_TAYLOR_STEPS + 1):
         c = mpf(j) / ATAN_TAYLOR_STEPS
         rows.append(taylor_row(mpmath.atan, ATAN_TAYLOR_STEPS, j, ATAN_TAYLOR_DEGREE))
         if j > 0:
-            relative = rest / mpmath.atan(c - H_MAX)
+            relative = rest / mpmath.atan(c - ATAN_H_MAX)
         else:
             # About 0 the rest, relative to atan h >= h (1 - h^2/3), is at
-            # most M / RHO (h/RHO)^D / (1 - h/RHO) / (1 - h^2/3).
-            relative = (bound_m / rho * ratio ** ATAN_TAYLOR_DEGREE / (1 - ratio)
-                        / (1 - H_MAX ** 2 / 3))
+            # most h^D / (D+1) / (1 - h^2/3).
+            relative = (ATAN_H_MAX ** ATAN_TAYLOR_DEGREE / (ATAN_TAYLOR_DEGREE + 1)
+                        / (1 - ATAN_H_MAX ** 2 / 3))
         worst_relative = max(worst_relative, relative)
     emit(f"// atan((j + H) / {ATAN_TAYLOR_STEPS}) = sum of atan_taylor[j][n] H^n for n = 0 ... {ATAN_TAYLOR_DEGREE}, the Taylor")
     emit(f"// polynomial about j/{ATAN_TAYLOR_STEPS}, for j = 0 ... {ATAN_TAYLOR_STEPS} and |H| <= 1/2: error below")
-    emit(f"// 2^{log2(worst_relative):.1f} relative (a bound by Cauchy's estimate; each coefficient rounded to")
-    emit("// double).")
-    emit_rows(emit, "atan_taylor", rows)
+    emit(f"// 2^{log2(worst_relative):.1f} relative (a bound by Lagrange's remainder; each coefficient rounded")
+    emit("// to double). Each row ends in a zero, so that it is eight doubles long.")
+    emit_rows(emit, "atan_taylor", rows, 8)
 
     # Accurate series, as pairs: the Taylor coefficients after the first term.
     sin_terms = [(-1) ** n / mpmath.factorial(2 * n + 1) for n in range(1, 7)]

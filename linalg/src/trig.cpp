@@ -37,33 +37,48 @@
 // convert both ends, and both tests are sound, so both give the correctly
 // rounded float).
 //
+// The scalar sine alone and cosine alone (fast_sin_at_step and
+// fast_cos_at_step in trig_fast.h) group the same terms differently: sin =
+// (s + c r) + ((c r z) S + (s z) C), with z = r^2 and the polynomials'
+// tails S and C. With M the larger of |s| and |c r| (at most 2|y|, as
+// above): the table's values 2^-53 M each, the product c r and the sum s +
+// c r one rounding each (2^-53 M, and 2^-53 |s + c r| <= 2^-53 (|y| + 2^-12
+// M)), the last add 2^-53 |y|, r's error 2^-52 |c r|, the polynomials
+// 2^-53.4 |c r| and 2^-50.6 |s|; the roundings inside the small part are
+// relative to it, at most 2^-12 M. Below 12 * 2^-53 M + 2^-52 |y| <=
+// 26 * 2^-53 |y| = 2^-48.3 relative; the cosine the same with s and c
+// exchanged. Below 2^9 (short_step) the reduction leaves at most 2^-83
+// absolute instead of 2^-90, which decided_by_bits allows for every y it
+// tests there.
+//
 // The arctangent reduces to a = atan t for 0 <= t <= 1 (t = |y/x| or |x/y|,
 // rounded once; for atan, |x| or 1/|x|), then to the Taylor polynomial of
-// degree 7 about the table point c = j/128 nearest t (|h| = |t - c| <=
-// 1/256). Its error, in units u = 2^-53 of a: the truncation below 2^-53.2
-// (0.9u, trig_tables.h); atan(c) rounded, the product h atan'(c), their sum
+// degree 6 about the table point c = j/128 nearest t (|h| = |t - c| <=
+// 1/256). Its error, in units u = 2^-53 of a: the truncation below 2^-50.8
+// (4.6u, trig_tables.h); atan(c) rounded, the product h atan'(c), their sum
 // and the last add, 1u each of a term at most 2.1a (for j >= 1, |h
 // atan'(c)| <= 1/256 <= 0.51 atan(c), so a >= 0.49 atan(c); for j = 0 every
 // term is relative to h), the terms in h^2 and beyond far less; t's
-// rounding 1u, which moves a by at most 1u: below 10u. pi/2 - a and pi -
+// rounding 1u, which moves a by at most 1u: below 15u. pi/2 - a and pi -
 // ... add one rounding each on a result at least as large as what is
-// subtracted, and the rounding of the constant: below 16u = 2^-49 relative,
-// and the test allows 2^-45.
+// subtracted, and the rounding of the constant: below 21u = 2^-48.6
+// relative, and the test allows 2^-45.
 //
-// The arcsine and arccosine reduce to a = asin y for 0 <= y <= 1/2: y = |x|
-// for |x| <= 1/2 (acos x = pi/2 - asin x), else y = sqrt((1 - |x|) / 2) with
-// asin |x| = pi/2 - 2a and acos x = 2a (x > 0) or pi - 2a (x < 0). a is the
-// Taylor polynomial of degree 6 about the table point c = j/128 nearest y
-// (|h| = |y - c| <= 1/256). Its error, in units u = 2^-53 of a: the
-// truncation 2^-52.5 (1.4u, trig_tables.h); asin(c) rounded to double, the
-// product h asin'(c), the sum of the two and the last add, 1u each of a term
-// at most 2.1a (for j >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49 asin(c);
-// for j = 0 every term is relative to h), the roundings of the terms in h^2
-// and beyond and of the other coefficients far less; y 1u from the square
-// root, which moves a by at most 1.2u: below 11u. The last
-// step at most doubles that and adds 4u (pi/2 - 2a and pi - 2a are at least
-// pi/6 and 2pi/3 against 2a <= pi/3; pi/2 +- a is at least pi/3 against a <=
-// pi/6): below 26u = 2^-48.3 relative, and the test allows 2^-45.
+// The arcsine and arccosine reduce to a = asin y for 0 <= y <= 3/4: y = |x|
+// for |x| <= 3/4 (acos x = pi/2 - asin x), else y = sqrt((1 - |x|) / 2) <=
+// 0.36 with asin |x| = pi/2 - 2a and acos x = 2a (x > 0) or pi - 2a (x < 0).
+// a is the Taylor polynomial of degree 5 about the table point c = j/256
+// nearest y (|h| = |y - c| <= 1/512). Its error, in units u = 2^-53 of a:
+// the truncation 2^-47.8 (37u, trig_tables.h); asin(c) rounded to double,
+// the product h asin'(c), the sum of the two and the last add, 1u each of a
+// term at most 2.1a (for j >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49
+// asin(c); for j = 0 every term is relative to h), the roundings of the
+// terms in h^2 and beyond and of the other coefficients far less; y 1u from
+// the square root, which moves a by at most 1.1u (y <= 0.36): below 48u.
+// The last step at most doubles that and adds 4u (pi/2 - 2a and pi - 2a are
+// at least 0.84 and 2.4 against 2a <= 0.73; pi/2 +- a is at least 0.72
+// against a <= asin(3/4) < 0.85): below 100u = 2^-46.3 relative, and the
+// test allows 2^-45.
 //
 // atan2 cannot be checked on every pair. It is correctly rounded for every
 // pair because (1) the fast path's bound holds for all pairs (the analysis
@@ -87,6 +102,9 @@
 
 #include <bit>
 #include <cmath>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 
 namespace detmath::trig {
@@ -122,7 +140,8 @@ bool decided(double y, double slack) {
 
 // The same on y's bits, for the fast sine, cosine and angles: for |y| >=
 // 2^-46 the slack fast_error |y| + reduction_error of a sine or cosine, and
-// fast_error |y| of an angle, is below 2^9 units in the last place of y, and
+// fast_error |y| of an angle, is below 2^9 units in the last place of y (so
+// is fast_error |y| + short_reduction_error for |y| >= 2^-36), and
 // the midpoints between floats are the doubles whose low 29 bits are 2^28.
 // So more than 2^9 units from such a pattern is decided. (Only integer
 // operations: cheaper than the two conversions.) Every y tested here is
@@ -353,6 +372,10 @@ FastSinCos<ScalarOps> fast_sincos_large(std::uint32_t abs_bits) {
 
 bool medium(std::uint32_t abs_bits) { return abs_bits - tiny_bits < medium_end_bits - tiny_bits; }
 
+bool short_range(std::uint32_t abs_bits) {
+    return abs_bits - tiny_bits < short_end_bits - tiny_bits;
+}
+
 // -magnitude when negative, as a bit operation: random signs cost no branch.
 float with_sign(float magnitude, bool negative) {
     return std::bit_cast<float>(bits_of(magnitude) ^ (std::uint32_t{negative} << 31U));
@@ -369,10 +392,10 @@ DETMATH_TRIG_INLINE double atan_fast_unit(double t) {
     const double h = scaled - (shifted - round_shift);
     const double(&c)[8] = t::atan_taylor[ScalarOps::step_index(shifted)];
     const double h2 = h * h;
-    const double h4 = h2 * h2;
-    const double low = (c[0] + h * c[1]) + h2 * (c[2] + h * c[3]);
-    const double high = (c[4] + h * c[5]) + h2 * (c[6] + h * c[7]);
-    return low + h4 * high;
+    const double low = c[0] + h * c[1];
+    const double middle = c[2] + h * c[3];
+    const double high = (c[4] + h * c[5]) + h2 * c[6];
+    return low + h2 * (middle + h2 * high);
 }
 
 DD atan_accurate_unit(DD t) {
@@ -497,7 +520,13 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
 }  // namespace
 
 DETMATH_TRIG_INLINE float sin_body(float x) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (short_range(abs_bits)) [[likely]] {
+        const double y = fast_sin_short<ScalarOps>(static_cast<double>(x));
+        if (decided_by_bits(y)) {
+            return static_cast<float>(y);
+        }
+    } else if (medium(abs_bits)) {
         const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
@@ -509,7 +538,13 @@ DETMATH_TRIG_INLINE float sin_body(float x) {
 DETMATH_FP_NOINLINE float sin(float x) { return sin_body(x); }
 
 DETMATH_TRIG_INLINE float cos_body(float x) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (short_range(abs_bits)) [[likely]] {
+        const double y = fast_cos_short<ScalarOps>(static_cast<double>(x));
+        if (decided_by_bits(y)) {
+            return static_cast<float>(y);
+        }
+    } else if (medium(abs_bits)) {
         const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
         if (decided_by_bits(y)) {
             return static_cast<float>(y);
@@ -521,8 +556,11 @@ DETMATH_TRIG_INLINE float cos_body(float x) {
 DETMATH_FP_NOINLINE float cos(float x) { return cos_body(x); }
 
 DETMATH_TRIG_INLINE void sincos_body(float x, float* s, float* c) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
-        const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
+    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
+    if (short_range(abs_bits) || medium(abs_bits)) [[likely]] {
+        const FastSinCos<ScalarOps> fast =
+            short_range(abs_bits) ? fast_sincos_short<ScalarOps>(static_cast<double>(x))
+                                  : fast_sincos_medium<ScalarOps>(static_cast<double>(x));
         if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
             *s = static_cast<float>(fast.sin);
             *c = static_cast<float>(fast.cos);
@@ -573,16 +611,6 @@ DETMATH_TRIG_INLINE float tan_body(float x) {
 
 DETMATH_FP_NOINLINE float tan(float x) { return tan_body(x); }
 
-// The float nearest the fast angle y (at least 2^-12) when the rounding
-// test decides it.
-bool fast_angle(double y, float& result) {
-    if (decided_by_bits(y)) {
-        result = static_cast<float>(y);
-        return true;
-    }
-    return false;
-}
-
 // atan x for the inputs that atan() does not finish itself: below 2^-12,
 // the infinities and NaN.
 DETMATH_TRIG_NOINLINE float atan_rest(float x) {
@@ -596,6 +624,14 @@ DETMATH_TRIG_NOINLINE float atan_rest(float x) {
     return with_sign(from_bits(t::half_pi_float_bits), x < 0.0F);
 }
 
+// atan x by the accurate path, for the inputs whose fast result is too close
+// to a rounding boundary. It takes x itself, so that the fast path hands
+// over by a jump and keeps nothing across a call.
+DETMATH_TRIG_NOINLINE float atan_accurate(float x) {
+    const double ax = std::fabs(static_cast<double>(x));
+    return with_sign(atan2_positive_accurate(ax, 1.0, false), x < 0.0F);
+}
+
 // The functions below test their ordinary range with one comparison and
 // leave the special values to a function of their own.
 DETMATH_TRIG_INLINE float atan_body(float x) {
@@ -607,14 +643,16 @@ DETMATH_TRIG_INLINE float atan_body(float x) {
     const double ax = std::fabs(static_cast<double>(x));
     // atan2(|x|, 1), without dividing by 1.
     const double y = ax <= 1.0 ? atan_fast_unit(ax) : t::half_pi_hi - atan_fast_unit(1.0 / ax);
-    float result = 0.0F;
-    if (!fast_angle(y, result)) {
-        result = atan2_positive_accurate(ax, 1.0, false);
+    if (decided_by_bits(y)) {
+        return with_sign(static_cast<float>(y), negative);
     }
-    return with_sign(result, negative);
+    return atan_accurate(x);
 }
 
 DETMATH_FP_NOINLINE float atan(float x) { return atan_body(x); }
+
+// The pattern of 3/4, where the arcsine's two ranges meet.
+constexpr std::uint32_t three_quarters_bits = 0x3F400000U;
 
 // sqrt(1 - x^2) as a double-double for |x| < 1: x^2 is exact in double,
 // 1 - x^2 exact as a double-double.
@@ -623,42 +661,56 @@ DD cofactor(double ax) {
     return sqrt(two_sum(1.0, -square));
 }
 
-// asin y for 0 <= y <= 1/2: the Taylor polynomial about the table point
-// j/128 nearest y, in H = 128 y - j (|H| <= 1/2; 128 y, j and H are exact),
+// asin y for 0 <= y <= 3/4: the Taylor polynomial about the table point
+// j/256 nearest y, in H = 256 y - j (|H| <= 1/2; 256 y, j and H are exact),
 // in Estrin's scheme, whose chain of dependent operations is short.
-DETMATH_TRIG_INLINE double asin_fast_half(double y) {
-    const double scaled = y * 128.0;
+DETMATH_TRIG_INLINE double asin_fast_table(double y) {
+    const double scaled = y * 256.0;
     const double shifted = scaled + round_shift;
     const double h = scaled - (shifted - round_shift);
-    const double(&c)[7] = t::asin_taylor[ScalarOps::step_index(shifted)];
+    const double(&c)[8] = t::asin_taylor[ScalarOps::step_index(shifted)];
     const double h2 = h * h;
     const double low = c[0] + h * c[1];
     const double middle = c[2] + h * c[3];
-    const double high = (c[4] + h * c[5]) + h2 * c[6];
+    const double high = c[4] + h * c[5];
     return low + h2 * (middle + h2 * high);
 }
 
-// sqrt((1 - |x|) / 2) for 1/2 < |x| < 1, the y with asin |x| = pi/2 - 2 asin y:
-// 1 - |x| is exact, the halving too, the square root rounded once.
-double half_angle_sine(double ax) { return std::sqrt((1.0 - ax) * 0.5); }
+// sqrt((1 - |x|) / 2) for 3/4 < |x| < 1, the y with asin |x| = pi/2 - 2 asin y:
+// 1 - |x| is exact, the halving too, the square root rounded once. (On x86
+// by the instruction itself: std::sqrt also tests for a negative argument,
+// for errno, which this one never is.)
+double half_angle_sine(double ax) {
+    const double half = (1.0 - ax) * 0.5;
+#if defined(__SSE2__) || defined(_M_X64)
+    return _mm_cvtsd_f64(_mm_sqrt_pd(_mm_set_sd(half)));
+#else
+    return std::sqrt(half);
+#endif
+}
 
-// The arcsine a of y for 2^-12 <= |x| < 1 (below 1/2, y = |x|; above, the
+// The arcsine a of y for 2^-12 <= |x| < 1 (up to 3/4, y = |x|; above, the
 // half-angle sine). The caller combines it as base + scale * a from a table
-// of its own. (Computing the square root for every input to avoid the
-// branch was measured slower, about 12.5 against 9.5 ns a call on inputs of
-// random magnitude, where the branch goes either way: the square root's
-// latency then lengthens every call.)
-DETMATH_TRIG_INLINE double asin_reduced(double ax, bool above_half) {
-    return asin_fast_half(above_half ? half_angle_sine(ax) : ax);
+// of its own. The table reaches 3/4 rather than 1/2 so that the branch,
+// which the processor cannot predict on inputs of random magnitude, goes to
+// the square root for a quarter of them rather than half: about 15% faster
+// on random inputs in [-1, 1]. (Computing the square root for every input
+// to avoid the branch was measured slower, about 9.1 against 7.9 ns a call:
+// the square root's latency then lengthens every call.)
+DETMATH_TRIG_INLINE double asin_reduced(double ax, bool above) {
+    return asin_fast_table(above ? half_angle_sine(ax) : ax);
 }
 
-DETMATH_TRIG_NOINLINE float asin_accurate(double ax) {
-    return round_to_float(atan2_accurate(DD{ax, 0.0}, cofactor(ax), false));
+// The accurate paths, which take x itself as atan_accurate does.
+DETMATH_TRIG_NOINLINE float asin_accurate(float x) {
+    const double ax = std::fabs(static_cast<double>(x));
+    return with_sign(round_to_float(atan2_accurate(DD{ax, 0.0}, cofactor(ax), false)), x < 0.0F);
 }
 
-DETMATH_TRIG_NOINLINE float acos_accurate(double ax, bool negative) {
+DETMATH_TRIG_NOINLINE float acos_accurate(float x) {
     // acos x = atan2(sqrt(1 - x^2), x).
-    return round_to_float(atan2_accurate(cofactor(ax), DD{ax, 0.0}, negative));
+    const double ax = std::fabs(static_cast<double>(x));
+    return round_to_float(atan2_accurate(cofactor(ax), DD{ax, 0.0}, x < 0.0F));
 }
 
 // asin x below 2^-12, from 1 on in magnitude, and NaN.
@@ -680,16 +732,15 @@ DETMATH_TRIG_INLINE float asin_body(float x) {
     }
     const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
-    // asin |x| = a up to 1/2, pi/2 - 2a above.
+    // asin |x| = a up to 3/4, pi/2 - 2a above.
     static constexpr double base[2] = {0.0, t::half_pi_hi};
     static constexpr double scale[2] = {1.0, -2.0};
-    const bool above_half = abs_bits > 0x3F000000U;
-    const double y = base[above_half] + scale[above_half] * asin_reduced(ax, above_half);
-    float result = 0.0F;
-    if (!fast_angle(y, result)) {
-        result = asin_accurate(ax);
+    const bool above = abs_bits > three_quarters_bits;
+    const double y = base[above] + scale[above] * asin_reduced(ax, above);
+    if (decided_by_bits(y)) {
+        return with_sign(static_cast<float>(y), negative);
     }
-    return with_sign(result, negative);
+    return asin_accurate(x);
 }
 
 DETMATH_FP_NOINLINE float asin(float x) { return asin_body(x); }
@@ -709,18 +760,17 @@ DETMATH_TRIG_INLINE float acos_body(float x) {
     }
     const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
-    // acos x = pi/2 - a and pi/2 + a up to 1/2 (x positive, negative), 2a and
+    // acos x = pi/2 - a and pi/2 + a up to 3/4 (x positive, negative), 2a and
     // pi - 2a above. Below 2^-12, a is |x| itself, as the polynomial gives it.
     static constexpr double base[4] = {t::half_pi_hi, t::half_pi_hi, 0.0, t::pi_hi};
     static constexpr double scale[4] = {-1.0, 1.0, 2.0, -2.0};
-    const bool above_half = abs_bits > 0x3F000000U;
-    const unsigned form = (unsigned{above_half} << 1U) | unsigned{negative};
-    const double y = base[form] + scale[form] * asin_reduced(ax, above_half);
-    float result = 0.0F;
-    if (!fast_angle(y, result)) {
-        result = acos_accurate(ax, negative);
+    const bool above = abs_bits > three_quarters_bits;
+    const unsigned form = (unsigned{above} << 1U) | unsigned{negative};
+    const double y = base[form] + scale[form] * asin_reduced(ax, above);
+    if (decided_by_bits(y)) {
+        return static_cast<float>(y);
     }
-    return result;
+    return acos_accurate(x);
 }
 
 DETMATH_FP_NOINLINE float acos(float x) { return acos_body(x); }
