@@ -39,6 +39,10 @@ inline constexpr detmath::KernelTable public_api = {
     .sin_n = trig_sin_n,
     .cos_n = trig_cos_n,
     .sincos_n = trig_sincos_n,
+    .sin = trig_sin,
+    .cos = trig_cos,
+    .sincos = trig_sincos,
+    .tan = trig_tan,
 };
 
 // The trig arrays have no entries here: they are checked against the

@@ -5,6 +5,7 @@
 #include "cpu_x86.h"
 #include "inverse_x86.h"
 #include "kernel_table.h"
+#include "trig_scalar.h"
 #include "x86_ops.h"
 
 namespace detmath::avx2 {
@@ -12,10 +13,29 @@ namespace {
 
 struct Tag;
 using Ops = x86::Lanes256<Tag>;
+using ScalarOps = trig::ScalarDoubles<Tag>;
 
-// The inverse with two result groups per register (inverse_x86.h).
+}  // namespace
+
+// The scalar trig functions of trig_scalar.h in the AVX encoding: the same
+// operations as the baseline ones, with fewer instructions (no register
+// copies before a destructive operation, constants as memory operands). The
+// AVX-512 table uses them too.
+float scalar_sin(float x) { return trig::sin_body<ScalarOps>(x); }
+float scalar_cos(float x) { return trig::cos_body<ScalarOps>(x); }
+void scalar_sincos(float x, float* s, float* c) { trig::sincos_body<ScalarOps>(x, s, c); }
+float scalar_tan(float x) { return trig::tan_body<ScalarOps>(x); }
+
+namespace {
+
+// The inverse with two result groups per register (inverse_x86.h), and the
+// scalar trig functions above.
 constexpr KernelTable with_wide_inverse(KernelTable table) {
     table.inverse = x86::inverse256<Tag>;
+    table.sin = scalar_sin;
+    table.cos = scalar_cos;
+    table.sincos = scalar_sincos;
+    table.tan = scalar_tan;
     return table;
 }
 

@@ -9,6 +9,14 @@
 
 #include <immintrin.h>
 
+// The scalar trig functions in the AVX encoding (avx2.cpp).
+namespace detmath::avx2 {
+float scalar_sin(float x);
+float scalar_cos(float x);
+void scalar_sincos(float x, float* s, float* c);
+float scalar_tan(float x);
+}  // namespace detmath::avx2
+
 namespace detmath::avx512 {
 namespace {
 
@@ -103,11 +111,16 @@ struct Ops {
 // broadcasts, ran at 0.47 G products/s against 0.78 G/s for the 256-bit form.
 using ProductOps = x86::Lanes256<Tag>;
 
-// The inverse too: its 256-bit form (inverse_x86.h), the one that AVX2 uses.
+// The inverse too: its 256-bit form (inverse_x86.h), the one that AVX2 uses;
+// and AVX2's scalar trig functions.
 constexpr KernelTable with_narrow_products(KernelTable table) {
     table.multiply = multiply<ProductOps>;
     table.multiply_by_n = multiply_by_n<ProductOps>;
     table.inverse = x86::inverse256<Tag>;
+    table.sin = avx2::scalar_sin;
+    table.cos = avx2::scalar_cos;
+    table.sincos = avx2::scalar_sincos;
+    table.tan = avx2::scalar_tan;
     return table;
 }
 

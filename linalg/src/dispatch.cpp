@@ -89,6 +89,10 @@ constexpr KernelTable first_call_table = {
     .sin_n = first_call<&KernelTable::sin_n>,
     .cos_n = first_call<&KernelTable::cos_n>,
     .sincos_n = first_call<&KernelTable::sincos_n>,
+    .sin = first_call<&KernelTable::sin>,
+    .cos = first_call<&KernelTable::cos>,
+    .sincos = first_call<&KernelTable::sincos>,
+    .tan = first_call<&KernelTable::tan>,
 };
 
 }  // namespace

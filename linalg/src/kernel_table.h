@@ -33,6 +33,10 @@ constexpr KernelTable table_for(const char* name, bool (*supported)()) {
         .sin_n = trig::sin_n<typename Ops::Doubles>,
         .cos_n = trig::cos_n<typename Ops::Doubles>,
         .sincos_n = trig::sincos_n<typename Ops::Doubles>,
+        .sin = trig::sin,
+        .cos = trig::cos,
+        .sincos = trig::sincos,
+        .tan = trig::tan,
     };
 }
 

@@ -51,6 +51,13 @@ struct KernelTable {
     void (*sin_n)(float* dst, const float* src, int count);
     void (*cos_n)(float* dst, const float* src, int count);
     void (*sincos_n)(float* s, float* c, const float* src, int count);
+    // The scalar trig functions in the default mode (trig_scalar.h): the
+    // same bits on every table, in the encoding the instruction set runs
+    // fastest.
+    float (*sin)(float x);
+    float (*cos)(float x);
+    void (*sincos)(float x, float* s, float* c);
+    float (*tan)(float x);
 };
 
 // Every table compiled into this build, narrowest first. The scalar table is

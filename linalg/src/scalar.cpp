@@ -271,6 +271,10 @@ extern constinit const KernelTable kernels = {
     .sin_n = sin_n,
     .cos_n = cos_n,
     .sincos_n = sincos_n,
+    .sin = trig::sin,
+    .cos = trig::cos,
+    .sincos = trig::sincos,
+    .tan = trig::tan,
 };
 
 }  // namespace detmath::scalar

@@ -98,6 +98,7 @@
 #include "kernels.h"
 #include "trig.h"
 #include "trig_fast.h"
+#include "trig_scalar.h"
 #include "trig_tables.h"
 
 #include <bit>
@@ -117,20 +118,10 @@ float canonical_nan() { return std::bit_cast<float>(detmath::canonical_nan); }
 
 std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
 
-// Plain double arithmetic as the operations type of the fast path.
-struct ScalarOps {
-    using Real = double;
-    using Index = std::uint32_t;
-    static double set(double value) { return value; }
-    static double add(double a, double b) { return a + b; }
-    static double sub(double a, double b) { return a - b; }
-    static double mul(double a, double b) { return a * b; }
-    static double abs(double a) { return std::fabs(a); }
-    static Index step_index(double shifted) {
-        return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted));
-    }
-    static double sine(Index k, unsigned offset) { return t::sine_hi[(k + offset) & 255U]; }
-};
+// Plain double arithmetic as the operations type of the fast path, with a
+// tag of this file (trig_scalar.h).
+struct Baseline;
+using ScalarOps = ScalarDoubles<Baseline>;
 
 // Whether every number within slack of y rounds to the same float; then
 // that float is the correctly rounded value of anything in the interval.
@@ -370,12 +361,6 @@ FastSinCos<ScalarOps> fast_sincos_large(std::uint32_t abs_bits) {
     return fast_at_step<ScalarOps>(r, t::sine_hi[reduced.k], t::sine_hi[(reduced.k + 64U) & 255U]);
 }
 
-bool medium(std::uint32_t abs_bits) { return abs_bits - tiny_bits < medium_end_bits - tiny_bits; }
-
-bool short_range(std::uint32_t abs_bits) {
-    return abs_bits - tiny_bits < short_end_bits - tiny_bits;
-}
-
 // -magnitude when negative, as a bit operation: random signs cost no branch.
 float with_sign(float magnitude, bool negative) {
     return std::bit_cast<float>(bits_of(magnitude) ^ (std::uint32_t{negative} << 31U));
@@ -452,9 +437,8 @@ float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 // ---- The functions, in the default floating-point mode. Each tries the
 // inlined fast path for tiny <= |x| < medium_end and leaves everything else
-// to a function of its own.
-
-namespace {
+// to a function of its own (the bodies of the sine, cosine, sincos and
+// tangent are in trig_scalar.h).
 
 // sin x for the inputs that sin() does not finish itself.
 DETMATH_TRIG_NOINLINE float sin_rest(float x) {
@@ -517,65 +501,13 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
     *c = round_to_float(accurate.cos);
 }
 
-}  // namespace
+DETMATH_FP_NOINLINE float sin(float x) { return sin_body<ScalarOps>(x); }
 
-DETMATH_TRIG_INLINE float sin_body(float x) {
-    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
-    if (short_range(abs_bits)) [[likely]] {
-        const double y = fast_sin_short<ScalarOps>(static_cast<double>(x));
-        if (decided_by_bits(y)) {
-            return static_cast<float>(y);
-        }
-    } else if (medium(abs_bits)) {
-        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).sin;
-        if (decided_by_bits(y)) {
-            return static_cast<float>(y);
-        }
-    }
-    return sin_rest(x);
-}
+DETMATH_FP_NOINLINE float cos(float x) { return cos_body<ScalarOps>(x); }
 
-DETMATH_FP_NOINLINE float sin(float x) { return sin_body(x); }
+DETMATH_FP_NOINLINE void sincos(float x, float* s, float* c) { sincos_body<ScalarOps>(x, s, c); }
 
-DETMATH_TRIG_INLINE float cos_body(float x) {
-    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
-    if (short_range(abs_bits)) [[likely]] {
-        const double y = fast_cos_short<ScalarOps>(static_cast<double>(x));
-        if (decided_by_bits(y)) {
-            return static_cast<float>(y);
-        }
-    } else if (medium(abs_bits)) {
-        const double y = fast_sincos_medium<ScalarOps>(static_cast<double>(x)).cos;
-        if (decided_by_bits(y)) {
-            return static_cast<float>(y);
-        }
-    }
-    return cos_rest(x);
-}
-
-DETMATH_FP_NOINLINE float cos(float x) { return cos_body(x); }
-
-DETMATH_TRIG_INLINE void sincos_body(float x, float* s, float* c) {
-    const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
-    if (short_range(abs_bits) || medium(abs_bits)) [[likely]] {
-        const FastSinCos<ScalarOps> fast =
-            short_range(abs_bits) ? fast_sincos_short<ScalarOps>(static_cast<double>(x))
-                                  : fast_sincos_medium<ScalarOps>(static_cast<double>(x));
-        if (decided_by_bits(fast.sin) && decided_by_bits(fast.cos)) {
-            *s = static_cast<float>(fast.sin);
-            *c = static_cast<float>(fast.cos);
-            return;
-        }
-    }
-    sincos_rest(x, s, c);
-}
-
-DETMATH_FP_NOINLINE void sincos(float x, float* s, float* c) { sincos_body(x, s, c); }
-
-namespace {
-
-// An absolute error d in r moves tan by d (1 + tan^2).
-double tan_slack(double y) { return std::fabs(y) * fast_error + reduction_error * (1.0 + y * y); }
+DETMATH_FP_NOINLINE float tan(float x) { return tan_body<ScalarOps>(x); }
 
 DETMATH_TRIG_NOINLINE float tan_rest(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
@@ -590,7 +522,7 @@ DETMATH_TRIG_NOINLINE float tan_rest(float x) {
     if (abs_bits >= medium_end_bits) {
         const FastSinCos<ScalarOps> fast = fast_sincos_large(abs_bits);
         const double y = fast.sin / fast.cos;
-        if (decided(y, tan_slack(y))) {
+        if (decided(y, tan_slack<ScalarOps>(y))) {
             return with_sign(static_cast<float>(y), negative);
         }
     }
@@ -598,18 +530,7 @@ DETMATH_TRIG_NOINLINE float tan_rest(float x) {
     return with_sign(round_to_float(div(accurate.sin, accurate.cos)), negative);
 }
 
-DETMATH_TRIG_INLINE float tan_body(float x) {
-    if (medium(bits_of(x) & 0x7FFFFFFFU)) [[likely]] {
-        const FastSinCos<ScalarOps> fast = fast_sincos_medium<ScalarOps>(static_cast<double>(x));
-        const double y = fast.sin / fast.cos;
-        if (decided(y, tan_slack(y))) {
-            return static_cast<float>(y);
-        }
-    }
-    return tan_rest(x);
-}
-
-DETMATH_FP_NOINLINE float tan(float x) { return tan_body(x); }
+namespace {
 
 // atan x for the inputs that atan() does not finish itself: below 2^-12,
 // the infinities and NaN.
@@ -842,7 +763,7 @@ extern "C" {
 
 float trig_sin(float x) {
     if (already_default_mode()) [[likely]] {
-        return detmath::trig::sin_body(x);
+        return installed_kernels().sin(x);
     }
     const DefaultFpMode mode;
     return fp_ordered(detmath::trig::sin(fp_ordered(x)));
@@ -850,7 +771,7 @@ float trig_sin(float x) {
 
 float trig_cos(float x) {
     if (already_default_mode()) [[likely]] {
-        return detmath::trig::cos_body(x);
+        return installed_kernels().cos(x);
     }
     const DefaultFpMode mode;
     return fp_ordered(detmath::trig::cos(fp_ordered(x)));
@@ -858,7 +779,7 @@ float trig_cos(float x) {
 
 void trig_sincos(float x, float* s, float* c) {
     if (already_default_mode()) [[likely]] {
-        detmath::trig::sincos_body(x, s, c);
+        installed_kernels().sincos(x, s, c);
         return;
     }
     const DefaultFpMode mode;
@@ -867,7 +788,7 @@ void trig_sincos(float x, float* s, float* c) {
 
 float trig_tan(float x) {
     if (already_default_mode()) [[likely]] {
-        return detmath::trig::tan_body(x);
+        return installed_kernels().tan(x);
     }
     const DefaultFpMode mode;
     return fp_ordered(detmath::trig::tan(fp_ordered(x)));

@@ -12,5 +12,6 @@ namespace detmath::trig {
 float sin(float x);
 float cos(float x);
 void sincos(float x, float* s, float* c);
+float tan(float x);
 
 }  // namespace detmath::trig

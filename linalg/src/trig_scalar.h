@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: MIT
+// The scalar sine, cosine, sincos and tangent in the default floating-point
+// mode, written once and compiled twice: in trig.cpp for the baseline
+// instruction set, and in avx2.cpp with the three-operand AVX encoding,
+// which needs fewer register copies and constant loads for the same
+// operations. Both run the same double-precision operations in the same
+// order (separate multiplies and adds: nothing here may fuse), so they give
+// the same bits; each kernel table (kernels.h) holds the forms its
+// instruction set runs.
+//
+// Every function here is a template on the operations type (ScalarDoubles
+// with a tag of the file that instantiates it), so that the two files'
+// copies are distinct functions and the linker never gives one file's
+// callers the other's code.
+#pragma once
+
+#include "trig_fast.h"
+#include "trig_tables.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace detmath::trig {
+
+// Plain double arithmetic as the operations type of the fast path.
+template <class Tag>
+struct ScalarDoubles {
+    using Real = double;
+    using Index = std::uint32_t;
+    static double set(double value) { return value; }
+    static double add(double a, double b) { return a + b; }
+    static double sub(double a, double b) { return a - b; }
+    static double mul(double a, double b) { return a * b; }
+    static double abs(double a) { return std::fabs(a); }
+    static Index step_index(double shifted) {
+        return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted));
+    }
+    static double sine(Index k, unsigned offset) { return trig_tables::sine_hi[(k + offset) & 255U]; }
+};
+
+// The inputs that the bodies below do not finish themselves, and those
+// whose fast result is too close to a rounding boundary (trig.cpp).
+float sin_rest(float x);
+float cos_rest(float x);
+void sincos_rest(float x, float* s, float* c);
+float tan_rest(float x);
+
+// Whether |x| (as the pattern abs_bits) is in [tiny, medium_end), or in
+// [tiny, short_end): one subtraction and one unsigned compare each.
+DETMATH_TRIG_INLINE bool in_medium_range(std::uint32_t abs_bits) {
+    return abs_bits - tiny_bits < medium_end_bits - tiny_bits;
+}
+
+DETMATH_TRIG_INLINE bool in_short_range(std::uint32_t abs_bits) {
+    return abs_bits - tiny_bits < short_end_bits - tiny_bits;
+}
+
+// The rounding test on y's bits (decided_by_bits in trig.cpp gives the reasons).
+template <class Ops>
+DETMATH_TRIG_INLINE bool scalar_decided_by_bits(double y) {
+    const auto pattern = std::bit_cast<std::uint64_t>(y);
+    return ((pattern - midpoint_window_low) & low_29_bits) > midpoint_window;
+}
+
+// Whether every number within slack of y rounds to the same float.
+template <class Ops>
+DETMATH_TRIG_INLINE bool scalar_decided(double y, double slack) {
+    return std::bit_cast<std::uint32_t>(static_cast<float>(y - slack)) ==
+           std::bit_cast<std::uint32_t>(static_cast<float>(y + slack));
+}
+
+// An absolute error d in r moves tan by d (1 + tan^2).
+template <class Ops>
+DETMATH_TRIG_INLINE double tan_slack(double y) {
+    return std::fabs(y) * fast_error + reduction_error * (1.0 + y * y);
+}
+
+template <class Ops>
+DETMATH_TRIG_INLINE float sin_body(float x) {
+    const std::uint32_t abs_bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFU;
+    if (in_short_range(abs_bits)) [[likely]] {
+        const double y = fast_sin_short<Ops>(static_cast<double>(x));
+        if (scalar_decided_by_bits<Ops>(y)) {
+            return static_cast<float>(y);
+        }
+    } else if (in_medium_range(abs_bits)) {
+        const double y = fast_sincos_medium<Ops>(static_cast<double>(x)).sin;
+        if (scalar_decided_by_bits<Ops>(y)) {
+            return static_cast<float>(y);
+        }
+    }
+    return sin_rest(x);
+}
+
+template <class Ops>
+DETMATH_TRIG_INLINE float cos_body(float x) {
+    const std::uint32_t abs_bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFU;
+    if (in_short_range(abs_bits)) [[likely]] {
+        const double y = fast_cos_short<Ops>(static_cast<double>(x));
+        if (scalar_decided_by_bits<Ops>(y)) {
+            return static_cast<float>(y);
+        }
+    } else if (in_medium_range(abs_bits)) {
+        const double y = fast_sincos_medium<Ops>(static_cast<double>(x)).cos;
+        if (scalar_decided_by_bits<Ops>(y)) {
+            return static_cast<float>(y);
+        }
+    }
+    return cos_rest(x);
+}
+
+template <class Ops>
+DETMATH_TRIG_INLINE void sincos_body(float x, float* s, float* c) {
+    const std::uint32_t abs_bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFU;
+    if (in_short_range(abs_bits) || in_medium_range(abs_bits)) [[likely]] {
+        const FastSinCos<Ops> fast = in_short_range(abs_bits)
+                                         ? fast_sincos_short<Ops>(static_cast<double>(x))
+                                         : fast_sincos_medium<Ops>(static_cast<double>(x));
+        if (scalar_decided_by_bits<Ops>(fast.sin) && scalar_decided_by_bits<Ops>(fast.cos)) {
+            *s = static_cast<float>(fast.sin);
+            *c = static_cast<float>(fast.cos);
+            return;
+        }
+    }
+    sincos_rest(x, s, c);
+}
+
+template <class Ops>
+DETMATH_TRIG_INLINE float tan_body(float x) {
+    if (in_medium_range(std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFU)) [[likely]] {
+        const FastSinCos<Ops> fast = fast_sincos_medium<Ops>(static_cast<double>(x));
+        const double y = fast.sin / fast.cos;
+        if (scalar_decided<Ops>(y, tan_slack<Ops>(y))) {
+            return static_cast<float>(y);
+        }
+    }
+    return tan_rest(x);
+}
+
+}  // namespace detmath::trig
