@@ -45,7 +45,7 @@ inline constexpr detmath::KernelTable public_api = {
     .tan = trig_tan,
 };
 
-// The trig arrays have no entries here: they are checked against the
+// The trig functions have no entries here: they are checked against the
 // correctly rounded scalar functions instead (trig_test.cpp, trig_check).
 inline constexpr detmath::KernelTable oracle = {
     .name = "oracle",
@@ -67,6 +67,10 @@ inline constexpr detmath::KernelTable oracle = {
     .sin_n = nullptr,
     .cos_n = nullptr,
     .sincos_n = nullptr,
+    .sin = nullptr,
+    .cos = nullptr,
+    .sincos = nullptr,
+    .tan = nullptr,
 };
 
 // Every compiled kernel table, narrowest first, and then the public

@@ -353,7 +353,8 @@ void check_atan2(const Options& options) {
 
 #endif  // DETMATH_TRIG_CHECK_MPFR
 
-// trig_sincos and every supported array kernel against the scalar functions.
+// trig_sincos, and every supported set's array kernels and own scalar
+// functions, against the public scalar functions.
 void check_kernels(const Options& options) {
     std::vector<const detmath::KernelTable*> sets;
     for (const detmath::KernelTable* table : detmath::kernel_tables()) {
@@ -362,7 +363,8 @@ void check_kernels(const Options& options) {
         }
     }
     const Inputs inputs{options.every, 0x100000000ULL};
-    std::vector<Tally> tallies(1 + 3 * sets.size());
+    constexpr std::size_t forms_per_set = 7;
+    std::vector<Tally> tallies(1 + forms_per_set * sets.size());
     Tally progress;
     parallel("kernels", inputs.count(), options.threads, progress,
              [&](std::uint64_t b, std::uint64_t e) {
@@ -370,12 +372,14 @@ void check_kernels(const Options& options) {
                  std::vector<float> src(n);
                  std::vector<float> sine(n);
                  std::vector<float> cosine(n);
+                 std::vector<float> tangent(n);
                  std::vector<float> out_s(n);
                  std::vector<float> out_c(n);
                  for (std::size_t i = 0; i < n; ++i) {
                      src[i] = from_bits(inputs.at(b + i));
                      sine[i] = trig_sin(src[i]);
                      cosine[i] = trig_cos(src[i]);
+                     tangent[i] = trig_tan(src[i]);
                      float s = 0.0F;
                      float c = 0.0F;
                      trig_sincos(src[i], &s, &c);
@@ -393,22 +397,43 @@ void check_kernels(const Options& options) {
                      }
                  };
                  for (std::size_t k = 0; k < sets.size(); ++k) {
-                     sets[k]->sin_n(out_s.data(), src.data(), count);
-                     compare(tallies[1 + 3 * k], out_s, sine);
-                     sets[k]->cos_n(out_c.data(), src.data(), count);
-                     compare(tallies[2 + 3 * k], out_c, cosine);
-                     sets[k]->sincos_n(out_s.data(), out_c.data(), src.data(), count);
-                     compare(tallies[3 + 3 * k], out_s, sine);
-                     compare(tallies[3 + 3 * k], out_c, cosine);
+                     const detmath::KernelTable& set = *sets[k];
+                     Tally* set_tallies = &tallies[1 + forms_per_set * k];
+                     set.sin_n(out_s.data(), src.data(), count);
+                     compare(set_tallies[0], out_s, sine);
+                     set.cos_n(out_c.data(), src.data(), count);
+                     compare(set_tallies[1], out_c, cosine);
+                     set.sincos_n(out_s.data(), out_c.data(), src.data(), count);
+                     compare(set_tallies[2], out_s, sine);
+                     compare(set_tallies[2], out_c, cosine);
+                     for (std::size_t i = 0; i < n; ++i) {
+                         out_s[i] = set.sin(src[i]);
+                     }
+                     compare(set_tallies[3], out_s, sine);
+                     for (std::size_t i = 0; i < n; ++i) {
+                         out_c[i] = set.cos(src[i]);
+                     }
+                     compare(set_tallies[4], out_c, cosine);
+                     for (std::size_t i = 0; i < n; ++i) {
+                         set.sincos(src[i], &out_s[i], &out_c[i]);
+                     }
+                     compare(set_tallies[5], out_s, sine);
+                     compare(set_tallies[5], out_c, cosine);
+                     for (std::size_t i = 0; i < n; ++i) {
+                         out_s[i] = set.tan(src[i]);
+                     }
+                     compare(set_tallies[6], out_s, tangent);
                  }
              });
     summary("trig_sincos vs trig_sin, trig_cos", inputs.count(), tallies[0], false);
     for (std::size_t k = 0; k < sets.size(); ++k) {
-        const char* forms[] = {"trig_sin_n", "trig_cos_n", "trig_sincos_n"};
-        for (std::size_t form = 0; form < 3; ++form) {
+        const char* forms[forms_per_set] = {"trig_sin_n", "trig_cos_n", "trig_sincos_n",
+                                            "sin",        "cos",        "sincos",
+                                            "tan"};
+        for (std::size_t form = 0; form < forms_per_set; ++form) {
             const std::string what =
                 std::string(forms[form]) + " " + sets[k]->name + " vs the scalar function";
-            summary(what.c_str(), inputs.count(), tallies[1 + 3 * k + form], false);
+            summary(what.c_str(), inputs.count(), tallies[1 + forms_per_set * k + form], false);
         }
     }
 }

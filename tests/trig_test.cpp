@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -231,8 +233,9 @@ TEST(Trig, DemonstrationSinesAndCosines) {
 // side of its edges, the special values, and a spread of patterns.
 std::vector<float> kernel_inputs() {
     std::vector<float> inputs;
-    const std::uint32_t edges[] = {0x39800000U, 0x47800000U, 0x00000000U, 0x00000001U,
-                                   0x7F7FFFFFU, 0x7F800000U, 0x7FC00000U, 0x7FA00001U};
+    const std::uint32_t edges[] = {0x39800000U, 0x44000000U, 0x47800000U, 0x00000000U,
+                                   0x00000001U, 0x7F7FFFFFU, 0x7F800000U, 0x7FC00000U,
+                                   0x7FA00001U};
     for (std::uint32_t edge : edges) {
         for (std::uint32_t delta = 0; delta < 3; ++delta) {
             inputs.push_back(from_bits(edge + delta));
@@ -297,6 +300,41 @@ TEST_P(TrigKernelSets, ArraysGiveTheScalarBitsAtEveryCountAndInPlace) {
         ASSERT_EQ(bits(cosines[i]), bits(trig_cos(inputs[i]))) << i;
         ASSERT_EQ(bits(sines2[i]), bits(trig_sin(inputs[i]))) << i;
         ASSERT_EQ(bits(cos_in_place[i]), bits(trig_cos(inputs[i]))) << i;
+    }
+}
+
+// Each set's own scalar sine, cosine, sincos and tangent (a set may run
+// them in another encoding): the hard cases and special values with their
+// MPFR bits, and every kernel input with the public functions' bits.
+TEST_P(TrigKernelSets, ScalarFormsGiveTheCorrectlyRoundedBits) {
+    const KernelTable& k = *GetParam();
+    // The set's results for x: sin, cos, tan, and sincos's sine and cosine.
+    const auto results = [&k](float x) {
+        float s = 0.0F;
+        float c = 0.0F;
+        k.sincos(x, &s, &c);
+        return std::array<std::uint32_t, 5>{bits(k.sin(x)), bits(k.cos(x)), bits(k.tan(x)),
+                                            bits(s), bits(c)};
+    };
+    std::vector<UnaryCase> cases(std::begin(hard_cases), std::end(hard_cases));
+    cases.insert(cases.end(), std::begin(special_cases), std::end(special_cases));
+    for (const UnaryCase& c : cases) {
+        const std::array<std::uint32_t, 5> got = results(from_bits(c.x));
+        if (c.function.f == trig_sin) {
+            EXPECT_EQ(got[0], c.expected) << "sin of 0x" << std::hex << c.x;
+            EXPECT_EQ(got[3], c.expected) << "sincos of 0x" << std::hex << c.x;
+        } else if (c.function.f == trig_cos) {
+            EXPECT_EQ(got[1], c.expected) << "cos of 0x" << std::hex << c.x;
+            EXPECT_EQ(got[4], c.expected) << "sincos of 0x" << std::hex << c.x;
+        } else if (c.function.f == trig_tan) {
+            EXPECT_EQ(got[2], c.expected) << "tan of 0x" << std::hex << c.x;
+        }
+    }
+    for (const float x : kernel_inputs()) {
+        const std::array<std::uint32_t, 5> want = {bits(trig_sin(x)), bits(trig_cos(x)),
+                                                   bits(trig_tan(x)), bits(trig_sin(x)),
+                                                   bits(trig_cos(x))};
+        ASSERT_EQ(results(x), want) << "0x" << std::hex << bits(x);
     }
 }
 
