@@ -46,21 +46,31 @@ float cos_rest(float x);
 void sincos_rest(float x, float* s, float* c);
 float tan_rest(float x);
 
-// Whether |x| (as the pattern abs_bits) is in [tiny, medium_end), or in
-// [tiny, short_end): one subtraction and one unsigned compare each.
-DETMATH_TRIG_INLINE bool in_medium_range(std::uint32_t abs_bits) {
-    return abs_bits - tiny_bits < medium_end_bits - tiny_bits;
+// Whether |x| is in [tiny, medium_end), or in [tiny, short_end), from x's
+// pattern: doubled, the pattern loses its sign bit, and twice |x|'s pattern
+// less twice tiny_bits is below twice the range's width (unsigned, so that
+// below tiny wraps round to a large number) just when |x| is in the range.
+// One address computation and one compare each.
+DETMATH_TRIG_INLINE bool in_medium_range(std::uint32_t x_bits) {
+    return (x_bits << 1U) - (tiny_bits << 1U) < ((medium_end_bits - tiny_bits) << 1U);
 }
 
-DETMATH_TRIG_INLINE bool in_short_range(std::uint32_t abs_bits) {
-    return abs_bits - tiny_bits < short_end_bits - tiny_bits;
+DETMATH_TRIG_INLINE bool in_short_range(std::uint32_t x_bits) {
+    return (x_bits << 1U) - (tiny_bits << 1U) < ((short_end_bits - tiny_bits) << 1U);
 }
 
-// The rounding test on y's bits (decided_by_bits in trig.cpp gives the reasons).
+// The rounding test on y's bits (decided_by_bits in trig.cpp gives the
+// reasons): the exact value is less than 2^9 units of y from y, so y is
+// decided when it is at least 2^9 units from every midpoint's pattern, that
+// is when its low 29 bits less midpoint_window_low, kept to 29 bits, are at
+// least midpoint_window (2^10): when any bit of them from 2^10 up is set.
+// One bit test instead of a mask and a compare.
+inline constexpr std::uint64_t decided_bits = low_29_bits & ~(midpoint_window - 1U);
+
 template <class Ops>
 DETMATH_TRIG_INLINE bool scalar_decided_by_bits(double y) {
     const auto pattern = std::bit_cast<std::uint64_t>(y);
-    return ((pattern - midpoint_window_low) & low_29_bits) > midpoint_window;
+    return ((pattern - midpoint_window_low) & decided_bits) != 0;
 }
 
 // Whether every number within slack of y rounds to the same float.
@@ -78,13 +88,13 @@ DETMATH_TRIG_INLINE double tan_slack(double y) {
 
 template <class Ops>
 DETMATH_TRIG_INLINE float sin_body(float x) {
-    const std::uint32_t abs_bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFU;
-    if (in_short_range(abs_bits)) [[likely]] {
+    const auto x_bits = std::bit_cast<std::uint32_t>(x);
+    if (in_short_range(x_bits)) [[likely]] {
         const double y = fast_sin_short<Ops>(static_cast<double>(x));
         if (scalar_decided_by_bits<Ops>(y)) {
             return static_cast<float>(y);
         }
-    } else if (in_medium_range(abs_bits)) {
+    } else if (in_medium_range(x_bits)) {
         const double y = fast_sincos_medium<Ops>(static_cast<double>(x)).sin;
         if (scalar_decided_by_bits<Ops>(y)) {
             return static_cast<float>(y);
@@ -95,13 +105,13 @@ DETMATH_TRIG_INLINE float sin_body(float x) {
 
 template <class Ops>
 DETMATH_TRIG_INLINE float cos_body(float x) {
-    const std::uint32_t abs_bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFU;
-    if (in_short_range(abs_bits)) [[likely]] {
+    const auto x_bits = std::bit_cast<std::uint32_t>(x);
+    if (in_short_range(x_bits)) [[likely]] {
         const double y = fast_cos_short<Ops>(static_cast<double>(x));
         if (scalar_decided_by_bits<Ops>(y)) {
             return static_cast<float>(y);
         }
-    } else if (in_medium_range(abs_bits)) {
+    } else if (in_medium_range(x_bits)) {
         const double y = fast_sincos_medium<Ops>(static_cast<double>(x)).cos;
         if (scalar_decided_by_bits<Ops>(y)) {
             return static_cast<float>(y);
@@ -112,9 +122,9 @@ DETMATH_TRIG_INLINE float cos_body(float x) {
 
 template <class Ops>
 DETMATH_TRIG_INLINE void sincos_body(float x, float* s, float* c) {
-    const std::uint32_t abs_bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFU;
-    if (in_short_range(abs_bits) || in_medium_range(abs_bits)) [[likely]] {
-        const FastSinCos<Ops> fast = in_short_range(abs_bits)
+    const auto x_bits = std::bit_cast<std::uint32_t>(x);
+    if (in_short_range(x_bits) || in_medium_range(x_bits)) [[likely]] {
+        const FastSinCos<Ops> fast = in_short_range(x_bits)
                                          ? fast_sincos_short<Ops>(static_cast<double>(x))
                                          : fast_sincos_medium<Ops>(static_cast<double>(x));
         if (scalar_decided_by_bits<Ops>(fast.sin) && scalar_decided_by_bits<Ops>(fast.cos)) {
@@ -128,7 +138,7 @@ DETMATH_TRIG_INLINE void sincos_body(float x, float* s, float* c) {
 
 template <class Ops>
 DETMATH_TRIG_INLINE float tan_body(float x) {
-    if (in_medium_range(std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFU)) [[likely]] {
+    if (in_medium_range(std::bit_cast<std::uint32_t>(x))) [[likely]] {
         const FastSinCos<Ops> fast = fast_sincos_medium<Ops>(static_cast<double>(x));
         const double y = fast.sin / fast.cos;
         if (scalar_decided<Ops>(y, tan_slack<Ops>(y))) {
