@@ -98,8 +98,7 @@ DETMATH_TRIG_INLINE typename Ops::Real fast_sin_at_step(typename Ops::Real r, ty
     const Real cr = Ops::mul(c, r);
     const Real sin_tail = sin_tail_of<Ops>(z);
     const Real cos_tail = cos_tail_of<Ops>(z);
-    const Real small =
-        Ops::add(Ops::mul(Ops::mul(cr, z), sin_tail), Ops::mul(Ops::mul(s, z), cos_tail));
+    const Real small = Ops::mul(z, Ops::add(Ops::mul(cr, sin_tail), Ops::mul(s, cos_tail)));
     return Ops::add(Ops::add(s, cr), small);
 }
 
@@ -111,8 +110,7 @@ DETMATH_TRIG_INLINE typename Ops::Real fast_cos_at_step(typename Ops::Real r, ty
     const Real sr = Ops::mul(s, r);
     const Real sin_tail = sin_tail_of<Ops>(z);
     const Real cos_tail = cos_tail_of<Ops>(z);
-    const Real small =
-        Ops::sub(Ops::mul(Ops::mul(c, z), cos_tail), Ops::mul(Ops::mul(sr, z), sin_tail));
+    const Real small = Ops::mul(z, Ops::sub(Ops::mul(c, cos_tail), Ops::mul(sr, sin_tail)));
     return Ops::add(Ops::sub(c, sr), small);
 }
 
