@@ -21,10 +21,10 @@ using ScalarOps = trig::ScalarDoubles<Tag>;
 // operations as the baseline ones, with fewer instructions (no register
 // copies before a destructive operation, constants as memory operands). The
 // AVX-512 table uses them too.
-float scalar_sin(float x) { return trig::sin_body<ScalarOps>(x); }
-float scalar_cos(float x) { return trig::cos_body<ScalarOps>(x); }
-void scalar_sincos(float x, float* s, float* c) { trig::sincos_body<ScalarOps>(x, s, c); }
-float scalar_tan(float x) { return trig::tan_body<ScalarOps>(x); }
+DETMATH_TRIG_ALIGNED float scalar_sin(float x) { return trig::sin_body<ScalarOps>(x); }
+DETMATH_TRIG_ALIGNED float scalar_cos(float x) { return trig::cos_body<ScalarOps>(x); }
+DETMATH_TRIG_ALIGNED void scalar_sincos(float x, float* s, float* c) { trig::sincos_body<ScalarOps>(x, s, c); }
+DETMATH_TRIG_ALIGNED float scalar_tan(float x) { return trig::tan_body<ScalarOps>(x); }
 
 namespace {
 

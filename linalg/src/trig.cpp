@@ -501,13 +501,13 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
     *c = round_to_float(accurate.cos);
 }
 
-DETMATH_FP_NOINLINE float sin(float x) { return sin_body<ScalarOps>(x); }
+DETMATH_TRIG_ALIGNED DETMATH_FP_NOINLINE float sin(float x) { return sin_body<ScalarOps>(x); }
 
-DETMATH_FP_NOINLINE float cos(float x) { return cos_body<ScalarOps>(x); }
+DETMATH_TRIG_ALIGNED DETMATH_FP_NOINLINE float cos(float x) { return cos_body<ScalarOps>(x); }
 
-DETMATH_FP_NOINLINE void sincos(float x, float* s, float* c) { sincos_body<ScalarOps>(x, s, c); }
+DETMATH_TRIG_ALIGNED DETMATH_FP_NOINLINE void sincos(float x, float* s, float* c) { sincos_body<ScalarOps>(x, s, c); }
 
-DETMATH_FP_NOINLINE float tan(float x) { return tan_body<ScalarOps>(x); }
+DETMATH_TRIG_ALIGNED DETMATH_FP_NOINLINE float tan(float x) { return tan_body<ScalarOps>(x); }
 
 DETMATH_TRIG_NOINLINE float tan_rest(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
@@ -761,7 +761,7 @@ inline bool already_default_mode() {
 
 extern "C" {
 
-float trig_sin(float x) {
+DETMATH_TRIG_ALIGNED float trig_sin(float x) {
     if (already_default_mode()) [[likely]] {
         return installed_kernels().sin(x);
     }
@@ -769,7 +769,7 @@ float trig_sin(float x) {
     return fp_ordered(detmath::trig::sin(fp_ordered(x)));
 }
 
-float trig_cos(float x) {
+DETMATH_TRIG_ALIGNED float trig_cos(float x) {
     if (already_default_mode()) [[likely]] {
         return installed_kernels().cos(x);
     }
@@ -777,7 +777,7 @@ float trig_cos(float x) {
     return fp_ordered(detmath::trig::cos(fp_ordered(x)));
 }
 
-void trig_sincos(float x, float* s, float* c) {
+DETMATH_TRIG_ALIGNED void trig_sincos(float x, float* s, float* c) {
     if (already_default_mode()) [[likely]] {
         installed_kernels().sincos(x, s, c);
         return;
@@ -786,7 +786,7 @@ void trig_sincos(float x, float* s, float* c) {
     detmath::trig::sincos(x, s, c);
 }
 
-float trig_tan(float x) {
+DETMATH_TRIG_ALIGNED float trig_tan(float x) {
     if (already_default_mode()) [[likely]] {
         return installed_kernels().tan(x);
     }

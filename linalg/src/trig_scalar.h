@@ -21,6 +21,16 @@
 #include <cmath>
 #include <cstdint>
 
+// The entry points of these functions start on a 64-byte boundary, so that
+// each hot path takes the fewest fetch blocks and its place does not move
+// with unrelated code: measured, sin and cos alone moved between 0.90 and
+// 1.0 of the C library's speed with their placement (no result changes).
+#if defined(__GNUC__)
+#define DETMATH_TRIG_ALIGNED __attribute__((aligned(64)))
+#else
+#define DETMATH_TRIG_ALIGNED
+#endif
+
 namespace detmath::trig {
 
 // Plain double arithmetic as the operations type of the fast path.
