@@ -427,9 +427,8 @@ void check_kernels(const Options& options) {
              });
     summary("trig_sincos vs trig_sin, trig_cos", inputs.count(), tallies[0], false);
     for (std::size_t k = 0; k < sets.size(); ++k) {
-        const char* forms[forms_per_set] = {"trig_sin_n", "trig_cos_n", "trig_sincos_n",
-                                            "sin",        "cos",        "sincos",
-                                            "tan"};
+        const char* forms[forms_per_set] = {
+            "trig_sin_n", "trig_cos_n", "trig_sincos_n", "sin", "cos", "sincos", "tan"};
         for (std::size_t form = 0; form < forms_per_set; ++form) {
             const std::string what =
                 std::string(forms[form]) + " " + sets[k]->name + " vs the scalar function";

@@ -233,9 +233,8 @@ TEST(Trig, DemonstrationSinesAndCosines) {
 // side of its edges, the special values, and a spread of patterns.
 std::vector<float> kernel_inputs() {
     std::vector<float> inputs;
-    const std::uint32_t edges[] = {0x39800000U, 0x44000000U, 0x47800000U, 0x00000000U,
-                                   0x00000001U, 0x7F7FFFFFU, 0x7F800000U, 0x7FC00000U,
-                                   0x7FA00001U};
+    const std::uint32_t edges[] = {0x39800000U, 0x44000000U, 0x47800000U, 0x00000000U, 0x00000001U,
+                                   0x7F7FFFFFU, 0x7F800000U, 0x7FC00000U, 0x7FA00001U};
     for (std::uint32_t edge : edges) {
         for (std::uint32_t delta = 0; delta < 3; ++delta) {
             inputs.push_back(from_bits(edge + delta));
@@ -313,8 +312,8 @@ TEST_P(TrigKernelSets, ScalarFormsGiveTheCorrectlyRoundedBits) {
         float s = 0.0F;
         float c = 0.0F;
         k.sincos(x, &s, &c);
-        return std::array<std::uint32_t, 5>{bits(k.sin(x)), bits(k.cos(x)), bits(k.tan(x)),
-                                            bits(s), bits(c)};
+        return std::array<std::uint32_t, 5>{bits(k.sin(x)), bits(k.cos(x)), bits(k.tan(x)), bits(s),
+                                            bits(c)};
     };
     std::vector<UnaryCase> cases(std::begin(hard_cases), std::end(hard_cases));
     cases.insert(cases.end(), std::begin(special_cases), std::end(special_cases));

@@ -23,7 +23,9 @@ using ScalarOps = trig::ScalarDoubles<Tag>;
 // AVX-512 table uses them too.
 DETMATH_TRIG_ALIGNED float scalar_sin(float x) { return trig::sin_body<ScalarOps>(x); }
 DETMATH_TRIG_ALIGNED float scalar_cos(float x) { return trig::cos_body<ScalarOps>(x); }
-DETMATH_TRIG_ALIGNED void scalar_sincos(float x, float* s, float* c) { trig::sincos_body<ScalarOps>(x, s, c); }
+DETMATH_TRIG_ALIGNED void scalar_sincos(float x, float* s, float* c) {
+    trig::sincos_body<ScalarOps>(x, s, c);
+}
 DETMATH_TRIG_ALIGNED float scalar_tan(float x) { return trig::tan_body<ScalarOps>(x); }
 
 namespace {

@@ -39,8 +39,8 @@
 //
 // The scalar sine alone and cosine alone (fast_sin_at_step and
 // fast_cos_at_step in trig_fast.h) group the same terms differently: sin =
-// (s + c r) + ((c r z) S + (s z) C), with z = r^2 and the polynomials'
-// tails S and C. With M the larger of |s| and |c r| (at most 2|y|, as
+// (s + c r) + z ((c r) S + s C), with z = r^2 and the polynomials' tails S
+// and C. With M the larger of |s| and |c r| (at most 2|y|, as
 // above): the table's values 2^-53 M each, the product c r and the sum s +
 // c r one rounding each (2^-53 M, and 2^-53 |s + c r| <= 2^-53 (|y| + 2^-12
 // M)), the last add 2^-53 |y|, r's error 2^-52 |c r|, the polynomials
@@ -505,7 +505,9 @@ DETMATH_TRIG_ALIGNED DETMATH_FP_NOINLINE float sin(float x) { return sin_body<Sc
 
 DETMATH_TRIG_ALIGNED DETMATH_FP_NOINLINE float cos(float x) { return cos_body<ScalarOps>(x); }
 
-DETMATH_TRIG_ALIGNED DETMATH_FP_NOINLINE void sincos(float x, float* s, float* c) { sincos_body<ScalarOps>(x, s, c); }
+DETMATH_TRIG_ALIGNED DETMATH_FP_NOINLINE void sincos(float x, float* s, float* c) {
+    sincos_body<ScalarOps>(x, s, c);
+}
 
 DETMATH_TRIG_ALIGNED DETMATH_FP_NOINLINE float tan(float x) { return tan_body<ScalarOps>(x); }
 

@@ -87,7 +87,7 @@ DETMATH_TRIG_INLINE FastSinCos<Ops> fast_at_step(typename Ops::Real r, typename 
 // sin(a + r) alone, and cos(a + r) alone, from the same terms as
 // fast_at_step, grouped so that the chain of dependent operations is short:
 // the large part s + c r (or c - s r) is formed while the polynomials run,
-// and the small part (c r z) S + (s z) C adds to it last, where S and C are
+// and the small part z ((c r) S + s C) adds to it last, where S and C are
 // the polynomials' tails and z = r^2. (The sine with the cosine keeps
 // fast_at_step, which needs fewer operations for both.)
 template <class Ops>

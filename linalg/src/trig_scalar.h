@@ -46,7 +46,9 @@ struct ScalarDoubles {
     static Index step_index(double shifted) {
         return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted));
     }
-    static double sine(Index k, unsigned offset) { return trig_tables::sine_hi[(k + offset) & 255U]; }
+    static double sine(Index k, unsigned offset) {
+        return trig_tables::sine_hi[(k + offset) & 255U];
+    }
 };
 
 // The inputs that the bodies below do not finish themselves, and those
