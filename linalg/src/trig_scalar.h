@@ -26,7 +26,7 @@
 // with unrelated code: measured, sin and cos alone moved between 0.90 and
 // 1.0 of the C library's speed with their placement (no result changes).
 #if defined(__GNUC__)
-#define DETMATH_TRIG_ALIGNED __attribute__((aligned(64)))
+#define DETMATH_TRIG_ALIGNED [[gnu::aligned(64)]]
 #else
 #define DETMATH_TRIG_ALIGNED
 #endif
