@@ -151,11 +151,11 @@ struct [[maybe_unused]] DefaultFpMode {};
 // The same test as the public header's inline forms make. Aligned, so
 // that the instructions can read the constants straight from memory.
 alignas(16) inline constexpr std::uint32_t mode_test_first[4] = {0x00000003U, 0x3F800000U,
-                                                                0xBF800000U, 0x3F800000U};
+                                                                 0xBF800000U, 0x3F800000U};
 alignas(16) inline constexpr std::uint32_t mode_test_second[4] = {0x00000001U, 0x33800000U,
-                                                                 0xB3800000U, 0x33C00000U};
+                                                                  0xB3800000U, 0x33C00000U};
 alignas(16) inline constexpr std::uint32_t mode_test_expected[4] = {0x00000004U, 0x3F800000U,
-                                                                   0xBF800000U, 0x3F800001U};
+                                                                    0xBF800000U, 0x3F800001U};
 
 // True when the calling thread rounds to nearest and keeps subnormal
 // operands and results: one vector addition, a compare and a branch that
@@ -248,6 +248,24 @@ class DefaultFpMode {
     decltype(read_fp_control()) saved_{};
     bool switched_ = false;
 };
+
+// Runs call() in the default mode and returns what it returns. When the
+// cheap test shows the thread in the default mode already, call() is all
+// there is: a kernel called through the table as an entry point's last act
+// becomes a jump, with no frame and no guard object kept across the call
+// (on a transform those cost as much as the kernel). Otherwise call() runs
+// while a DefaultFpMode holds; what it computes must then be out of the
+// compiler's sight (a table's function pointer), as for any guarded call.
+template <typename Call>
+inline auto in_default_fp_mode(Call call) {
+#if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
+    if (in_default_rounding_and_flush()) [[likely]] {
+        return call();
+    }
+#endif
+    const DefaultFpMode mode;
+    return call();
+}
 
 #endif
 
