@@ -249,6 +249,8 @@ class DefaultFpMode {
     bool switched_ = false;
 };
 
+#endif
+
 // Runs call() in the default mode and returns what it returns. When the
 // cheap test shows the thread in the default mode already, call() is all
 // there is: a kernel called through the table as an entry point's last act
@@ -267,12 +269,11 @@ inline auto in_default_fp_mode(Call call) {
     return call();
 }
 
-#endif
-
-// value, as the compiler must assume it changed here: a computation that
-// uses it cannot begin before this point, nor one that produces it end
-// after. Each is an empty volatile asm, and the compiler keeps volatile asm
-// statements, the mode switches among them, in their order.
+// Returns its argument unchanged, but as the compiler must assume it
+// changed here: a computation that uses it cannot begin before this point,
+// nor one that produces it end after. Each is an empty volatile asm, and
+// the compiler keeps volatile asm statements, the mode switches among
+// them, in their order.
 template <typename T>
 inline T fp_ordered(T value) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__SSE2__))
