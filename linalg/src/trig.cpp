@@ -651,8 +651,8 @@ DETMATH_TRIG_INLINE float atan_body(float x) {
 
 DETMATH_FP_NOINLINE float atan(float x) { return atan_body(x); }
 
-// The pattern of 3/4, where the arcsine's two ranges meet.
-constexpr std::uint32_t three_quarters_bits = 0x3F400000U;
+// The pattern of 1/2, where the arcsine's two forms meet.
+constexpr std::uint32_t one_half_bits = 0x3F000000U;
 
 // sqrt(1 - x^2) as a double-double for |x| < 1: x^2 is exact in double,
 // 1 - x^2 exact as a double-double.
@@ -661,44 +661,77 @@ DD cofactor(double ax) {
     return sqrt(two_sum(1.0, -square));
 }
 
-// asin y for 0 <= y <= 3/4: the Taylor polynomial about the table point
-// j/256 nearest y, in H = 256 y - j (|H| <= 1/2; 256 y, j and H are exact),
-// in Estrin's scheme, whose chain of dependent operations is short.
-DETMATH_TRIG_INLINE double asin_fast_table(double y) {
-    const double scaled = y * 256.0;
-    const double shifted = scaled + round_shift;
-    const double h = scaled - (shifted - round_shift);
+// The square root, rounded once. (On x86 by the instruction itself:
+// std::sqrt also tests for a negative argument, for errno, which this one
+// never is.)
+double square_root(double value) {
+#if defined(__SSE2__) || defined(_M_X64)
+    return _mm_cvtsd_f64(_mm_sqrt_pd(_mm_set_sd(value)));
+#else
+    return std::sqrt(value);
+#endif
+}
+
+// How the arcsine's fast path treats one kind of input. Up to 1/2 in
+// magnitude, a = asin |x| is the table's polynomial about j/256 in H = 256
+// |x| - j; above, u = 1 - |x| is exact and acos |x| = sqrt(u) R(u), with R
+// the polynomial of the table's half-angle rows about k/64 in H = 64 u - k.
+// The polynomial's variable is origin + slope |x| (0 + 256 |x|, or 64 - 64
+// |x|, exact since 1/2 < |x| < 1), and shift is round_shift plus the first
+// row of its part of the table. The root is sqrt(1 - keep |x|): sqrt(u)
+// above, sqrt(1) = 1 below, so the result is base + (sign root) P for
+// every input. Each function has a table of four, by magnitude and sign,
+// so that no branch depends on the input: on inputs of random magnitude
+// the processor cannot predict one, and the square root, computed for
+// every input, runs beside the polynomial rather than before it.
+struct InverseSineForm {
+    double origin;
+    double slope;
+    double shift;
+    double keep;
+    double sign;
+    double base;
+};
+
+constexpr double root_shift = round_shift + static_cast<double>(t::asin_root_row);
+
+// asin x = a and -a up to 1/2 (x positive, negative); pi/2 - sqrt(u) R and
+// its negation above.
+constexpr InverseSineForm asin_forms[4] = {
+    {0.0, 256.0, round_shift, 0.0, 1.0, 0.0},
+    {0.0, 256.0, round_shift, 0.0, -1.0, 0.0},
+    {64.0, -64.0, root_shift, 1.0, -1.0, t::half_pi_hi},
+    {64.0, -64.0, root_shift, 1.0, 1.0, -t::half_pi_hi},
+};
+
+// acos x = pi/2 - a and pi/2 + a up to 1/2; sqrt(u) R and pi - sqrt(u) R above.
+constexpr InverseSineForm acos_forms[4] = {
+    {0.0, 256.0, round_shift, 0.0, -1.0, t::half_pi_hi},
+    {0.0, 256.0, round_shift, 0.0, 1.0, t::half_pi_hi},
+    {64.0, -64.0, root_shift, 1.0, 1.0, 0.0},
+    {64.0, -64.0, root_shift, 1.0, -1.0, t::pi_hi},
+};
+
+// The form of x for the tables above: 1 for negative, 2 above 1/2.
+unsigned inverse_sine_form(std::uint32_t abs_bits, float x) {
+    return (unsigned{abs_bits > one_half_bits} << 1U) | unsigned{x < 0.0F};
+}
+
+// The fast arcsine or arccosine of x with |x| = ax < 1, in the given form:
+// the polynomial in Estrin's scheme, whose chain of dependent operations is
+// short (256 |x|, 64 - 64 |x|, the row, H and the root's argument are exact).
+DETMATH_TRIG_INLINE double inverse_sine_fast(double ax, const InverseSineForm& form) {
+    const double scaled = form.origin + form.slope * ax;
+    const double shifted = scaled + form.shift;
+    const double h = scaled - (shifted - form.shift);
     const double(&c)[8] = t::asin_taylor[ScalarOps::step_index(shifted)];
+    const double root = square_root(1.0 - form.keep * ax);
     const double h2 = h * h;
     const double low = c[0] + h * c[1];
     const double middle = c[2] + h * c[3];
     const double high = c[4] + h * c[5];
-    return low + h2 * (middle + h2 * high);
-}
-
-// sqrt((1 - |x|) / 2) for 3/4 < |x| < 1, the y with asin |x| = pi/2 - 2 asin y:
-// 1 - |x| is exact, the halving too, the square root rounded once. (On x86
-// by the instruction itself: std::sqrt also tests for a negative argument,
-// for errno, which this one never is.)
-double half_angle_sine(double ax) {
-    const double half = (1.0 - ax) * 0.5;
-#if defined(__SSE2__) || defined(_M_X64)
-    return _mm_cvtsd_f64(_mm_sqrt_pd(_mm_set_sd(half)));
-#else
-    return std::sqrt(half);
-#endif
-}
-
-// The arcsine a of y for 2^-12 <= |x| < 1 (up to 3/4, y = |x|; above, the
-// half-angle sine). The caller combines it as base + scale * a from a table
-// of its own. The table reaches 3/4 rather than 1/2 so that the branch,
-// which the processor cannot predict on inputs of random magnitude, goes to
-// the square root for a quarter of them rather than half: about 15% faster
-// on random inputs in [-1, 1]. (Computing the square root for every input
-// to avoid the branch was measured slower, about 9.1 against 7.9 ns a call:
-// the square root's latency then lengthens every call.)
-DETMATH_TRIG_INLINE double asin_reduced(double ax, bool above) {
-    return asin_fast_table(above ? half_angle_sine(ax) : ax);
+    const double polynomial = low + h2 * (middle + h2 * high);
+    return form.base + (form.sign * root) * polynomial;
 }
 
 // The accurate paths, which take x itself as atan_accurate does.
@@ -730,15 +763,10 @@ DETMATH_TRIG_INLINE float asin_body(float x) {
     if (abs_bits - tiny_bits >= 0x3F800000U - tiny_bits) [[unlikely]] {
         return asin_rest(x);
     }
-    const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
-    // asin |x| = a up to 3/4, pi/2 - 2a above.
-    static constexpr double base[2] = {0.0, t::half_pi_hi};
-    static constexpr double scale[2] = {1.0, -2.0};
-    const bool above = abs_bits > three_quarters_bits;
-    const double y = base[above] + scale[above] * asin_reduced(ax, above);
+    const double y = inverse_sine_fast(ax, asin_forms[inverse_sine_form(abs_bits, x)]);
     if (decided_by_bits(y)) {
-        return with_sign(static_cast<float>(y), negative);
+        return static_cast<float>(y);
     }
     return asin_accurate(x);
 }
@@ -758,15 +786,9 @@ DETMATH_TRIG_INLINE float acos_body(float x) {
     if (abs_bits >= 0x3F800000U) [[unlikely]] {
         return acos_rest(x);
     }
-    const bool negative = x < 0.0F;
+    // Below 2^-12 too: a is then |x| itself, as the polynomial gives it.
     const double ax = std::fabs(static_cast<double>(x));
-    // acos x = pi/2 - a and pi/2 + a up to 3/4 (x positive, negative), 2a and
-    // pi - 2a above. Below 2^-12, a is |x| itself, as the polynomial gives it.
-    static constexpr double base[4] = {t::half_pi_hi, t::half_pi_hi, 0.0, t::pi_hi};
-    static constexpr double scale[4] = {-1.0, 1.0, 2.0, -2.0};
-    const bool above = abs_bits > three_quarters_bits;
-    const unsigned form = (unsigned{above} << 1U) | unsigned{negative};
-    const double y = base[form] + scale[form] * asin_reduced(ax, above);
+    const double y = inverse_sine_fast(ax, acos_forms[inverse_sine_form(abs_bits, x)]);
     if (decided_by_bits(y)) {
         return static_cast<float>(y);
     }
