@@ -31,18 +31,18 @@ R_MAX = mp.pi / TURN_STEPS * (1 + mpf(2) ** -20)
 ATAN_STEPS = 64
 U_MAX = mpf(1) / (2 * ATAN_STEPS) * (1 + mpf(2) ** -20)
 # The arcsine's fast path: Taylor polynomials of this degree about the points
-# j/256 of [0, 1/2], for |h| <= 1/512; then, in the same table, those of
-# acos(1 - u) / sqrt(u) about the points k/64 of [0, 1/2], for |u - k/64| <=
-# 1/128 (u = 1 - |x| for 1/2 < |x| < 1).
+# j/256 of [0, 3/4], for |h| <= 1/512; then, in the same table, those of
+# acos(1 - u) / sqrt(u) about the points k/64 of [0, 1/4], for |u - k/64| <=
+# 1/128 (u = 1 - |x| for 3/4 < |x| < 1).
 ASIN_STEPS = 256
-ASIN_POINTS = ASIN_STEPS // 2 + 1
+ASIN_POINTS = ASIN_STEPS * 3 // 4 + 1
 ASIN_DEGREE = 5
 H_MAX = mpf(1) / (2 * ASIN_STEPS) * (1 + mpf(2) ** -20)
 ROOT_STEPS = 64
-ROOT_POINTS = ROOT_STEPS // 2 + 1
+ROOT_POINTS = ROOT_STEPS // 4 + 1
 ROOT_H_MAX = mpf(1) / (2 * ROOT_STEPS) * (1 + mpf(2) ** -20)
 # Terms of the power series of acos(1 - u) / sqrt(u) kept: each is below a
-# quarter of the one before for |u| <= 1/2, so 320 reach far below 2^-600.
+# quarter of the one before for |u| <= 1/2 (an eighth for |u| <= 1/4), so 320 reach far below 2^-600.
 ROOT_SERIES_TERMS = 320
 # The arctangent's fast path: the same about the points j/128 of [0, 1].
 ATAN_TAYLOR_STEPS = 128

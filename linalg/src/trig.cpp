@@ -651,8 +651,8 @@ DETMATH_TRIG_INLINE float atan_body(float x) {
 
 DETMATH_FP_NOINLINE float atan(float x) { return atan_body(x); }
 
-// The pattern of 1/2, where the arcsine's two forms meet.
-constexpr std::uint32_t one_half_bits = 0x3F000000U;
+// The pattern of 3/4, where the arcsine's two ranges meet.
+constexpr std::uint32_t three_quarters_bits = 0x3F400000U;
 
 // sqrt(1 - x^2) as a double-double for |x| < 1: x^2 is exact in double,
 // 1 - x^2 exact as a double-double.
@@ -672,66 +672,35 @@ double square_root(double value) {
 #endif
 }
 
-// How the arcsine's fast path treats one kind of input. Up to 1/2 in
-// magnitude, a = asin |x| is the table's polynomial about j/256 in H = 256
-// |x| - j; above, u = 1 - |x| is exact and acos |x| = sqrt(u) R(u), with R
-// the polynomial of the table's half-angle rows about k/64 in H = 64 u - k.
-// The polynomial's variable is origin + slope |x| (0 + 256 |x|, or 64 - 64
-// |x|, exact since 1/2 < |x| < 1), and shift is round_shift plus the first
-// row of its part of the table. The root is sqrt(1 - keep |x|): sqrt(u)
-// above, sqrt(1) = 1 below, so the result is base + (sign root) P for
-// every input. Each function has a table of four, by magnitude and sign,
-// so that no branch depends on the input: on inputs of random magnitude
-// the processor cannot predict one, and the square root, computed for
-// every input, runs beside the polynomial rather than before it.
-struct InverseSineForm {
-    double origin;
-    double slope;
-    double shift;
-    double keep;
-    double sign;
-    double base;
-};
-
-constexpr double root_shift = round_shift + static_cast<double>(t::asin_root_row);
-
-// asin x = a and -a up to 1/2 (x positive, negative); pi/2 - sqrt(u) R and
-// its negation above.
-constexpr InverseSineForm asin_forms[4] = {
-    {0.0, 256.0, round_shift, 0.0, 1.0, 0.0},
-    {0.0, 256.0, round_shift, 0.0, -1.0, 0.0},
-    {64.0, -64.0, root_shift, 1.0, -1.0, t::half_pi_hi},
-    {64.0, -64.0, root_shift, 1.0, 1.0, -t::half_pi_hi},
-};
-
-// acos x = pi/2 - a and pi/2 + a up to 1/2; sqrt(u) R and pi - sqrt(u) R above.
-constexpr InverseSineForm acos_forms[4] = {
-    {0.0, 256.0, round_shift, 0.0, -1.0, t::half_pi_hi},
-    {0.0, 256.0, round_shift, 0.0, 1.0, t::half_pi_hi},
-    {64.0, -64.0, root_shift, 1.0, 1.0, 0.0},
-    {64.0, -64.0, root_shift, 1.0, -1.0, t::pi_hi},
-};
-
-// The form of x for the tables above: 1 for negative, 2 above 1/2.
-unsigned inverse_sine_form(std::uint32_t abs_bits, float x) {
-    return (unsigned{abs_bits > one_half_bits} << 1U) | unsigned{x < 0.0F};
-}
-
-// The fast arcsine or arccosine of x with |x| = ax < 1, in the given form:
-// the polynomial in Estrin's scheme, whose chain of dependent operations is
-// short (256 |x|, 64 - 64 |x|, the row, H and the root's argument are exact).
-DETMATH_TRIG_INLINE double inverse_sine_fast(double ax, const InverseSineForm& form) {
-    const double scaled = form.origin + form.slope * ax;
-    const double shifted = scaled + form.shift;
-    const double h = scaled - (shifted - form.shift);
+// The arcsine's table polynomial at scaled = j + H, |H| <= 1/2, whose rows
+// start at first_row: H and the row j + first_row from one rounding to an
+// integer (shift is round_shift plus first_row; scaled, j and H are exact),
+// then the polynomial in Estrin's scheme, whose chain of dependent
+// operations is short.
+DETMATH_TRIG_INLINE double asin_table(double scaled, double shift) {
+    const double shifted = scaled + shift;
+    const double h = scaled - (shifted - shift);
     const double(&c)[8] = t::asin_taylor[ScalarOps::step_index(shifted)];
-    const double root = square_root(1.0 - form.keep * ax);
     const double h2 = h * h;
     const double low = c[0] + h * c[1];
     const double middle = c[2] + h * c[3];
     const double high = c[4] + h * c[5];
-    const double polynomial = low + h2 * (middle + h2 * high);
-    return form.base + (form.sign * root) * polynomial;
+    return low + h2 * (middle + h2 * high);
+}
+
+// asin y for 0 <= y <= 3/4: the Taylor polynomial about j/256 nearest y, in
+// H = 256 y - j.
+DETMATH_TRIG_INLINE double asin_fast_table(double y) { return asin_table(y * 256.0, round_shift); }
+
+// acos y for 3/4 < y < 1, as sqrt(u) R(u) with u = 1 - y (exact): R(u) =
+// acos(1 - u) / sqrt(u) is smooth (a power series in u) and its Taylor
+// polynomial about k/64 nearest u, in H = 64 u - k, is in the table's rows
+// from asin_root_row on. The square root runs beside the polynomial, not
+// before it.
+DETMATH_TRIG_INLINE double acos_fast_root(double y) {
+    static constexpr double root_shift = round_shift + static_cast<double>(t::asin_root_row);
+    const double u = 1.0 - y;
+    return square_root(u) * asin_table(u * 64.0, root_shift);
 }
 
 // The accurate paths, which take x itself as atan_accurate does.
@@ -758,15 +727,23 @@ DETMATH_TRIG_NOINLINE float asin_rest(float x) {
     return canonical_nan();  // |x| > 1 and NaN
 }
 
+// asin x and acos x branch on whether |x| is above 3/4, which the processor
+// cannot predict on inputs of random magnitude: the table reaches 3/4 rather
+// than 1/2 so that a quarter of them take the other side rather than half.
+// (A form of both without the branch, choosing the polynomial's variable
+// by a mask and taking the square root of 1 for the small ones, was
+// measured about 8% slower: the choice lengthens every call.)
 DETMATH_TRIG_INLINE float asin_body(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits - tiny_bits >= 0x3F800000U - tiny_bits) [[unlikely]] {
         return asin_rest(x);
     }
     const double ax = std::fabs(static_cast<double>(x));
-    const double y = inverse_sine_fast(ax, asin_forms[inverse_sine_form(abs_bits, x)]);
+    // asin |x| = a up to 3/4, pi/2 - acos |x| above.
+    const double y = abs_bits > three_quarters_bits ? t::half_pi_hi - acos_fast_root(ax)
+                                                    : asin_fast_table(ax);
     if (decided_by_bits(y)) {
-        return static_cast<float>(y);
+        return std::copysign(static_cast<float>(y), x);
     }
     return asin_accurate(x);
 }
@@ -786,9 +763,18 @@ DETMATH_TRIG_INLINE float acos_body(float x) {
     if (abs_bits >= 0x3F800000U) [[unlikely]] {
         return acos_rest(x);
     }
-    // Below 2^-12 too: a is then |x| itself, as the polynomial gives it.
-    const double ax = std::fabs(static_cast<double>(x));
-    const double y = inverse_sine_fast(ax, acos_forms[inverse_sine_form(abs_bits, x)]);
+    const double dx = static_cast<double>(x);
+    const double ax = std::fabs(dx);
+    double y = 0.0;
+    if (abs_bits > three_quarters_bits) {
+        // acos |x| itself for x positive, pi - acos |x| for x negative.
+        static constexpr double base[2] = {0.0, t::pi_hi};
+        y = base[bits_of(x) >> 31U] + std::copysign(acos_fast_root(ax), dx);
+    } else {
+        // pi/2 - asin x; below 2^-12 too, where a is |x| itself, as the
+        // polynomial gives it.
+        y = t::half_pi_hi - std::copysign(asin_fast_table(ax), dx);
+    }
     if (decided_by_bits(y)) {
         return static_cast<float>(y);
     }
