@@ -52,9 +52,10 @@
 // tests there.
 //
 // The arctangent reduces to a = atan t for 0 <= t <= 1 (t = |y/x| or |x/y|,
-// rounded once; for atan, |x| or 1/|x|), then to the Taylor polynomial of
-// degree 6 about the table point c = j/128 nearest t (|h| = |t - c| <=
-// 1/256). Its error, in units u = 2^-53 of a: the truncation below 2^-50.8
+// rounded once; for atan, |x| or 1/|x|; the code forms 128 t, as 128 |y| /
+// |x| and so on, which is 128 times the rounded t), then to the Taylor
+// polynomial of degree 6 about the table point c = j/128 nearest t (|h| =
+// |t - c| <= 1/256). Its error, in units u = 2^-53 of a: the truncation below 2^-50.8
 // (4.6u, trig_tables.h); atan(c) rounded, the product h atan'(c), their sum
 // and the last add, 1u each of a term at most 2.1a (for j >= 1, |h
 // atan'(c)| <= 1/256 <= 0.51 atan(c), so a >= 0.49 atan(c); for j = 0 every
@@ -64,21 +65,30 @@
 // subtracted, and the rounding of the constant: below 21u = 2^-48.6
 // relative, and the test allows 2^-45.
 //
-// The arcsine and arccosine reduce to a = asin y for 0 <= y <= 3/4: y = |x|
-// for |x| <= 3/4 (acos x = pi/2 - asin x), else y = sqrt((1 - |x|) / 2) <=
-// 0.36 with asin |x| = pi/2 - 2a and acos x = 2a (x > 0) or pi - 2a (x < 0).
-// a is the Taylor polynomial of degree 5 about the table point c = j/256
-// nearest y (|h| = |y - c| <= 1/512). Its error, in units u = 2^-53 of a:
-// the truncation 2^-47.8 (37u, trig_tables.h); asin(c) rounded to double,
-// the product h asin'(c), the sum of the two and the last add, 1u each of a
-// term at most 2.1a (for j >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49
-// asin(c); for j = 0 every term is relative to h), the roundings of the
-// terms in h^2 and beyond and of the other coefficients far less; y 1u from
-// the square root, which moves a by at most 1.1u (y <= 0.36): below 48u.
-// The last step at most doubles that and adds 4u (pi/2 - 2a and pi - 2a are
-// at least 0.84 and 2.4 against 2a <= 0.73; pi/2 +- a is at least 0.72
-// against a <= asin(3/4) < 0.85): below 100u = 2^-46.3 relative, and the
-// test allows 2^-45.
+// The arcsine and arccosine take one of two forms. For |x| <= 3/4, a =
+// asin |x| (acos x = pi/2 - asin x) is the Taylor polynomial of degree 5
+// about the table point c = j/256 nearest |x| (|h| = ||x| - c| <= 1/512).
+// Its error, in units u = 2^-53 of a: the truncation 2^-47.8 (37u,
+// trig_tables.h); asin(c) rounded to double, the product h asin'(c), the
+// sum of the two and the last add, 1u each of a term at most 2.1a (for j
+// >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49 asin(c); for j = 0 every term
+// is relative to h), the roundings of the terms in h^2 and beyond and of
+// the other coefficients far less: below 47u. For 3/4 < |x| < 1, u = 1 -
+// |x| is exact and r = acos |x| = sqrt(u) R(u), where R(u) = acos(1 - u) /
+// sqrt(u) is a power series in u with positive terms (from 1.41 to 1.45
+// here), given by its Taylor polynomial of degree 5 about the table point
+// k/64 nearest u (|u - k/64| <= 1/128). Its error, in units of R: the
+// truncation 2^-52.8 (1.2u, trig_tables.h); R(k/64) rounded, the first sum
+// and the last add, 1u each; the terms in h and beyond are below 2^-10 R, so
+// their roundings and those of their coefficients add less than 0.1u: below
+// 4.3u. The square root and the product add 1u each: r is within 6.3u. Then
+// asin |x| = pi/2 - r (r <= acos(3/4) < 0.73 against the result >= asin(3/4)
+// > 0.84: r's error 5.5u of the result, pi/2's rounding 2^-53 <= 1.2u, the
+// subtraction 1u: below 8u), and acos x = r or pi - r (r <= 0.31 of pi - r:
+// below 4u). The signs are bit operations, and pi/2 - a or pi/2 + a for
+// acos (at least 0.72 against a <= asin(3/4) < 0.85: 47u times 1.18, pi/2's
+// rounding 1.4u and the add 1u) is the largest: below 58u = 2^-47.1
+// relative, and the test allows 2^-45.
 //
 // atan2 cannot be checked on every pair. It is correctly rounded for every
 // pair because (1) the fast path's bound holds for all pairs (the analysis
@@ -116,6 +126,8 @@ namespace t = trig_tables;
 float canonical_nan() { return std::bit_cast<float>(detmath::canonical_nan); }
 
 std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 // Plain double arithmetic as the operations type of the fast path.
 struct ScalarOps {
@@ -383,11 +395,19 @@ float with_sign(float magnitude, bool negative) {
 
 // ---- The arctangent core, shared by atan, atan2, asin and acos.
 
-// atan t for 0 <= t <= 1: the Taylor polynomial about the table point
-// j/128 nearest t, in H = 128 t - j (|H| <= 1/2; 128 t, j and H are exact),
-// in Estrin's scheme, whose chain of dependent operations is short.
-DETMATH_TRIG_INLINE double atan_fast_unit(double t) {
-    const double scaled = t * 128.0;
+// magnitude (not negative) with the sign of x, by one bit operation on
+// the bits of both (x's are at hand already).
+float with_sign_of(float magnitude, float x) {
+    return from_bits(bits_of(magnitude) | (bits_of(x) & 0x80000000U));
+}
+
+// atan t for 0 <= t <= 1, given scaled = 128 t: the Taylor polynomial about
+// the table point j/128 nearest t, in H = 128 t - j (|H| <= 1/2; j and H
+// are exact), in Estrin's scheme, whose chain of dependent operations is
+// short. The callers form 128 t in the operation that rounds t (128 a / b
+// rounds to 128 times the rounded a / b, a power of two apart), which
+// saves a multiplication in the chain.
+DETMATH_TRIG_INLINE double atan_fast_scaled(double scaled) {
     const double shifted = scaled + round_shift;
     const double h = scaled - (shifted - round_shift);
     const double(&c)[8] = t::atan_taylor[ScalarOps::step_index(shifted)];
@@ -415,9 +435,9 @@ DD atan_accurate_unit(DD t) {
 double atan2_fast(double ay, double ax, bool x_negative) {
     double angle = 0.0;
     if (ay <= ax) {
-        angle = atan_fast_unit(ay / ax);
+        angle = atan_fast_scaled(ay * 128.0 / ax);
     } else {
-        angle = t::half_pi_hi - atan_fast_unit(ax / ay);
+        angle = t::half_pi_hi - atan_fast_scaled(ax * 128.0 / ay);
     }
     return x_negative ? t::pi_hi - angle : angle;
 }
@@ -445,8 +465,6 @@ DETMATH_TRIG_INLINE float atan2_positive(double ay, double ax, bool x_negative) 
     }
     return atan2_positive_accurate(ay, ax, x_negative);
 }
-
-float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 }  // namespace
 
@@ -639,12 +657,12 @@ DETMATH_TRIG_INLINE float atan_body(float x) {
     if (abs_bits - tiny_bits >= 0x7F800000U - tiny_bits) [[unlikely]] {
         return atan_rest(x);
     }
-    const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
     // atan2(|x|, 1), without dividing by 1.
-    const double y = ax <= 1.0 ? atan_fast_unit(ax) : t::half_pi_hi - atan_fast_unit(1.0 / ax);
+    const double y =
+        ax <= 1.0 ? atan_fast_scaled(ax * 128.0) : t::half_pi_hi - atan_fast_scaled(128.0 / ax);
     if (decided_by_bits(y)) {
-        return with_sign(static_cast<float>(y), negative);
+        return with_sign_of(static_cast<float>(y), x);
     }
     return atan_accurate(x);
 }
@@ -672,11 +690,11 @@ double square_root(double value) {
 #endif
 }
 
-// The arcsine's table polynomial at scaled = j + H, |H| <= 1/2, whose rows
-// start at first_row: H and the row j + first_row from one rounding to an
-// integer (shift is round_shift plus first_row; scaled, j and H are exact),
-// then the polynomial in Estrin's scheme, whose chain of dependent
-// operations is short.
+// The polynomial of the arcsine's table at scaled = j + H (|H| <= 1/2) for
+// the part of the table whose first row is shift - round_shift: H and the
+// row from one rounding to an integer (scaled, j and H are exact), then the
+// polynomial in Estrin's scheme, whose chain of dependent operations is
+// short.
 DETMATH_TRIG_INLINE double asin_table(double scaled, double shift) {
     const double shifted = scaled + shift;
     const double h = scaled - (shifted - shift);
@@ -730,9 +748,9 @@ DETMATH_TRIG_NOINLINE float asin_rest(float x) {
 // asin x and acos x branch on whether |x| is above 3/4, which the processor
 // cannot predict on inputs of random magnitude: the table reaches 3/4 rather
 // than 1/2 so that a quarter of them take the other side rather than half.
-// (A form of both without the branch, choosing the polynomial's variable
-// by a mask and taking the square root of 1 for the small ones, was
-// measured about 8% slower: the choice lengthens every call.)
+// (A form without the branch, which chooses the polynomial's variable by a
+// mask and takes the square root of 1 for the small inputs, measured about
+// 8% slower than the branch: the choice lengthens every call.)
 DETMATH_TRIG_INLINE float asin_body(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits - tiny_bits >= 0x3F800000U - tiny_bits) [[unlikely]] {
@@ -740,10 +758,10 @@ DETMATH_TRIG_INLINE float asin_body(float x) {
     }
     const double ax = std::fabs(static_cast<double>(x));
     // asin |x| = a up to 3/4, pi/2 - acos |x| above.
-    const double y = abs_bits > three_quarters_bits ? t::half_pi_hi - acos_fast_root(ax)
-                                                    : asin_fast_table(ax);
+    const double y =
+        abs_bits > three_quarters_bits ? t::half_pi_hi - acos_fast_root(ax) : asin_fast_table(ax);
     if (decided_by_bits(y)) {
-        return std::copysign(static_cast<float>(y), x);
+        return with_sign_of(static_cast<float>(y), x);
     }
     return asin_accurate(x);
 }
