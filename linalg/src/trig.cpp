@@ -781,7 +781,7 @@ DETMATH_TRIG_INLINE float acos_body(float x) {
     if (abs_bits >= 0x3F800000U) [[unlikely]] {
         return acos_rest(x);
     }
-    const double dx = static_cast<double>(x);
+    const auto dx = static_cast<double>(x);
     const double ax = std::fabs(dx);
     double y = 0.0;
     if (abs_bits > three_quarters_bits) {
