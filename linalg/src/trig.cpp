@@ -781,17 +781,20 @@ DETMATH_TRIG_INLINE float acos_body(float x) {
     if (abs_bits >= 0x3F800000U) [[unlikely]] {
         return acos_rest(x);
     }
-    const auto dx = static_cast<double>(x);
-    const double ax = std::fabs(dx);
+    const double ax = std::fabs(static_cast<double>(x));
+    // The sign as a factor from a table (a multiplication by 1 or -1 is
+    // exact), indexed by the sign bit: shorter than copying the sign.
+    static constexpr double sign[2] = {1.0, -1.0};
+    const std::uint32_t negative = bits_of(x) >> 31U;
     double y = 0.0;
     if (abs_bits > three_quarters_bits) {
         // acos |x| itself for x positive, pi - acos |x| for x negative.
         static constexpr double base[2] = {0.0, t::pi_hi};
-        y = base[bits_of(x) >> 31U] + std::copysign(acos_fast_root(ax), dx);
+        y = base[negative] + sign[negative] * acos_fast_root(ax);
     } else {
         // pi/2 - asin x; below 2^-12 too, where a is |x| itself, as the
         // polynomial gives it.
-        y = t::half_pi_hi - std::copysign(asin_fast_table(ax), dx);
+        y = t::half_pi_hi - sign[negative] * asin_fast_table(ax);
     }
     if (decided_by_bits(y)) {
         return static_cast<float>(y);
