@@ -650,6 +650,9 @@ DETMATH_TRIG_NOINLINE float atan_accurate(float x) {
     return with_sign(atan2_positive_accurate(ax, 1.0, false), x < 0.0F);
 }
 
+// The pattern of 1, where the arctangent's two ranges meet.
+constexpr std::uint32_t one_bits = 0x3F800000U;
+
 // The functions below test their ordinary range with one comparison and
 // leave the special values to a function of their own.
 DETMATH_TRIG_INLINE float atan_body(float x) {
@@ -659,8 +662,8 @@ DETMATH_TRIG_INLINE float atan_body(float x) {
     }
     const double ax = std::fabs(static_cast<double>(x));
     // atan2(|x|, 1), without dividing by 1.
-    const double y =
-        ax <= 1.0 ? atan_fast_scaled(ax * 128.0) : t::half_pi_hi - atan_fast_scaled(128.0 / ax);
+    const double y = abs_bits <= one_bits ? atan_fast_scaled(ax * 128.0)
+                                          : t::half_pi_hi - atan_fast_scaled(128.0 / ax);
     if (decided_by_bits(y)) {
         return with_sign_of(static_cast<float>(y), x);
     }
