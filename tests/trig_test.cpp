@@ -120,6 +120,34 @@ const UnaryCase hard_cases[] = {
     {atan_f, 0x3D8D6B23U, 0x3D8D31C3U},
 };
 
+// The arcsine and arccosine where their fast path changes form (3/4 and the
+// floats beside it), where the half-angle rows meet (1 - 0.7578125 = 15.5/64,
+// a tie in the choice of row), and next to 1 (the smallest square root).
+// A wrong row, offset or sign on one side shows here. Expected bits from
+// mpmath at 300 bits.
+const UnaryCase form_edges[] = {
+    {asin_f, 0x3F3FFFFFU, 0x3F591A97U}, {acos_f, 0x3F3FFFFFU, 0x3F39051EU},
+    {acos_f, 0xBF3FFFFFU, 0x401ACE93U}, {asin_f, 0x3F400000U, 0x3F591A99U},
+    {acos_f, 0x3F400000U, 0x3F39051DU}, {acos_f, 0xBF400000U, 0x401ACE93U},
+    {asin_f, 0x3F400001U, 0x3F591A9AU}, {acos_f, 0x3F400001U, 0x3F39051BU},
+    {acos_f, 0xBF400001U, 0x401ACE94U}, {asin_f, 0x3F420000U, 0x3F5C25F1U},
+    {acos_f, 0x3F420000U, 0x3F35F9C5U}, {acos_f, 0xBF420000U, 0x401B9169U},
+    {asin_f, 0x3F600000U, 0x3F886033U}, {acos_f, 0x3F600000U, 0x3F015F4EU},
+    {acos_f, 0xBF600000U, 0x4028B807U}, {asin_f, 0x3F7FFFFFU, 0x3FC9048AU},
+    {acos_f, 0x3F7FFFFFU, 0x39B504F3U}, {acos_f, 0xBF7FFFFFU, 0x40490A32U},
+};
+
+TEST(Trig, InverseSineFormEdgesAreCorrectlyRounded) {
+    for (const UnaryCase& c : form_edges) {
+        EXPECT_EQ(bits(c.function.f(from_bits(c.x))), c.expected)
+            << c.function.name << " of 0x" << std::hex << c.x;
+        if (c.function.f == trig_asin) {
+            EXPECT_EQ(bits(trig_asin(from_bits(c.x | neg))), c.expected ^ neg)
+                << "asin of -0x" << std::hex << c.x;
+        }
+    }
+}
+
 TEST(Trig, AnnexFSpecialValuesAndCanonicalNaN) {
     for (const UnaryCase& c : special_cases) {
         EXPECT_EQ(bits(c.function.f(from_bits(c.x))), c.expected)

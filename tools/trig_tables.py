@@ -31,11 +31,19 @@ R_MAX = mp.pi / TURN_STEPS * (1 + mpf(2) ** -20)
 ATAN_STEPS = 64
 U_MAX = mpf(1) / (2 * ATAN_STEPS) * (1 + mpf(2) ** -20)
 # The arcsine's fast path: Taylor polynomials of this degree about the points
-# j/256 of [0, 3/4], for |h| <= 1/512.
+# j/256 of [0, 3/4], for |h| <= 1/512; then, in the same table, those of
+# acos(1 - u) / sqrt(u) about the points k/64 of [0, 1/4], for |u - k/64| <=
+# 1/128 (u = 1 - |x| for 3/4 < |x| < 1).
 ASIN_STEPS = 256
 ASIN_POINTS = ASIN_STEPS * 3 // 4 + 1
 ASIN_DEGREE = 5
 H_MAX = mpf(1) / (2 * ASIN_STEPS) * (1 + mpf(2) ** -20)
+ROOT_STEPS = 64
+ROOT_POINTS = ROOT_STEPS // 4 + 1
+ROOT_H_MAX = mpf(1) / (2 * ROOT_STEPS) * (1 + mpf(2) ** -20)
+# Terms of the power series of acos(1 - u) / sqrt(u) kept: each is below a
+# quarter of the one before for |u| <= 1/2 (an eighth for |u| <= 1/4), so 320 reach far below 2^-600.
+ROOT_SERIES_TERMS = 320
 # The arctangent's fast path: the same about the points j/128 of [0, 1].
 ATAN_TAYLOR_STEPS = 128
 ATAN_TAYLOR_DEGREE = 6
@@ -106,6 +114,24 @@ def taylor_row(function, steps, j, degree):
     rounded to double."""
     terms = mpmath.taylor(function, mpf(j) / steps, degree)
     return [to_double(t / mpf(steps) ** n) for n, t in enumerate(terms)]
+
+
+def root_series():
+    """The power series of acos(1 - u) / sqrt(u) in u, lowest first: from
+    acos(1 - u) = 2 asin(sqrt(u / 2)) and asin z = sum of (2n)! / (4^n n!^2
+    (2n + 1)) z^(2n + 1), it is sqrt(2) sum of (2n)! / (8^n n!^2 (2n + 1)) u^n.
+    Every term is positive, so is every derivative for u > -2."""
+    return [mpmath.sqrt(2) * mpmath.factorial(2 * n)
+            / (mpf(8) ** n * mpmath.factorial(n) ** 2 * (2 * n + 1))
+            for n in range(ROOT_SERIES_TERMS)]
+
+
+def series_taylor(series, centre, degree):
+    """The Taylor coefficients about centre of the power series, up to
+    degree: the m-th is the sum of series[n] C(n, m) centre^(n - m)."""
+    return [mpmath.fsum(series[n] * mpmath.binomial(n, m) * centre ** (n - m)
+                        for n in range(m, len(series)))
+            for m in range(degree + 1)]
 
 
 def emit_rows(emit, name, rows, width=None):
@@ -241,10 +267,27 @@ def main():
         # itself: the remainder is then below next_term h^8 <= ... h^7 * h).
         smallest = mpmath.asin(c - H_MAX) if j > 0 else H_MAX
         worst_relative = max(worst_relative, remainder / smallest)
+    # The half-angle rows: R(u) = acos(1 - u) / sqrt(u). Its derivatives are
+    # all positive and increasing (root_series), so the same Lagrange bound
+    # holds, relative to R(k/64 - h) >= R(-1/128) > 1.41.
+    series = root_series()
+    root_relative = mpf(0)
+    for k in range(ROOT_POINTS):
+        c = mpf(k) / ROOT_STEPS
+        terms = series_taylor(series, c, ASIN_DEGREE)
+        rows.append([to_double(t / mpf(ROOT_STEPS) ** n) for n, t in enumerate(terms)])
+        next_term = series_taylor(series, c + ROOT_H_MAX, ASIN_DEGREE + 1)[ASIN_DEGREE + 1]
+        smallest = mpmath.fsum(a * (c - ROOT_H_MAX) ** n for n, a in enumerate(series))
+        root_relative = max(root_relative,
+                            next_term * ROOT_H_MAX ** (ASIN_DEGREE + 1) / smallest)
     emit(f"// asin((j + H) / {ASIN_STEPS}) = sum of asin_taylor[j][n] H^n for n = 0 ... {ASIN_DEGREE}, the Taylor")
     emit(f"// polynomial about j/{ASIN_STEPS}, for j = 0 ... {ASIN_POINTS - 1} and |H| <= 1/2: error 2^{log2(worst_relative):.1f}")
-    emit("// relative (each coefficient rounded to double). Each row ends in a zero, so")
-    emit("// that it is eight doubles long.")
+    emit("// relative (each coefficient rounded to double). Then, from row")
+    emit(f"// asin_root_row on, R((k + H) / {ROOT_STEPS}) = sum of asin_taylor[asin_root_row + k][n] H^n")
+    emit(f"// with R(u) = acos(1 - u) / sqrt(u), about k/{ROOT_STEPS} for k = 0 ... {ROOT_POINTS - 1} and |H| <= 1/2:")
+    emit(f"// error 2^{log2(root_relative):.1f} relative. Each row ends in zeros, so that it is eight")
+    emit("// doubles long.")
+    emit(f"inline constexpr unsigned asin_root_row = {ASIN_POINTS};")
     emit_rows(emit, "asin_taylor", rows, 8)
 
     # Arctangent Taylor table. The n-th derivative of atan is

@@ -19,6 +19,9 @@ grep -q '^transform_n@16/detmath/37' "$log"
 grep -q '^inverse/detmath/37' "$log"
 build/bench/bench/trig_bench --benchmark_min_time=0.001 >"$work/trig.log"
 grep -q '^sin/100/detmath' "$work/trig.log"
+shared=build/bench/bench/shared-linalg/linalg/libdetmath_linalg.so
+build/bench/bench/inverse_ab --rounds=2 --count=37 "$shared" >"$work/inverse_ab.log"
+grep -q "^$shared .* the fastest peer" "$work/inverse_ab.log"
 echo "benchmark smoke run passed ($(grep -c '/s$' "$log") + $(grep -c '/s$' "$work/trig.log") benchmarks)"
 
 cmake --preset bench \

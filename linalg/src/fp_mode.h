@@ -148,37 +148,60 @@ struct [[maybe_unused]] DefaultFpMode {};
 //           rounding downward;
 //   lane 3: 1 + 1.5 * 2^-24 rounds up to 1 + 2^-23, and to 1 when rounding
 //           toward zero (or downward).
-// The same test as the public header's inline forms make.
-inline constexpr std::uint32_t mode_test_first[4] = {0x00000003U, 0x3F800000U, 0xBF800000U,
-                                                     0x3F800000U};
-inline constexpr std::uint32_t mode_test_second[4] = {0x00000001U, 0x33800000U, 0xB3800000U,
-                                                      0x33C00000U};
-inline constexpr std::uint32_t mode_test_expected[4] = {0x00000004U, 0x3F800000U, 0xBF800000U,
-                                                        0x3F800001U};
+// The same test as the public header's inline forms make. Aligned, so
+// that the instructions can read the constants straight from memory.
+alignas(16) inline constexpr std::uint32_t mode_test_first[4] = {0x00000003U, 0x3F800000U,
+                                                                 0xBF800000U, 0x3F800000U};
+alignas(16) inline constexpr std::uint32_t mode_test_second[4] = {0x00000001U, 0x33800000U,
+                                                                  0xB3800000U, 0x33C00000U};
+alignas(16) inline constexpr std::uint32_t mode_test_expected[4] = {0x00000004U, 0x3F800000U,
+                                                                    0xBF800000U, 0x3F800001U};
 
 // True when the calling thread rounds to nearest and keeps subnormal
 // operands and results: one vector addition, a compare and a branch that
-// the processor predicts. The empty volatile asm hides the operands from
-// the compiler, which would otherwise fold the addition in the default mode
-// at build time, and keeps the test after every earlier call and access to
-// memory. It raises the inexact and underflow flags, as the arithmetic of
+// the processor predicts. With GCC and Clang on x86-64 the load, the
+// addition, the compare and the mask are one volatile asm statement (four
+// instructions, the constants read from memory, written for both assembler
+// dialects), which the compiler can neither fold in the default mode at
+// build time nor move across earlier calls and accesses to memory;
+// elsewhere an empty volatile asm hides the first operand for the same
+// reasons. It raises the inexact and underflow flags, as the arithmetic of
 // the operations does anyway. It cannot see the exception masks: a thread
 // that unmasks an exception gets the trap its arithmetic raises.
 inline bool in_default_rounding_and_flush() {
-#if defined(DETMATH_FP_MODE_MXCSR)
-    __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mode_test_first));
-#if defined(__GNUC__)
-    __asm__ volatile("" : "+x"(first) : : "memory");
+#if defined(DETMATH_FP_MODE_MXCSR) && defined(__GNUC__)
+    __m128i lanes;
+    int equal_bytes = 0;
+#if defined(__AVX__)
+    __asm__ volatile(
+        "vmovdqa {%2, %0|%0, %2}\n\t"
+        "vaddps {%3, %0, %0|%0, %0, %3}\n\t"
+        "vpcmpeqd {%4, %0, %0|%0, %0, %4}\n\t"
+        "vpmovmskb {%0, %1|%1, %0}"
+        : "=&x"(lanes), "=r"(equal_bytes)
+        : "m"(mode_test_first), "m"(mode_test_second), "m"(mode_test_expected)
+        : "memory");
 #else
+    __asm__ volatile(
+        "movdqa {%2, %0|%0, %2}\n\t"
+        "addps {%3, %0|%0, %3}\n\t"
+        "pcmpeqd {%4, %0|%0, %4}\n\t"
+        "pmovmskb {%0, %1|%1, %0}"
+        : "=&x"(lanes), "=r"(equal_bytes)
+        : "m"(mode_test_first), "m"(mode_test_second), "m"(mode_test_expected)
+        : "memory");
+#endif
+    return equal_bytes == 0xFFFF;
+#elif defined(DETMATH_FP_MODE_MXCSR)
+    __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(mode_test_first));
     volatile __m128i hidden = first;
     first = hidden;
-#endif
     const __m128 sum = _mm_add_ps(
         _mm_castsi128_ps(first),
-        _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mode_test_second))));
+        _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(mode_test_second))));
     const __m128i same =
         _mm_cmpeq_epi32(_mm_castps_si128(sum),
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(mode_test_expected)));
+                        _mm_load_si128(reinterpret_cast<const __m128i*>(mode_test_expected)));
     return _mm_movemask_epi8(same) == 0xFFFF;
 #else
     uint32x4_t first = vld1q_u32(mode_test_first);
@@ -228,10 +251,29 @@ class DefaultFpMode {
 
 #endif
 
-// value, as the compiler must assume it changed here: a computation that
-// uses it cannot begin before this point, nor one that produces it end
-// after. Each is an empty volatile asm, and the compiler keeps volatile asm
-// statements, the mode switches among them, in their order.
+// Runs call() in the default mode and returns what it returns. When the
+// cheap test shows the thread in the default mode already, call() is all
+// there is: a kernel called through the table as an entry point's last act
+// becomes a jump, with no frame and no guard object kept across the call
+// (on a transform those cost as much as the kernel). Otherwise call() runs
+// while a DefaultFpMode holds; what it computes must then be out of the
+// compiler's sight (a table's function pointer), as for any guarded call.
+template <typename Call>
+inline auto in_default_fp_mode(Call call) {
+#if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
+    if (in_default_rounding_and_flush()) [[likely]] {
+        return call();
+    }
+#endif
+    const DefaultFpMode mode;
+    return call();
+}
+
+// Returns its argument unchanged, but as the compiler must assume it
+// changed here: a computation that uses it cannot begin before this point,
+// nor one that produces it end after. Each is an empty volatile asm, and
+// the compiler keeps volatile asm statements, the mode switches among
+// them, in their order.
 template <typename T>
 inline T fp_ordered(T value) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__SSE2__))

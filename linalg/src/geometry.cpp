@@ -19,7 +19,7 @@ namespace {
 
 namespace g = detmath::geometry;
 using detmath::canonical;
-using detmath::DefaultFpMode;
+using detmath::in_default_fp_mode;
 using detmath::installed_kernels;
 using g::in_default_mode;
 
@@ -142,38 +142,25 @@ void vector_lerp(Vector* dst, const Vector* a, const Vector* b, float t) {
 }
 
 void vector_scale_n(Vector* vecs, int count, float s) {
-    const DefaultFpMode mode;
-    installed_kernels().scale_n(vecs, count, s);
+    in_default_fp_mode([=] { installed_kernels().scale_n(vecs, count, s); });
 }
 
 void vector_dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
-    const DefaultFpMode mode;
-    installed_kernels().dot3_n(dst, a, b, count);
+    in_default_fp_mode([=] { installed_kernels().dot3_n(dst, a, b, count); });
 }
 
 void vector_cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
-    const DefaultFpMode mode;
-    installed_kernels().cross3_n(dst, a, b, count);
+    in_default_fp_mode([=] { installed_kernels().cross3_n(dst, a, b, count); });
 }
 
 void vector_normalize3_n(Vector* vecs, int count) {
-    const DefaultFpMode mode;
-    installed_kernels().normalize3_n(vecs, count);
+    in_default_fp_mode([=] { installed_kernels().normalize3_n(vecs, count); });
 }
 
 float matrix_determinant(const Matrix* m) { return in_default_mode<determinant>(m); }
 
-// In the default mode the kernel is the whole call (a jump, not a call and
-// a return): with a 256-bit kernel the call and the guard around it were a
-// tenth of the time of an inverse.
 int matrix_inverse(Matrix* dst, const Matrix* m) {
-#if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
-    if (detmath::in_default_rounding_and_flush()) [[likely]] {
-        return installed_kernels().inverse(dst, m);
-    }
-#endif
-    const DefaultFpMode mode;
-    return installed_kernels().inverse(dst, m);
+    return in_default_fp_mode([=] { return installed_kernels().inverse(dst, m); });
 }
 
 void matrix_inverse_rigid(Matrix* dst, const Matrix* m) { in_default_mode<inverse_rigid>(dst, m); }

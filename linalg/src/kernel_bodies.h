@@ -184,14 +184,21 @@ void elementwise_in_turn(Vector* dst, const Vector* first, const Vector* second,
     }
 }
 
+// Where whole blocks of `block` vectors from i on end: at most count, so
+// that no index passes it (i + block never overflows inside the loops that
+// stop there), and one bound for the loop to compare with.
+DETMATH_KERNEL_INLINE int end_of_blocks(int i, int count, int block) {
+    return i + (count - i) / block * block;
+}
+
 // Whole unrolled steps from i on, each register stored by Store (plain or
-// streaming); returns where the steps ended. Written as what is left, so
-// that no index passes count.
+// streaming); returns where the steps ended.
 template <typename Ops, typename Op, bool Stream>
 DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, const Vector* second,
                                             int i, int count, NanSeen<Ops>& nans) {
     constexpr int step = registers_per_step * Ops::vectors;
-    for (; count - i >= step; i += step) {
+    const int end = end_of_blocks(i, count, step);
+    for (; i < end; i += step) {
         typename Ops::Reg results[registers_per_step];
         for (int r = 0; r < registers_per_step; ++r) {
             const int at = i + r * Ops::vectors;
@@ -244,7 +251,7 @@ DETMATH_KERNEL_INLINE void elementwise(Vector* dst, const Vector* first, const V
         }
     }
     i = elementwise_steps<Ops, Op, false>(dst, first, second, i, count, nans);
-    for (; count - i >= Ops::vectors; i += Ops::vectors) {
+    for (const int end = end_of_blocks(i, count, Ops::vectors); i < end; i += Ops::vectors) {
         const typename Ops::Reg result =
             Op::template apply<Ops>(Ops::load(&first[i].x), Ops::load(&second[i].x));
         nans.note(result);
@@ -387,7 +394,7 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
     const int wide_from = i;
     body::NanSeen<Ops> nans;
     constexpr int step = registers_per_step * Ops::vectors;
-    for (; count - i >= step; i += step) {
+    for (const int end = body::end_of_blocks(i, count, step); i < end; i += step) {
         typename Ops::Reg results[registers_per_step];
         for (int r = 0; r < registers_per_step; ++r) {
             const int at = i + r * Ops::vectors;
@@ -398,7 +405,7 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
             Ops::store(&vecs[i + r * Ops::vectors].x, results[r]);
         }
     }
-    for (; count - i >= Ops::vectors; i += Ops::vectors) {
+    for (const int end = body::end_of_blocks(i, count, Ops::vectors); i < end; i += Ops::vectors) {
         const typename Ops::Reg result =
             body::transform_register<Ops>(Ops::load(&vecs[i].x), groups);
         nans.note(result);

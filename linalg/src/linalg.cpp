@@ -13,6 +13,7 @@ namespace {
 
 using detmath::canonical;
 using detmath::DefaultFpMode;
+using detmath::in_default_fp_mode;
 using detmath::installed_kernels;
 
 // Single precision throughout, left to right as written, so that every
@@ -38,33 +39,27 @@ DETMATH_FP_NOINLINE void rotation(Matrix* m, float sx, float sy, float sz, float
 extern "C" {
 
 void vector_add_n(Vector* dst, const Vector* src, int count) {
-    const DefaultFpMode mode;
-    installed_kernels().add_n(dst, src, count);
+    in_default_fp_mode([=] { installed_kernels().add_n(dst, src, count); });
 }
 
 void vector_add3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
-    const DefaultFpMode mode;
-    installed_kernels().add3_n(dst, a, b, count);
+    in_default_fp_mode([=] { installed_kernels().add3_n(dst, a, b, count); });
 }
 
 void vector_sub_n(Vector* dst, const Vector* src, int count) {
-    const DefaultFpMode mode;
-    installed_kernels().sub_n(dst, src, count);
+    in_default_fp_mode([=] { installed_kernels().sub_n(dst, src, count); });
 }
 
 void vector_sub3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
-    const DefaultFpMode mode;
-    installed_kernels().sub3_n(dst, a, b, count);
+    in_default_fp_mode([=] { installed_kernels().sub3_n(dst, a, b, count); });
 }
 
 void vector_transform(Vector* dst, const Vector* src, const Matrix* m) {
-    const DefaultFpMode mode;
-    installed_kernels().transform(dst, src, m);
+    in_default_fp_mode([=] { installed_kernels().transform(dst, src, m); });
 }
 
 void vector_transform_n(Vector* vecs, int count, const Matrix* m) {
-    const DefaultFpMode mode;
-    installed_kernels().transform_n(vecs, count, m);
+    in_default_fp_mode([=] { installed_kernels().transform_n(vecs, count, m); });
 }
 
 void matrix_identity(Matrix* m) {
@@ -83,8 +78,7 @@ void matrix_transpose(Matrix* dst, const Matrix* src) {
 }
 
 void matrix_multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
-    const DefaultFpMode mode;
-    installed_kernels().multiply(dst, a, b);
+    in_default_fp_mode([=] { installed_kernels().multiply(dst, a, b); });
 }
 
 void matrix_multiply_by(Matrix* m, const Matrix* n) {
@@ -95,8 +89,7 @@ void matrix_multiply_by(Matrix* m, const Matrix* n) {
 }
 
 void matrix_multiply_by_n(Matrix* ms, int count, const Matrix* n) {
-    const DefaultFpMode mode;
-    installed_kernels().multiply_by_n(ms, count, n);
+    in_default_fp_mode([=] { installed_kernels().multiply_by_n(ms, count, n); });
 }
 
 void matrix_rotation(Matrix* m, float sx, float sy, float sz, float cx, float cy, float cz) {

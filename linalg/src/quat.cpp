@@ -16,7 +16,7 @@
 namespace {
 
 namespace g = detmath::geometry;
-using detmath::DefaultFpMode;
+using detmath::in_default_fp_mode;
 using detmath::installed_kernels;
 using g::in_default_mode;
 
@@ -137,8 +137,7 @@ void quat_rotate(Vector* dst, const Quat* q, const Vector* v) {
 }
 
 void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
-    const DefaultFpMode mode;
-    installed_kernels().quat_rotate_n(vecs, count, q);
+    in_default_fp_mode([=] { installed_kernels().quat_rotate_n(vecs, count, q); });
 }
 
 void quat_to_matrix(Matrix* m, const Quat* q) { in_default_mode<to_matrix>(m, q); }

@@ -52,9 +52,10 @@
 // tests there.
 //
 // The arctangent reduces to a = atan t for 0 <= t <= 1 (t = |y/x| or |x/y|,
-// rounded once; for atan, |x| or 1/|x|), then to the Taylor polynomial of
-// degree 6 about the table point c = j/128 nearest t (|h| = |t - c| <=
-// 1/256). Its error, in units u = 2^-53 of a: the truncation below 2^-50.8
+// rounded once; for atan, |x| or 1/|x|; the code forms 128 t, as 128 |y| /
+// |x| and so on, which is 128 times the rounded t), then to the Taylor
+// polynomial of degree 6 about the table point c = j/128 nearest t (|h| =
+// |t - c| <= 1/256). Its error, in units u = 2^-53 of a: the truncation below 2^-50.8
 // (4.6u, trig_tables.h); atan(c) rounded, the product h atan'(c), their sum
 // and the last add, 1u each of a term at most 2.1a (for j >= 1, |h
 // atan'(c)| <= 1/256 <= 0.51 atan(c), so a >= 0.49 atan(c); for j = 0 every
@@ -64,21 +65,30 @@
 // subtracted, and the rounding of the constant: below 21u = 2^-48.6
 // relative, and the test allows 2^-45.
 //
-// The arcsine and arccosine reduce to a = asin y for 0 <= y <= 3/4: y = |x|
-// for |x| <= 3/4 (acos x = pi/2 - asin x), else y = sqrt((1 - |x|) / 2) <=
-// 0.36 with asin |x| = pi/2 - 2a and acos x = 2a (x > 0) or pi - 2a (x < 0).
-// a is the Taylor polynomial of degree 5 about the table point c = j/256
-// nearest y (|h| = |y - c| <= 1/512). Its error, in units u = 2^-53 of a:
-// the truncation 2^-47.8 (37u, trig_tables.h); asin(c) rounded to double,
-// the product h asin'(c), the sum of the two and the last add, 1u each of a
-// term at most 2.1a (for j >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49
-// asin(c); for j = 0 every term is relative to h), the roundings of the
-// terms in h^2 and beyond and of the other coefficients far less; y 1u from
-// the square root, which moves a by at most 1.1u (y <= 0.36): below 48u.
-// The last step at most doubles that and adds 4u (pi/2 - 2a and pi - 2a are
-// at least 0.84 and 2.4 against 2a <= 0.73; pi/2 +- a is at least 0.72
-// against a <= asin(3/4) < 0.85): below 100u = 2^-46.3 relative, and the
-// test allows 2^-45.
+// The arcsine and arccosine take one of two forms. For |x| <= 3/4, a =
+// asin |x| (acos x = pi/2 - asin x) is the Taylor polynomial of degree 5
+// about the table point c = j/256 nearest |x| (|h| = ||x| - c| <= 1/512).
+// Its error, in units u = 2^-53 of a: the truncation 2^-47.8 (37u,
+// trig_tables.h); asin(c) rounded to double, the product h asin'(c), the
+// sum of the two and the last add, 1u each of a term at most 2.1a (for j
+// >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49 asin(c); for j = 0 every term
+// is relative to h), the roundings of the terms in h^2 and beyond and of
+// the other coefficients far less: below 47u. For 3/4 < |x| < 1, u = 1 -
+// |x| is exact and r = acos |x| = sqrt(u) R(u), where R(u) = acos(1 - u) /
+// sqrt(u) is a power series in u with positive terms (from 1.41 to 1.45
+// here), given by its Taylor polynomial of degree 5 about the table point
+// k/64 nearest u (|u - k/64| <= 1/128). Its error, in units of R: the
+// truncation 2^-52.8 (1.2u, trig_tables.h); R(k/64) rounded, the first sum
+// and the last add, 1u each; the terms in h and beyond are below 2^-10 R, so
+// their roundings and those of their coefficients add less than 0.1u: below
+// 4.3u. The square root and the product add 1u each: r is within 6.3u. Then
+// asin |x| = pi/2 - r (r <= acos(3/4) < 0.73 against the result >= asin(3/4)
+// > 0.84: r's error 5.5u of the result, pi/2's rounding 2^-53 <= 1.2u, the
+// subtraction 1u: below 8u), and acos x = r or pi - r (r <= 0.31 of pi - r:
+// below 4u). The signs are bit operations, and pi/2 - a or pi/2 + a for
+// acos (at least 0.72 against a <= asin(3/4) < 0.85: 47u times 1.18, pi/2's
+// rounding 1.4u and the add 1u) is the largest: below 58u = 2^-47.1
+// relative, and the test allows 2^-45.
 //
 // atan2 cannot be checked on every pair. It is correctly rounded for every
 // pair because (1) the fast path's bound holds for all pairs (the analysis
@@ -117,6 +127,8 @@ namespace t = trig_tables;
 float canonical_nan() { return std::bit_cast<float>(detmath::canonical_nan); }
 
 std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 // Plain double arithmetic as the operations type of the fast path, with a
 // tag of this file (trig_scalar.h).
@@ -368,11 +380,19 @@ float with_sign(float magnitude, bool negative) {
 
 // ---- The arctangent core, shared by atan, atan2, asin and acos.
 
-// atan t for 0 <= t <= 1: the Taylor polynomial about the table point
-// j/128 nearest t, in H = 128 t - j (|H| <= 1/2; 128 t, j and H are exact),
-// in Estrin's scheme, whose chain of dependent operations is short.
-DETMATH_TRIG_INLINE double atan_fast_unit(double t) {
-    const double scaled = t * 128.0;
+// magnitude (not negative) with the sign of x, by one bit operation on
+// the bits of both (x's are at hand already).
+float with_sign_of(float magnitude, float x) {
+    return from_bits(bits_of(magnitude) | (bits_of(x) & 0x80000000U));
+}
+
+// atan t for 0 <= t <= 1, given scaled = 128 t: the Taylor polynomial about
+// the table point j/128 nearest t, in H = 128 t - j (|H| <= 1/2; j and H
+// are exact), in Estrin's scheme, whose chain of dependent operations is
+// short. The callers form 128 t in the operation that rounds t (128 a / b
+// rounds to 128 times the rounded a / b, a power of two apart), which
+// saves a multiplication in the chain.
+DETMATH_TRIG_INLINE double atan_fast_scaled(double scaled) {
     const double shifted = scaled + round_shift;
     const double h = scaled - (shifted - round_shift);
     const double(&c)[8] = t::atan_taylor[ScalarOps::step_index(shifted)];
@@ -400,9 +420,9 @@ DD atan_accurate_unit(DD t) {
 double atan2_fast(double ay, double ax, bool x_negative) {
     double angle = 0.0;
     if (ay <= ax) {
-        angle = atan_fast_unit(ay / ax);
+        angle = atan_fast_scaled(ay * 128.0 / ax);
     } else {
-        angle = t::half_pi_hi - atan_fast_unit(ax / ay);
+        angle = t::half_pi_hi - atan_fast_scaled(ax * 128.0 / ay);
     }
     return x_negative ? t::pi_hi - angle : angle;
 }
@@ -430,8 +450,6 @@ DETMATH_TRIG_INLINE float atan2_positive(double ay, double ax, bool x_negative) 
     }
     return atan2_positive_accurate(ay, ax, x_negative);
 }
-
-float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 }  // namespace
 
@@ -555,6 +573,9 @@ DETMATH_TRIG_NOINLINE float atan_accurate(float x) {
     return with_sign(atan2_positive_accurate(ax, 1.0, false), x < 0.0F);
 }
 
+// The pattern of 1, where the arctangent's two ranges meet.
+constexpr std::uint32_t one_bits = 0x3F800000U;
+
 // The functions below test their ordinary range with one comparison and
 // leave the special values to a function of their own.
 DETMATH_TRIG_INLINE float atan_body(float x) {
@@ -562,12 +583,12 @@ DETMATH_TRIG_INLINE float atan_body(float x) {
     if (abs_bits - tiny_bits >= 0x7F800000U - tiny_bits) [[unlikely]] {
         return atan_rest(x);
     }
-    const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
     // atan2(|x|, 1), without dividing by 1.
-    const double y = ax <= 1.0 ? atan_fast_unit(ax) : t::half_pi_hi - atan_fast_unit(1.0 / ax);
+    const double y = abs_bits <= one_bits ? atan_fast_scaled(ax * 128.0)
+                                          : t::half_pi_hi - atan_fast_scaled(128.0 / ax);
     if (decided_by_bits(y)) {
-        return with_sign(static_cast<float>(y), negative);
+        return with_sign_of(static_cast<float>(y), x);
     }
     return atan_accurate(x);
 }
@@ -584,13 +605,25 @@ DD cofactor(double ax) {
     return sqrt(two_sum(1.0, -square));
 }
 
-// asin y for 0 <= y <= 3/4: the Taylor polynomial about the table point
-// j/256 nearest y, in H = 256 y - j (|H| <= 1/2; 256 y, j and H are exact),
-// in Estrin's scheme, whose chain of dependent operations is short.
-DETMATH_TRIG_INLINE double asin_fast_table(double y) {
-    const double scaled = y * 256.0;
-    const double shifted = scaled + round_shift;
-    const double h = scaled - (shifted - round_shift);
+// The square root, rounded once. (On x86 by the instruction itself:
+// std::sqrt also tests for a negative argument, for errno, which this one
+// never is.)
+double square_root(double value) {
+#if defined(__SSE2__) || defined(_M_X64)
+    return _mm_cvtsd_f64(_mm_sqrt_pd(_mm_set_sd(value)));
+#else
+    return std::sqrt(value);
+#endif
+}
+
+// The polynomial of the arcsine's table at scaled = j + H (|H| <= 1/2) for
+// the part of the table whose first row is shift - round_shift: H and the
+// row from one rounding to an integer (scaled, j and H are exact), then the
+// polynomial in Estrin's scheme, whose chain of dependent operations is
+// short.
+DETMATH_TRIG_INLINE double asin_table(double scaled, double shift) {
+    const double shifted = scaled + shift;
+    const double h = scaled - (shifted - shift);
     const double(&c)[8] = t::asin_taylor[ScalarOps::step_index(shifted)];
     const double h2 = h * h;
     const double low = c[0] + h * c[1];
@@ -599,29 +632,19 @@ DETMATH_TRIG_INLINE double asin_fast_table(double y) {
     return low + h2 * (middle + h2 * high);
 }
 
-// sqrt((1 - |x|) / 2) for 3/4 < |x| < 1, the y with asin |x| = pi/2 - 2 asin y:
-// 1 - |x| is exact, the halving too, the square root rounded once. (On x86
-// by the instruction itself: std::sqrt also tests for a negative argument,
-// for errno, which this one never is.)
-double half_angle_sine(double ax) {
-    const double half = (1.0 - ax) * 0.5;
-#if defined(__SSE2__) || defined(_M_X64)
-    return _mm_cvtsd_f64(_mm_sqrt_pd(_mm_set_sd(half)));
-#else
-    return std::sqrt(half);
-#endif
-}
+// asin y for 0 <= y <= 3/4: the Taylor polynomial about j/256 nearest y, in
+// H = 256 y - j.
+DETMATH_TRIG_INLINE double asin_fast_table(double y) { return asin_table(y * 256.0, round_shift); }
 
-// The arcsine a of y for 2^-12 <= |x| < 1 (up to 3/4, y = |x|; above, the
-// half-angle sine). The caller combines it as base + scale * a from a table
-// of its own. The table reaches 3/4 rather than 1/2 so that the branch,
-// which the processor cannot predict on inputs of random magnitude, goes to
-// the square root for a quarter of them rather than half: about 15% faster
-// on random inputs in [-1, 1]. (Computing the square root for every input
-// to avoid the branch was measured slower, about 9.1 against 7.9 ns a call:
-// the square root's latency then lengthens every call.)
-DETMATH_TRIG_INLINE double asin_reduced(double ax, bool above) {
-    return asin_fast_table(above ? half_angle_sine(ax) : ax);
+// acos y for 3/4 < y < 1, as sqrt(u) R(u) with u = 1 - y (exact): R(u) =
+// acos(1 - u) / sqrt(u) is smooth (a power series in u) and its Taylor
+// polynomial about k/64 nearest u, in H = 64 u - k, is in the table's rows
+// from asin_root_row on. The square root runs beside the polynomial, not
+// before it.
+DETMATH_TRIG_INLINE double acos_fast_root(double y) {
+    static constexpr double root_shift = round_shift + static_cast<double>(t::asin_root_row);
+    const double u = 1.0 - y;
+    return square_root(u) * asin_table(u * 64.0, root_shift);
 }
 
 // The accurate paths, which take x itself as atan_accurate does.
@@ -648,20 +671,23 @@ DETMATH_TRIG_NOINLINE float asin_rest(float x) {
     return canonical_nan();  // |x| > 1 and NaN
 }
 
+// asin x and acos x branch on whether |x| is above 3/4, which the processor
+// cannot predict on inputs of random magnitude: the table reaches 3/4 rather
+// than 1/2 so that a quarter of them take the other side rather than half.
+// (A form without the branch, which chooses the polynomial's variable by a
+// mask and takes the square root of 1 for the small inputs, measured about
+// 8% slower than the branch: the choice lengthens every call.)
 DETMATH_TRIG_INLINE float asin_body(float x) {
     const std::uint32_t abs_bits = bits_of(x) & 0x7FFFFFFFU;
     if (abs_bits - tiny_bits >= 0x3F800000U - tiny_bits) [[unlikely]] {
         return asin_rest(x);
     }
-    const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
-    // asin |x| = a up to 3/4, pi/2 - 2a above.
-    static constexpr double base[2] = {0.0, t::half_pi_hi};
-    static constexpr double scale[2] = {1.0, -2.0};
-    const bool above = abs_bits > three_quarters_bits;
-    const double y = base[above] + scale[above] * asin_reduced(ax, above);
+    // asin |x| = a up to 3/4, pi/2 - acos |x| above.
+    const double y =
+        abs_bits > three_quarters_bits ? t::half_pi_hi - acos_fast_root(ax) : asin_fast_table(ax);
     if (decided_by_bits(y)) {
-        return with_sign(static_cast<float>(y), negative);
+        return with_sign_of(static_cast<float>(y), x);
     }
     return asin_accurate(x);
 }
@@ -681,15 +707,21 @@ DETMATH_TRIG_INLINE float acos_body(float x) {
     if (abs_bits >= 0x3F800000U) [[unlikely]] {
         return acos_rest(x);
     }
-    const bool negative = x < 0.0F;
     const double ax = std::fabs(static_cast<double>(x));
-    // acos x = pi/2 - a and pi/2 + a up to 3/4 (x positive, negative), 2a and
-    // pi - 2a above. Below 2^-12, a is |x| itself, as the polynomial gives it.
-    static constexpr double base[4] = {t::half_pi_hi, t::half_pi_hi, 0.0, t::pi_hi};
-    static constexpr double scale[4] = {-1.0, 1.0, 2.0, -2.0};
-    const bool above = abs_bits > three_quarters_bits;
-    const unsigned form = (unsigned{above} << 1U) | unsigned{negative};
-    const double y = base[form] + scale[form] * asin_reduced(ax, above);
+    // The sign as a factor from a table (a multiplication by 1 or -1 is
+    // exact), indexed by the sign bit: shorter than copying the sign.
+    static constexpr double sign[2] = {1.0, -1.0};
+    const std::uint32_t negative = bits_of(x) >> 31U;
+    double y = 0.0;
+    if (abs_bits > three_quarters_bits) {
+        // acos |x| itself for x positive, pi - acos |x| for x negative.
+        static constexpr double base[2] = {0.0, t::pi_hi};
+        y = base[negative] + sign[negative] * acos_fast_root(ax);
+    } else {
+        // pi/2 - asin x; below 2^-12 too, where a is |x| itself, as the
+        // polynomial gives it.
+        y = t::half_pi_hi - sign[negative] * asin_fast_table(ax);
+    }
     if (decided_by_bits(y)) {
         return static_cast<float>(y);
     }

@@ -287,9 +287,13 @@ inline constexpr double fast_c[2] = {
 
 // asin((j + H) / 256) = sum of asin_taylor[j][n] H^n for n = 0 ... 5, the Taylor
 // polynomial about j/256, for j = 0 ... 192 and |H| <= 1/2: error 2^-47.8
-// relative (each coefficient rounded to double). Each row ends in a zero, so
-// that it is eight doubles long.
-alignas(64) inline constexpr double asin_taylor[193][8] = {
+// relative (each coefficient rounded to double). Then, from row
+// asin_root_row on, R((k + H) / 64) = sum of asin_taylor[asin_root_row + k][n] H^n
+// with R(u) = acos(1 - u) / sqrt(u), about k/64 for k = 0 ... 16 and |H| <= 1/2:
+// error 2^-52.8 relative. Each row ends in zeros, so that it is eight
+// doubles long.
+inline constexpr unsigned asin_root_row = 193;
+alignas(64) inline constexpr double asin_taylor[210][8] = {
     {0x0.0p+0, 0x1.0000000000000p-8, 0x0.0p+0, 0x1.5555555555555p-27, 0x0.0p+0, 0x1.3333333333333p-44, 0x0.0p+0, 0x0.0p+0},
     {0x1.00002aaabdddfp-8, 0x1.0000800060005p-8, 0x1.00018001e0023p-25, 0x1.555b5561d569cp-27, 0x1.8006400f501d9p-42, 0x1.3342337073d89p-44, 0x0.0p+0, 0x0.0p+0},
     {0x1.0000aaabdde0cp-7, 0x1.0002000600140p-8, 0x1.0006001e008c0p-24, 0x1.556d561d5a702p-27, 0x1.801900f507623p-41, 0x1.336f37075c8cap-44, 0x0.0p+0, 0x0.0p+0},
@@ -483,6 +487,23 @@ alignas(64) inline constexpr double asin_taylor[193][8] = {
     {0x1.ac333ef06451ap-1, 0x1.7dfadc0a8088dp-8, 0x1.3b976d2081927p-16, 0x1.4b9c72e3f36fcp-23, 0x1.910606445e52ap-30, 0x1.1174f43de1a40p-36, 0x0.0p+0, 0x0.0p+0},
     {0x1.af31b1127022ep-1, 0x1.8079e9f676db4p-8, 0x1.43835e433d20dp-16, 0x1.587c1440bc3f5p-23, 0x1.a7233ea2d9aebp-30, 0x1.24f0290371c84p-36, 0x0.0p+0, 0x0.0p+0},
     {0x1.b235315c680dcp-1, 0x1.83091e6a7f7e7p-8, 0x1.4bbeac5b48b58p-16, 0x1.6612e2ababf0ap-23, 0x1.bed707802db09p-30, 0x1.3a245c2877019p-36, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6a09e667f3bcdp+0, 0x1.e2b7dddfefa66p-10, 0x1.b27247aff148fp-18, 0x1.02995b6ed2ab7p-25, 0x1.5ffb671df4140p-33, 0x1.032fd0960e7e7p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6a83017dfb54ep+0, 0x1.e622dd1bb5102p-10, 0x1.b892887beab72p-18, 0x1.082dc84d428f2p-25, 0x1.6a4b16afd424cp-33, 0x1.0cd2429e43e23p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6afcf8deb1795p+0, 0x1.e99a3ea6df889p-10, 0x1.bed4c11704918p-18, 0x1.0dec377ae7abcp-25, 0x1.74fd4923c62fdp-33, 0x1.16e49010a7f65p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6b77cfab3d29fp+0, 0x1.ed1e477038177p-10, 0x1.c539f23ef1f67p-18, 0x1.13d63be7e0cfap-25, 0x1.80167ac7de15ap-33, 0x1.216cbab86e220p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6bf3891642142p+0, 0x1.f0af3e719927bp-10, 0x1.cbc32659ce573p-18, 0x1.19ed7af01bf77p-25, 0x1.8b9b65d511ae3p-33, 0x1.2c71240e0aebbp-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6c70286465ca6p+0, 0x1.f44d6cc3afd59p-10, 0x1.d27171e79a8acp-18, 0x1.2033ad5aa7ba4p-25, 0x1.9791064d788c1p-33, 0x1.37f893ff8da9fp-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6cedb0ecda096p+0, 0x1.f7f91db2a652bp-10, 0x1.d945f3f9e5491p-18, 0x1.26aaa06908e37p-25, 0x1.a3fc9e21099fep-33, 0x1.440a404367c1ep-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6d6c2619ec460p+0, 0x1.fbb29ed3c418cp-10, 0x1.e041d6b2028b6p-18, 0x1.2d5436f7b9517p-25, 0x1.b0e3b99e7b787p-33, 0x1.50add441e94a5p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6deb8b699ac3cp+0, 0x1.ff7a401c11720p-10, 0x1.e7664fc63c72dp-18, 0x1.34326ab10cc2dp-25, 0x1.be4c34366c90ap-33, 0x1.5deb79a2ee994p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6e6be46e2f755p+0, 0x1.01a829fc065dfp-9, 0x1.eeb4a10e700efp-18, 0x1.3b474d53d1e5ep-25, 0x1.cc3c3d97867a9p-33, 0x1.6bcbe18e8ee8bp-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6eed34cee0ef1p+0, 0x1.039a97b2405a1p-9, 0x1.f62e191890b5cp-18, 0x1.42950a0f21fb8p-25, 0x1.daba5f2aea192p-33, 0x1.7a584eb115ba9p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6f6f804879b47p+0, 0x1.0594950446106p-9, 0x1.fdd413c595a71p-18, 0x1.4a1de6f4efe91p-25, 0x1.e9cd81f8ddfffp-33, 0x1.899aa01433474p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.6ff2caae062f5p+0, 0x1.07964f2876191p-9, 0x1.02d3fd77afbedp-17, 0x1.51e4468508ea5p-25, 0x1.f97cf4fe743b0p-33, 0x1.999d5ce120f09p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.707717e989a45p+0, 0x1.099ff4c64e12fp-9, 0x1.06d5a38c16c3fp-17, 0x1.59eaa9525d812p-25, 0x1.04e839fed602cp-32, 0x1.aa6bc1217aef4p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.70fc6bfcba7bap+0, 0x1.0bb1b6056ef5dp-9, 0x1.0aefc01223509p-17, 0x1.6233afc491151p-25, 0x1.0d6817693c449p-32, 0x1.bc11cb96ce775p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.7182cb01c63b4p+0, 0x1.0dcbc49d60705p-9, 0x1.0f231f0f42cc9p-17, 0x1.6ac21bf7fa4a3p-25, 0x1.164268ac08fb4p-32, 0x1.ce9c4cc35a686p-40, 0x0.0p+0, 0x0.0p+0},
+    {0x1.720a392c1d955p+0, 0x1.0fee53e61e920p-9, 0x1.1370950443627p-17, 0x1.7398d3be6dcd5p-25, 0x1.1f7bc5f5866e4p-32, 0x1.e218f74148452p-40, 0x0.0p+0, 0x0.0p+0},
 };
 
 // atan((j + H) / 128) = sum of atan_taylor[j][n] H^n for n = 0 ... 6, the Taylor
