@@ -861,18 +861,15 @@ float trig_atan2(float y, float x) {
 }
 
 void trig_sin_n(float* dst, const float* src, int count) {
-    const DefaultFpMode mode;
-    installed_kernels().sin_n(dst, src, count);
+    detmath::in_default_fp_mode([=] { installed_kernels().sin_n(dst, src, count); });
 }
 
 void trig_cos_n(float* dst, const float* src, int count) {
-    const DefaultFpMode mode;
-    installed_kernels().cos_n(dst, src, count);
+    detmath::in_default_fp_mode([=] { installed_kernels().cos_n(dst, src, count); });
 }
 
 void trig_sincos_n(float* s, float* c, const float* src, int count) {
-    const DefaultFpMode mode;
-    installed_kernels().sincos_n(s, c, src, count);
+    detmath::in_default_fp_mode([=] { installed_kernels().sincos_n(s, c, src, count); });
 }
 
 void matrix_rotation_angles(Matrix* m, float ax, float ay, float az) {
