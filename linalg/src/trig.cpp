@@ -33,7 +33,7 @@
 // at a multiple the result is the one term c sin r or s cos r). Altogether
 // below 2^-48 relative plus 2^-90 absolute; the test allows 2^-45 and 2^-90 (for the
 // scalar sine and cosine and the AVX2 arrays as the equivalent test on the
-// bits of y, see decided_by_bits; the other array kernels widen y and
+// bits of y, see scalar_decided_by_bits in trig_scalar.h; the other array kernels widen y and
 // convert both ends, and both tests are sound, so both give the correctly
 // rounded float).
 //
@@ -48,7 +48,7 @@
 // relative to it, at most 2^-12 M. Below 12 * 2^-53 M + 2^-52 |y| <=
 // 26 * 2^-53 |y| = 2^-48.3 relative; the cosine the same with s and c
 // exchanged. Below 2^9 (short_step) the reduction leaves at most 2^-83
-// absolute instead of 2^-90, which decided_by_bits allows for every y it
+// absolute instead of 2^-90, which scalar_decided_by_bits allows for every y it
 // tests there.
 //
 // The arctangent reduces to a = atan t for 0 <= t <= 1 (t = |y/x| or |x/y|,
@@ -134,28 +134,6 @@ float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 // tag of this file (trig_scalar.h).
 struct Baseline;
 using ScalarOps = ScalarDoubles<Baseline>;
-
-// Whether every number within slack of y rounds to the same float; then
-// that float is the correctly rounded value of anything in the interval.
-bool decided(double y, double slack) {
-    return bits_of(static_cast<float>(y - slack)) == bits_of(static_cast<float>(y + slack));
-}
-
-// The same on y's bits, for the fast sine, cosine and angles: for |y| >=
-// 2^-46 the slack fast_error |y| + reduction_error of a sine or cosine, and
-// fast_error |y| of an angle, is below 2^9 units in the last place of y (so
-// is fast_error |y| + short_reduction_error for |y| >= 2^-36), and
-// the midpoints between floats are the doubles whose low 29 bits are 2^28.
-// So more than 2^9 units from such a pattern is decided. (Only integer
-// operations: cheaper than the two conversions.) Every y tested here is
-// far above 2^-46, so its exponent needs no test: the fast angles are at
-// least 2^-12, and of all floats in the fast path's range [2^-12, 2^16)
-// the one closest to a multiple of pi/2, 0x43FCE5F1 (and half of it), has
-// |sin| and |cos| above 2^-28 (a scan of the range in double precision).
-bool decided_by_bits(double y) {
-    const auto pattern = std::bit_cast<std::uint64_t>(y);
-    return ((pattern - midpoint_window_low) & low_29_bits) > midpoint_window;
-}
 
 #if defined(__GNUC__)
 #define DETMATH_TRIG_NOINLINE [[gnu::noinline]]
@@ -445,7 +423,7 @@ DETMATH_TRIG_NOINLINE float atan2_positive_accurate(double ay, double ax, bool x
 
 DETMATH_TRIG_INLINE float atan2_positive(double ay, double ax, bool x_negative) {
     const double y = atan2_fast(ay, ax, x_negative);
-    if (decided(y, std::fabs(y) * fast_error)) {
+    if (scalar_decided<ScalarOps>(y, std::fabs(y) * fast_error)) {
         return static_cast<float>(y);
     }
     return atan2_positive_accurate(ay, ax, x_negative);
@@ -471,7 +449,7 @@ DETMATH_TRIG_NOINLINE float sin_rest(float x) {
     const bool negative = x < 0.0F;
     if (abs_bits >= medium_end_bits) {
         const double y = fast_sincos_large(abs_bits).sin;
-        if (decided(y, fast_slack<ScalarOps>(y))) {
+        if (scalar_decided<ScalarOps>(y, fast_slack<ScalarOps>(y))) {
             return with_sign(static_cast<float>(y), negative);
         }
     }
@@ -489,7 +467,7 @@ DETMATH_TRIG_NOINLINE float cos_rest(float x) {
     const double ax = std::fabs(static_cast<double>(x));
     if (abs_bits >= medium_end_bits) {
         const double y = fast_sincos_large(abs_bits).cos;
-        if (decided(y, fast_slack<ScalarOps>(y))) {
+        if (scalar_decided<ScalarOps>(y, fast_slack<ScalarOps>(y))) {
             return static_cast<float>(y);
         }
     }
@@ -507,8 +485,8 @@ DETMATH_TRIG_NOINLINE void sincos_rest(float x, float* s, float* c) {
     const bool negative = x < 0.0F;
     if (abs_bits >= medium_end_bits) {
         const FastSinCos<ScalarOps> fast = fast_sincos_large(abs_bits);
-        if (decided(fast.sin, fast_slack<ScalarOps>(fast.sin)) &&
-            decided(fast.cos, fast_slack<ScalarOps>(fast.cos))) {
+        if (scalar_decided<ScalarOps>(fast.sin, fast_slack<ScalarOps>(fast.sin)) &&
+            scalar_decided<ScalarOps>(fast.cos, fast_slack<ScalarOps>(fast.cos))) {
             *s = with_sign(static_cast<float>(fast.sin), negative);
             *c = static_cast<float>(fast.cos);
             return;
@@ -542,7 +520,7 @@ DETMATH_TRIG_NOINLINE float tan_rest(float x) {
     if (abs_bits >= medium_end_bits) {
         const FastSinCos<ScalarOps> fast = fast_sincos_large(abs_bits);
         const double y = fast.sin / fast.cos;
-        if (decided(y, tan_slack<ScalarOps>(y))) {
+        if (scalar_decided<ScalarOps>(y, tan_slack<ScalarOps>(y))) {
             return with_sign(static_cast<float>(y), negative);
         }
     }
@@ -587,7 +565,7 @@ DETMATH_TRIG_INLINE float atan_body(float x) {
     // atan2(|x|, 1), without dividing by 1.
     const double y = abs_bits <= one_bits ? atan_fast_scaled(ax * 128.0)
                                           : t::half_pi_hi - atan_fast_scaled(128.0 / ax);
-    if (decided_by_bits(y)) {
+    if (scalar_decided_by_bits<ScalarOps>(y)) {
         return with_sign_of(static_cast<float>(y), x);
     }
     return atan_accurate(x);
@@ -686,7 +664,7 @@ DETMATH_TRIG_INLINE float asin_body(float x) {
     // asin |x| = a up to 3/4, pi/2 - acos |x| above.
     const double y =
         abs_bits > three_quarters_bits ? t::half_pi_hi - acos_fast_root(ax) : asin_fast_table(ax);
-    if (decided_by_bits(y)) {
+    if (scalar_decided_by_bits<ScalarOps>(y)) {
         return with_sign_of(static_cast<float>(y), x);
     }
     return asin_accurate(x);
@@ -722,7 +700,7 @@ DETMATH_TRIG_INLINE float acos_body(float x) {
         // polynomial gives it.
         y = t::half_pi_hi - sign[negative] * asin_fast_table(ax);
     }
-    if (decided_by_bits(y)) {
+    if (scalar_decided_by_bits<ScalarOps>(y)) {
         return static_cast<float>(y);
     }
     return acos_accurate(x);

@@ -71,12 +71,20 @@ DETMATH_TRIG_INLINE bool in_short_range(std::uint32_t x_bits) {
     return (x_bits << 1U) - (tiny_bits << 1U) < ((short_end_bits - tiny_bits) << 1U);
 }
 
-// The rounding test on y's bits (decided_by_bits in trig.cpp gives the
-// reasons): the exact value is less than 2^9 units of y from y, so y is
-// decided when it is at least 2^9 units from every midpoint's pattern, that
-// is when its low 29 bits less midpoint_window_low, kept to 29 bits, are at
-// least midpoint_window (2^10): when any bit of them from 2^10 up is set.
-// One bit test instead of a mask and a compare.
+// The rounding test on y's bits, for the fast sine, cosine and angles
+// (here and in trig.cpp): for |y| >= 2^-46 the slack fast_error |y| +
+// reduction_error of a sine or cosine, and fast_error |y| of an angle, is
+// below 2^9 units in the last place of y (so is fast_error |y| +
+// short_reduction_error for |y| >= 2^-36), and the midpoints between floats
+// are the doubles whose low 29 bits are 2^28. So at least 2^9 units from
+// such a pattern is decided: y's low 29 bits less midpoint_window_low, kept
+// to 29 bits, are at least midpoint_window (2^10), that is, a bit of them
+// from 2^10 up is set. One bit test, and only integer operations: cheaper
+// than the two conversions of scalar_decided. Every y tested here is far
+// above 2^-46, so its exponent needs no test: the fast angles are at least
+// 2^-12, and of all floats in the fast path's range [2^-12, 2^16) the one
+// closest to a multiple of pi/2, 0x43FCE5F1 (and half of it), has |sin| and
+// |cos| above 2^-28 (a scan of the range in double precision).
 inline constexpr std::uint64_t decided_bits = low_29_bits & ~(midpoint_window - 1U);
 
 template <class Ops>
@@ -85,7 +93,8 @@ DETMATH_TRIG_INLINE bool scalar_decided_by_bits(double y) {
     return ((pattern - midpoint_window_low) & decided_bits) != 0;
 }
 
-// Whether every number within slack of y rounds to the same float.
+// Whether every number within slack of y rounds to the same float; then
+// that float is the correctly rounded value of anything in the interval.
 template <class Ops>
 DETMATH_TRIG_INLINE bool scalar_decided(double y, double slack) {
     return std::bit_cast<std::uint32_t>(static_cast<float>(y - slack)) ==
