@@ -296,17 +296,15 @@ DETMATH_KERNEL_INLINE ProductLanes<Ops> product_lanes(const Matrix* b) {
     return out;
 }
 
-// dst = a*b, group i being ((a[0]*b[i][0] + a[1]*b[i][1]) + a[2]*b[i][2]) +
-// a[3]*b[i][3]. Everything is read before anything is stored, as through a
-// temporary.
+// The groups of a*b, group i being ((a[0]*b[i][0] + a[1]*b[i][1]) +
+// a[2]*b[i][2]) + a[3]*b[i][3], into results[0, registers).
 template <typename Ops>
-DETMATH_KERNEL_INLINE void product(Matrix* dst, const Matrix* a, const ProductLanes<Ops>& b,
-                                   NanSeen<Ops>& nans) {
+DETMATH_KERNEL_INLINE void product_registers(const Matrix* a, const ProductLanes<Ops>& b,
+                                             typename Ops::Reg* results) {
     constexpr int registers = ProductLanes<Ops>::registers;
     const typename Ops::Reg a_groups[4] = {
         Ops::broadcast_group(a->m[0]), Ops::broadcast_group(a->m[1]), Ops::broadcast_group(a->m[2]),
         Ops::broadcast_group(a->m[3])};
-    typename Ops::Reg results[registers];
     for (int r = 0; r < registers; ++r) {
         typename Ops::Reg g = Ops::mul(a_groups[0], b.lanes[r][0]);
         g = Ops::add(g, Ops::mul(a_groups[1], b.lanes[r][1]));
@@ -314,10 +312,24 @@ DETMATH_KERNEL_INLINE void product(Matrix* dst, const Matrix* a, const ProductLa
         g = Ops::add(g, Ops::mul(a_groups[3], b.lanes[r][3]));
         results[r] = g;
     }
-    nans.note(results);
-    for (int r = 0; r < registers; ++r) {
+}
+
+template <typename Ops>
+DETMATH_KERNEL_INLINE void store_product(Matrix* dst, const typename Ops::Reg* results) {
+    for (int r = 0; r < ProductLanes<Ops>::registers; ++r) {
         Ops::store(dst->m[r * Ops::vectors], results[r]);
     }
+}
+
+// dst = a*b. Everything is read before anything is stored, as through a
+// temporary.
+template <typename Ops>
+DETMATH_KERNEL_INLINE void product(Matrix* dst, const Matrix* a, const ProductLanes<Ops>& b,
+                                   NanSeen<Ops>& nans) {
+    typename Ops::Reg results[ProductLanes<Ops>::registers];
+    product_registers<Ops>(a, b, results);
+    nans.note(results);
+    store_product<Ops>(dst, results);
 }
 
 // The product in the documented order: group i stored before group i+1 is
@@ -447,8 +459,21 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
             body::product<Ops>(&ms[i], &ms[i], body::product_lanes<Ops>(n), nans);
         }
     } else {
+        // Two products a turn, both read before either is stored (they are
+        // different matrices) and noted together: one test of their four or
+        // more result registers, and room for the core to overlap them.
         const body::ProductLanes<Ops> lanes = body::product_lanes<Ops>(n);
-        for (int i = 0; i < count; ++i) {
+        constexpr int registers = body::ProductLanes<Ops>::registers;
+        int i = 0;
+        for (const int end = body::end_of_blocks(0, count, 2); i < end; i += 2) {
+            typename Ops::Reg results[2 * registers];
+            body::product_registers<Ops>(&ms[i], lanes, results);
+            body::product_registers<Ops>(&ms[i + 1], lanes, results + registers);
+            nans.note(results);
+            body::store_product<Ops>(&ms[i], results);
+            body::store_product<Ops>(&ms[i + 1], results + registers);
+        }
+        if (i < count) {
             body::product<Ops>(&ms[i], &ms[i], lanes, nans);
         }
     }
