@@ -5,6 +5,7 @@
 #include "cpu_x86.h"
 #include "inverse_x86.h"
 #include "kernel_table.h"
+#include "trig.h"
 #include "trig_scalar.h"
 #include "x86_ops.h"
 

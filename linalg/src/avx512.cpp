@@ -5,17 +5,10 @@
 #include "cpu_x86.h"
 #include "inverse_x86.h"
 #include "kernel_table.h"
+#include "trig.h"
 #include "x86_ops.h"
 
 #include <immintrin.h>
-
-// The scalar trig functions in the AVX encoding (avx2.cpp).
-namespace detmath::avx2 {
-float scalar_sin(float x);
-float scalar_cos(float x);
-void scalar_sincos(float x, float* s, float* c);
-float scalar_tan(float x);
-}  // namespace detmath::avx2
 
 namespace detmath::avx512 {
 namespace {

@@ -15,3 +15,14 @@ void sincos(float x, float* s, float* c);
 float tan(float x);
 
 }  // namespace detmath::trig
+
+// The same four in the AVX encoding (avx2.cpp), which the AVX-512 table
+// uses too.
+namespace detmath::avx2 {
+
+float scalar_sin(float x);
+float scalar_cos(float x);
+void scalar_sincos(float x, float* s, float* c);
+float scalar_tan(float x);
+
+}  // namespace detmath::avx2
