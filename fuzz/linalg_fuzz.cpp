@@ -16,7 +16,7 @@
 #include <detmath/quat.h>
 
 #include "geometry_cases.h"
-#include "kernels.h"
+#include "kernel/table.h"
 #include "oracle.h"
 #include "tables.h"
 

@@ -6,7 +6,7 @@
 // module's tests, so one line that differs names the operation and the path
 // that gives other bits. An operation added later adds a line.
 #include "digest_expected.h"
-#include "kernels.h"
+#include "kernel/table.h"
 #include "oracle.h"
 #include "tables.h"
 

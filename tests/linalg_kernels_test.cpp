@@ -4,7 +4,7 @@
 // oracle, bit for bit.
 #include <detmath/quat.h>
 
-#include "kernels.h"
+#include "kernel/table.h"
 #include "oracle.h"
 #include "storage.h"
 #include "tables.h"

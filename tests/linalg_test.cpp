@@ -6,7 +6,7 @@
 #include <detmath/trig.h>
 
 #include "geometry_cases.h"
-#include "kernels.h"
+#include "kernel/table.h"
 #include "oracle.h"
 #include "unusual_fp_mode.h"
 

@@ -7,7 +7,7 @@
 #include <detmath/quat.h>
 #include <detmath/trig.h>
 
-#include "kernels.h"
+#include "kernel/table.h"
 #include "oracle.h"
 
 #include <cctype>

@@ -23,8 +23,8 @@
 #include <detmath/linalg.h>
 #include <detmath/trig.h>
 
-#include "kernels.h"
-#include "trig.h"
+#include "kernel/table.h"
+#include "trig/functions.h"
 
 #include <algorithm>
 #include <atomic>

@@ -7,9 +7,9 @@
 #include <detmath/linalg.h>
 #include <detmath/trig.h>
 
-#include "kernels.h"
+#include "kernel/table.h"
 #include "tables.h"
-#include "trig.h"
+#include "trig/functions.h"
 #include "unusual_fp_mode.h"
 
 #include <gtest/gtest.h>

@@ -20,5 +20,5 @@ done
 # checked here with the AArch64 compile commands. (Clang warns that it does
 # not model floating-point exceptions on this target; that is not a finding.)
 clang-tidy-14 -quiet -p build/aarch64 --extra-arg=-Wno-unsupported-floating-point-opt \
-    "$PWD/linalg/src/neon.cpp"
+    "$PWD/linalg/src/isa/neon.cpp"
 echo "cross builds passed"

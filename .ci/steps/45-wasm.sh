@@ -30,7 +30,7 @@ done
 # headers for dynamically initialised ones, which it does not for x86-64 or
 # AArch64; that is not a finding.)
 clang-tidy-14 -quiet -p build/wasm --checks=-bugprone-dynamic-static-initializers \
-    "$PWD/linalg/src/wasm_simd128.cpp"
+    "$PWD/linalg/src/isa/wasm_simd128.cpp"
 
 # The digest in a browser: each build's module in Debian's headless
 # Chromium, over a loopback HTTP server (js/test/browser.mjs).

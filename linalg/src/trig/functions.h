@@ -2,7 +2,7 @@
 // What the array kernels of the sines and cosines share with the scalar
 // functions: the scalar functions themselves, for the lanes the fast path
 // leaves undecided. The kernels are entries of each instruction set's
-// KernelTable (kernels.h).
+// KernelTable (kernel/table.h).
 #pragma once
 
 namespace detmath::trig {
@@ -16,7 +16,7 @@ float tan(float x);
 
 }  // namespace detmath::trig
 
-// The same four in the AVX encoding (avx2.cpp), which the AVX-512 table
+// The same four in the AVX encoding (isa/avx2.cpp), which the AVX-512 table
 // uses too.
 namespace detmath::avx2 {
 

@@ -7,7 +7,7 @@
 // this file is never built with it. SIMD128 arithmetic rounds to nearest and
 // keeps subnormals on every engine; only the bits of a NaN result are left
 // to the engine, and canonical() replaces them.
-#include "kernel_table.h"
+#include "kernel/make_table.h"
 
 #include <wasm_simd128.h>
 

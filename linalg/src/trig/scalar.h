@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The scalar sine, cosine, sincos and tangent in the default floating-point
 // mode, written once and compiled twice: in trig.cpp for the baseline
-// instruction set, and in avx2.cpp with the three-operand AVX encoding,
+// instruction set, and in isa/avx2.cpp with the three-operand AVX encoding,
 // which needs fewer register copies and constant loads for the same
 // operations. Both run the same double-precision operations in the same
 // order (separate multiplies and adds: nothing here may fuse), so they give
-// the same bits; each kernel table (kernels.h) holds the forms its
+// the same bits; each kernel table (kernel/table.h) holds the forms its
 // instruction set runs.
 //
 // Every function here is a template on the operations type (ScalarDoubles
@@ -14,8 +14,8 @@
 // callers the other's code.
 #pragma once
 
-#include "trig_fast.h"
-#include "trig_tables.h"
+#include "trig/fast.h"
+#include "trig/tables.gen.h"
 
 #include <bit>
 #include <cmath>

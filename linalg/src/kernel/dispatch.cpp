@@ -6,7 +6,7 @@
 // through one atomic pointer and no lock: the choice comes out the same
 // every time, so threads that race to make it store the same pointer, and
 // a process that forks in the middle leaves nothing half done in the child.
-#include "kernels.h"
+#include "kernel/table.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // The inverse of one matrix on 256-bit registers, for the AVX2 table (and
 // the AVX-512 one, which compiles the same code under its own flags). Every
 // lane does what the header's cofactor method writes out, one rounded
-// operation at a time, as the 128-bit body of geometry_bodies.h does.
+// operation at a time, as the 128-bit body of kernel/geometry_bodies.h does.
 //
 // What bounds a loop of these calls on a Zen 3 core is the two floating-
 // point pipes that do all the shuffles (and one of them the divisions), so
@@ -42,7 +42,7 @@
 
 #include <detmath/linalg.h>
 
-#include "x86_ops.h"
+#include "isa/x86_ops.h"
 
 #include <immintrin.h>
 

@@ -2,11 +2,11 @@
 // AVX-512F kernels: four Vectors per 512-bit register. Each 128-bit block
 // of a register is computed exactly as the SSE2 kernels compute one
 // register.
-#include "cpu_x86.h"
-#include "inverse_x86.h"
-#include "kernel_table.h"
-#include "trig.h"
-#include "x86_ops.h"
+#include "isa/x86_cpu.h"
+#include "isa/x86_inverse.h"
+#include "kernel/make_table.h"
+#include "trig/functions.h"
+#include "isa/x86_ops.h"
 
 #include <immintrin.h>
 
@@ -104,7 +104,7 @@ struct Ops {
 // broadcasts, ran at 0.47 G products/s against 0.78 G/s for the 256-bit form.
 using ProductOps = x86::Lanes256<Tag>;
 
-// The inverse too: its 256-bit form (inverse_x86.h), the one that AVX2 uses;
+// The inverse too: its 256-bit form (isa/x86_inverse.h), the one that AVX2 uses;
 // and AVX2's scalar trig functions.
 constexpr KernelTable with_narrow_products(KernelTable table) {
     table.multiply = multiply<ProductOps>;

@@ -7,8 +7,8 @@
 #include <detmath/linalg.h>
 #include <detmath/quat.h>
 
-#include "fp_mode.h"
-#include "kernels.h"
+#include "platform/fp_mode.h"
+#include "kernel/table.h"
 
 #include <cfloat>
 #include <cmath>

@@ -3,9 +3,9 @@
 // rounding per multiply and per add, in the documented order, and every NaN
 // result made canonical. Every other instruction set must give exactly
 // these bits.
-#include "geometry.h"
-#include "kernels.h"
-#include "trig.h"
+#include "scalar/geometry.h"
+#include "kernel/table.h"
+#include "trig/functions.h"
 
 #include <cfloat>
 #include <cstring>

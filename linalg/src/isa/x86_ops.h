@@ -7,8 +7,8 @@
 // its own copy compiled for its own instruction set, named after it.
 #pragma once
 
-#include "kernels.h"
-#include "trig_fast.h"
+#include "kernel/table.h"
+#include "trig/fast.h"
 
 #include <immintrin.h>
 
@@ -22,7 +22,7 @@ inline constexpr int canonical_nan_bits = static_cast<int>(canonical_nan);
 // The sign bit of a float, as an int for the intrinsics.
 inline constexpr int sign_bit = static_cast<int>(0x80000000U);
 
-// Two doubles per register, for the sine and cosine arrays (trig_bodies.h).
+// Two doubles per register, for the sine and cosine arrays (trig/array_bodies.h).
 // The baseline has no gather; the two table entries are loaded one by one.
 template <typename Tag>
 struct Doubles128 {

@@ -11,7 +11,7 @@
 // Nothing in it may fuse a multiply with an add.
 #pragma once
 
-#include "trig_tables.h"
+#include "trig/tables.gen.h"
 
 #include <cstdint>
 

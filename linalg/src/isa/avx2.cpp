@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // AVX2 kernels: two Vectors or two matrix groups per 256-bit register. Each
 // 128-bit half of a register is computed exactly as the SSE2 kernels
-// compute one register; the inverse has a form of its own (inverse_x86.h).
-#include "cpu_x86.h"
-#include "inverse_x86.h"
-#include "kernel_table.h"
-#include "trig.h"
-#include "trig_scalar.h"
-#include "x86_ops.h"
+// compute one register; the inverse has a form of its own (isa/x86_inverse.h).
+#include "isa/x86_cpu.h"
+#include "isa/x86_inverse.h"
+#include "kernel/make_table.h"
+#include "trig/functions.h"
+#include "trig/scalar.h"
+#include "isa/x86_ops.h"
 
 namespace detmath::avx2 {
 namespace {
@@ -18,7 +18,7 @@ using ScalarOps = trig::ScalarDoubles<Tag>;
 
 }  // namespace
 
-// The scalar trig functions of trig_scalar.h in the AVX encoding: the same
+// The scalar trig functions of trig/scalar.h in the AVX encoding: the same
 // operations as the baseline ones, with fewer instructions (no register
 // copies before a destructive operation, constants as memory operands). The
 // AVX-512 table uses them too.
@@ -31,7 +31,7 @@ DETMATH_TRIG_ALIGNED float scalar_tan(float x) { return trig::tan_body<ScalarOps
 
 namespace {
 
-// The inverse with two result groups per register (inverse_x86.h), and the
+// The inverse with two result groups per register (isa/x86_inverse.h), and the
 // scalar trig functions above.
 constexpr KernelTable with_wide_inverse(KernelTable table) {
     table.inverse = x86::inverse256<Tag>;

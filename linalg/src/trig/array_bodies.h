@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The array forms of the sine and cosine, written once over an operations
 // type of double-precision lanes: the `Doubles` member of each instruction
-// set's operations type (x86_ops.h, avx512.cpp, neon.cpp). See trig_fast.h
+// set's operations type (isa/x86_ops.h, isa/avx512.cpp, isa/neon.cpp). See trig/fast.h
 // for the arithmetic it provides; besides that it provides:
 //   lanes                    how many doubles a Real holds
 //   load(p), store(p, y)     `lanes` floats widened to doubles, and back
@@ -10,16 +10,16 @@
 //                            y + slack round to the same float
 // and it may provide
 //   decided_by_bits(y)       the same for slack = fast_slack(y), as the
-//                            test on y's bits (trig_fast.h), which is
+//                            test on y's bits (trig/fast.h), which is
 //                            cheaper where 64-bit integer lanes compare
 // Lanes outside the fast path's range, or that it leaves undecided, are
 // computed by the scalar function, so every element gets the scalar bits.
-// The instruction-set files' tables (kernel_bodies.h's table_for) hold
+// The instruction-set files' tables (kernel/vector_bodies.h's table_for) hold
 // these entries; the scalar table holds plain loops (scalar.cpp).
 #pragma once
 
-#include "trig.h"
-#include "trig_fast.h"
+#include "trig/functions.h"
+#include "trig/fast.h"
 
 #include <cstring>
 

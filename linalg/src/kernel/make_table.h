@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The table of an instruction set whose every operation is one of the
-// bodies: those of kernel_bodies.h over Ops, the geometry bodies of
-// geometry_bodies.h over GeometryOps (Ops unless a set says otherwise), and
-// the trig arrays of trig_bodies.h over Ops::Doubles.
+// bodies: those of kernel/vector_bodies.h over Ops, the geometry bodies of
+// kernel/geometry_bodies.h over GeometryOps (Ops unless a set says otherwise), and
+// the trig arrays of trig/array_bodies.h over Ops::Doubles.
 #pragma once
 
-#include "geometry_bodies.h"
-#include "kernel_bodies.h"
-#include "kernels.h"
+#include "kernel/geometry_bodies.h"
+#include "kernel/vector_bodies.h"
+#include "kernel/table.h"
 
 namespace detmath {
 

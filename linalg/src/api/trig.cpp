@@ -33,12 +33,12 @@
 // at a multiple the result is the one term c sin r or s cos r). Altogether
 // below 2^-48 relative plus 2^-90 absolute; the test allows 2^-45 and 2^-90 (for the
 // scalar sine and cosine and the AVX2 arrays as the equivalent test on the
-// bits of y, see scalar_decided_by_bits in trig_scalar.h; the other array kernels widen y and
+// bits of y, see scalar_decided_by_bits in trig/scalar.h; the other array kernels widen y and
 // convert both ends, and both tests are sound, so both give the correctly
 // rounded float).
 //
 // The scalar sine alone and cosine alone (fast_sin_at_step and
-// fast_cos_at_step in trig_fast.h) group the same terms differently: sin =
+// fast_cos_at_step in trig/fast.h) group the same terms differently: sin =
 // (s + c r) + z ((c r) S + s C), with z = r^2 and the polynomials' tails S
 // and C. With M the larger of |s| and |c r| (at most 2|y|, as
 // above): the table's values 2^-53 M each, the product c r and the sum s +
@@ -56,7 +56,7 @@
 // |x| and so on, which is 128 times the rounded t), then to the Taylor
 // polynomial of degree 6 about the table point c = j/128 nearest t (|h| =
 // |t - c| <= 1/256). Its error, in units u = 2^-53 of a: the truncation below 2^-50.8
-// (4.6u, trig_tables.h); atan(c) rounded, the product h atan'(c), their sum
+// (4.6u, trig/tables.gen.h); atan(c) rounded, the product h atan'(c), their sum
 // and the last add, 1u each of a term at most 2.1a (for j >= 1, |h
 // atan'(c)| <= 1/256 <= 0.51 atan(c), so a >= 0.49 atan(c); for j = 0 every
 // term is relative to h), the terms in h^2 and beyond far less; t's
@@ -69,7 +69,7 @@
 // asin |x| (acos x = pi/2 - asin x) is the Taylor polynomial of degree 5
 // about the table point c = j/256 nearest |x| (|h| = ||x| - c| <= 1/512).
 // Its error, in units u = 2^-53 of a: the truncation 2^-47.8 (37u,
-// trig_tables.h); asin(c) rounded to double, the product h asin'(c), the
+// trig/tables.gen.h); asin(c) rounded to double, the product h asin'(c), the
 // sum of the two and the last add, 1u each of a term at most 2.1a (for j
 // >= 1, |h asin'(c)| <= 0.51 c, so a >= 0.49 asin(c); for j = 0 every term
 // is relative to h), the roundings of the terms in h^2 and beyond and of
@@ -78,7 +78,7 @@
 // sqrt(u) is a power series in u with positive terms (from 1.41 to 1.45
 // here), given by its Taylor polynomial of degree 5 about the table point
 // k/64 nearest u (|u - k/64| <= 1/128). Its error, in units of R: the
-// truncation 2^-52.8 (1.2u, trig_tables.h); R(k/64) rounded, the first sum
+// truncation 2^-52.8 (1.2u, trig/tables.gen.h); R(k/64) rounded, the first sum
 // and the last add, 1u each; the terms in h and beyond are below 2^-10 R, so
 // their roundings and those of their coefficients add less than 0.1u: below
 // 4.3u. The square root and the product add 1u each: r is within 6.3u. Then
@@ -104,12 +104,12 @@
 // pairs and its grid of boundary pairs found every result correct.
 #include <detmath/trig.h>
 
-#include "fp_mode.h"
-#include "kernels.h"
-#include "trig.h"
-#include "trig_fast.h"
-#include "trig_scalar.h"
-#include "trig_tables.h"
+#include "platform/fp_mode.h"
+#include "kernel/table.h"
+#include "trig/functions.h"
+#include "trig/fast.h"
+#include "trig/scalar.h"
+#include "trig/tables.gen.h"
 
 #include <bit>
 #include <cmath>
@@ -123,7 +123,7 @@ namespace {
 
 namespace t = trig_tables;
 
-// The quiet NaN every NaN result is (kernels.h).
+// The quiet NaN every NaN result is (kernel/table.h).
 float canonical_nan() { return std::bit_cast<float>(detmath::canonical_nan); }
 
 std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
@@ -131,7 +131,7 @@ std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
 float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 // Plain double arithmetic as the operations type of the fast path, with a
-// tag of this file (trig_scalar.h).
+// tag of this file (trig/scalar.h).
 struct Baseline;
 using ScalarOps = ScalarDoubles<Baseline>;
 
@@ -434,7 +434,7 @@ DETMATH_TRIG_INLINE float atan2_positive(double ay, double ax, bool x_negative) 
 // ---- The functions, in the default floating-point mode. Each tries the
 // inlined fast path for tiny <= |x| < medium_end and leaves everything else
 // to a function of its own (the bodies of the sine, cosine, sincos and
-// tangent are in trig_scalar.h).
+// tangent are in trig/scalar.h).
 
 // sin x for the inputs that sin() does not finish itself.
 DETMATH_TRIG_NOINLINE float sin_rest(float x) {

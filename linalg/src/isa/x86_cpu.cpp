@@ -2,7 +2,7 @@
 // CPUID tells what the processor implements; XGETBV tells which register
 // states the operating system saves on a context switch. A wide kernel may
 // run only when both agree.
-#include "cpu_x86.h"
+#include "isa/x86_cpu.h"
 
 #include <cpuid.h>
 

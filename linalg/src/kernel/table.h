@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
 // The operations that have an instruction-set-specific form, one table per
-// instruction set. Each kernel file defines its table; dispatch.cpp is the
+// instruction set. Each kernel file defines its table; kernel/dispatch.cpp is the
 // only place that knows which tables exist, chooses one and installs it.
 #pragma once
 
@@ -47,11 +47,11 @@ struct KernelTable {
     void (*normalize3_n)(Vector* vecs, int count);
     void (*quat_rotate_n)(Vector* vecs, int count, const Quat* q);
     int (*inverse)(Matrix* dst, const Matrix* m);
-    // The trig arrays (trig_bodies.h): dst may be src, s or c may be src.
+    // The trig arrays (trig/array_bodies.h): dst may be src, s or c may be src.
     void (*sin_n)(float* dst, const float* src, int count);
     void (*cos_n)(float* dst, const float* src, int count);
     void (*sincos_n)(float* s, float* c, const float* src, int count);
-    // The scalar trig functions in the default mode (trig_scalar.h): the
+    // The scalar trig functions in the default mode (trig/scalar.h): the
     // same bits on every table, in the encoding the instruction set runs
     // fastest.
     float (*sin)(float x);
@@ -69,7 +69,7 @@ std::span<const KernelTable* const> kernel_tables();
 // it through installed_kernels().
 const KernelTable& choose_kernels();
 
-// The table every public entry point calls through, defined in dispatch.cpp.
+// The table every public entry point calls through, defined in kernel/dispatch.cpp.
 // Until the first call it holds resolvers that install choose_kernels()'s
 // table here and forward to it. The tables are constant from load time on,
 // so publishing a pointer to one needs no ordering.

@@ -7,7 +7,7 @@
 // would round once where the contract rounds twice. The 32-bit Advanced SIMD
 // unit always flushes subnormals to zero, so 32-bit ARM builds keep the
 // scalar kernels.
-#include "kernel_table.h"
+#include "kernel/make_table.h"
 
 #include <arm_neon.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The geometry array operations written once, over the operations type of
-// an instruction set (see kernel_bodies.h), in "lanes" form: a group of
+// an instruction set (see kernel/vector_bodies.h), in "lanes" form: a group of
 // Ops::lanes vectors is loaded as four registers of x, y, z and w, so that
 // every step of the documented order is one lane-by-lane instruction, the
 // same for every vector of the group. Beyond the element-wise operations,
@@ -31,7 +31,7 @@
 // instructions.
 #pragma once
 
-#include "kernel_bodies.h"
+#include "kernel/vector_bodies.h"
 
 #include <detmath/quat.h>
 

@@ -21,15 +21,15 @@
 //   stream(p, r), stream_fence()   (optional) stores around the caches
 //   Doubles                  the operations type of double-precision lanes
 //                            that the sine and cosine arrays run on
-//                            (trig_bodies.h)
+//                            (trig/array_bodies.h)
 //
 // Each instruction-set file instantiates the bodies with its own type, so
 // the symbols (detmath::add_n<detmath::x86::Lanes256<detmath::avx2::...>>)
 // say which path ran.
 #pragma once
 
-#include "kernels.h"
-#include "trig_bodies.h"
+#include "kernel/table.h"
+#include "trig/array_bodies.h"
 
 #include <cstddef>
 #include <cstdint>
