@@ -7,7 +7,7 @@ find_path(DETMATH_MPFR_INCLUDE_DIR mpfr.h)
 find_library(DETMATH_MPFR_LIBRARY mpfr)
 find_library(DETMATH_GMP_LIBRARY gmp)
 
-add_executable(trig_check "${PROJECT_SOURCE_DIR}/tests/trig_check.cpp")
+add_executable(trig_check "${PROJECT_SOURCE_DIR}/tests/linalg/trig_check.cpp")
 target_link_libraries(trig_check PRIVATE detmath_linalg_objects Threads::Threads)
 target_include_directories(trig_check PRIVATE "${PROJECT_SOURCE_DIR}/linalg/src")
 detmath_warnings(trig_check)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The inputs and the hash of tests/digest_test.cpp, written again in
+// The inputs and the hash of tests/linalg/digest_test.cpp, written again in
 // JavaScript: the same generator (oracle::Inputs), the same draws per
 // operation, the same FNV-1a over each result's bits, low byte first.
 // Nothing here but checkedInDigests needs Node.js: a browser runs it too.
@@ -96,7 +96,7 @@ function moved(bits, ulps) {
     return (bits + ulps) >>> 0;
 }
 
-// Angles of tests/digest_test.cpp: the trigonometry's arguments, as bit
+// Angles of tests/linalg/digest_test.cpp: the trigonometry's arguments, as bit
 // patterns, from a splitmix64 seeded with two floats of an Inputs.
 export class Angles {
     #bits;

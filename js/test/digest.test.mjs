@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Each operation of the module, on the inputs of tests/digest_test.cpp,
+// Each operation of the module, on the inputs of tests/linalg/digest_test.cpp,
 // hashed the same way: the digest must be the checked-in one, which every
 // native kernel set and architecture gives too.
 import assert from 'node:assert/strict';

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Each operation of the module on the inputs of tests/digest_test.cpp,
+// Each operation of the module on the inputs of tests/linalg/digest_test.cpp,
 // drawn and hashed the same way: the digest of one operation through one
 // instance of the module. Node.js (digest.test.mjs) and a browser
 // (browser.html) both run it.
@@ -79,7 +79,7 @@ function trigArray(operation) {
     };
 }
 
-// The same order of draws as in tests/digest_test.cpp.
+// The same order of draws as in tests/linalg/digest_test.cpp.
 export const cases = {
     vector_add_n: twoOperand('vector_add_n'),
     vector_add3_n: threeOperand('vector_add3_n'),

@@ -9,7 +9,7 @@
 // correctly rounded result. Otherwise (about one input in a million) the
 // accurate path computes the value again in double-double arithmetic, with
 // an error near 2^-100 relative, and rounds that. Every input of the
-// one-argument functions has been checked against MPFR (tests/trig_check.cpp
+// one-argument functions has been checked against MPFR (tests/linalg/trig_check.cpp
 // and the README give the command and the result).
 //
 // Argument reduction. x * 128/pi = k + f with k an integer and |f| <= 1/2,

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The correctly rounded trig functions on the cases that matter: Annex F's
 // special values, inputs whose exact result lies closest to a rounding
-// boundary (found by tests/trig_check.cpp's exhaustive run against MPFR),
+// boundary (found by tests/linalg/trig_check.cpp's exhaustive run against MPFR),
 // the demonstration's sines and cosines, and every array kernel against the
 // scalar function. The exhaustive proof itself is trig_check.
 #include <detmath/linalg.h>
