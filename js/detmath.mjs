@@ -1,21 +1,103 @@
 // SPDX-License-Identifier: MIT
-// Bit-exact single-precision vectors and 4x4 matrices for JavaScript: the
-// detmath linalg library compiled to WebAssembly (detmath.wasm), called over
-// Float32Array views of the module's own memory. Every result is the same
-// bits as the library's native builds give on every CPU.
+// Bit-exact single-precision vectors, 4x4 matrices, quaternions and
+// trigonometry for JavaScript: the detmath linalg library compiled to
+// WebAssembly (detmath.wasm), called over Float32Array views of the module's
+// own memory. Every result is the same bits as the library's native builds
+// give on every CPU.
+//
+// This file is the browser's (and every bundler's) entry: it imports
+// nothing. detmath-node.mjs adds loading from a file path for Node.js.
 
-const VECTOR_FLOATS = 4;
-const MATRIX_FLOATS = 16;
 const FLOAT_BYTES = 4;
+// The largest item is a matrix: each scratch slot holds one.
+const SLOT_BYTES = 64;
+const SLOTS = 8;
 
 // Only this module creates arrays and instances.
 const internal = Symbol('detmath internal');
 
-const isNode = typeof globalThis.process === 'object' && globalThis.process?.versions?.node;
-
 // WebAssembly memory is little-endian; a Float32Array uses the host's byte
 // order, so the views are only right on a little-endian host.
 const hostIsLittleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
+// The C API, one row per public function of <detmath/linalg.h>,
+// <detmath/quat.h>, <detmath/trig.h> and <detmath/version.h>: its C name,
+// what it returns and its parameters in C order, then the aliasings its
+// header allows or forbids. js/README.md ("Adding a function") explains
+// the notation; in short:
+//   f          a float, passed as a number (rounded to single precision)
+//   n, n?      a count; n? may be left out and is then the first array's length
+//   V M Q F    one Vector, Matrix, Quat or float, read: an array of the
+//              module (its first item) or a plain Float32Array (copied in)
+//   V> ...     one item wholly written by every call
+//   V+ ...     one item read and written, or left as it is
+//   V[] ...    an array of the module, count items read; V[]> or V[]+ written
+//   after '|': a=b  a may be the same as b, and must not otherwise overlap it
+//              a~b  a may overlap b in any way
+//              a!b  a must not overlap b
+// A written parameter must not overlap any other parameter unless a rule
+// allows it; in a function with array parameters, every pair may overlap
+// in any way unless a rule forbids it (as <detmath/linalg.h> says).
+const api = {
+    // <detmath/linalg.h>
+    vector_add_n: 'void (V[]+ dst, V[] src, n? count)',
+    vector_add3_n: 'void (V[]> dst, V[] a, V[] b, n? count)',
+    vector_sub_n: 'void (V[]+ dst, V[] src, n? count)',
+    vector_sub3_n: 'void (V[]> dst, V[] a, V[] b, n? count)',
+    vector_transform: 'void (V> dst, V src, M m) | dst=src',
+    vector_transform_n: 'void (V[]+ vecs, n count, M m)',
+    matrix_identity: 'void (M> m)',
+    matrix_transpose: 'void (M> dst, M src)',
+    matrix_multiply: 'void (M> dst, M a, M b) | dst~b',
+    matrix_multiply_by: 'void (M+ m, M n) | m=n',
+    matrix_multiply_by_n: 'void (M[]+ ms, n count, M n)',
+    matrix_rotation: 'void (M> m, f sx, f sy, f sz, f cx, f cy, f cz)',
+    vector_dot3: 'float (V a, V b)',
+    vector_dot4: 'float (V a, V b)',
+    vector_cross3: 'void (V> dst, V a, V b) | dst=a dst=b',
+    vector_length3: 'float (V v)',
+    vector_normalize3: 'int (V+ dst, V v) | dst=v',
+    vector_lerp: 'void (V> dst, V a, V b, f t) | dst=a dst=b',
+    vector_scale_n: 'void (V[]+ vecs, n count, f s)',
+    vector_dot3_n: 'void (F[]> dst, V[] a, V[] b, n? count) | dst!a dst!b',
+    vector_cross3_n: 'void (V[]> dst, V[] a, V[] b, n? count)',
+    vector_normalize3_n: 'void (V[]+ vecs, n count)',
+    matrix_determinant: 'float (M m)',
+    matrix_inverse: 'int (M+ dst, M m) | dst=m',
+    matrix_inverse_rigid: 'void (M> dst, M m) | dst=m',
+    matrix_translation: 'void (M> m, f x, f y, f z)',
+    matrix_scaling: 'void (M> m, f x, f y, f z)',
+    matrix_look_at: 'int (M+ m, V eye, V target, V up)',
+    matrix_perspective: 'void (M> m, f fovy, f aspect, f z_near, f z_far)',
+    matrix_orthographic: 'void (M> m, f left, f right, f bottom, f top, f z_near, f z_far)',
+    linalg_kernels: 'string ()',
+    // <detmath/quat.h>
+    quat_identity: 'void (Q> q)',
+    quat_from_axis_angle: 'void (Q> q, V axis, f angle)',
+    quat_multiply: 'void (Q> dst, Q a, Q b) | dst=a dst=b',
+    quat_conjugate: 'void (Q> dst, Q q) | dst=q',
+    quat_normalize: 'int (Q+ dst, Q q) | dst=q',
+    quat_rotate: 'void (V> dst, Q q, V v) | dst=v',
+    quat_rotate_n: 'void (V[]+ vecs, n count, Q q)',
+    quat_to_matrix: 'void (M> m, Q q)',
+    quat_nlerp: 'void (Q> dst, Q a, Q b, f t) | dst=a dst=b',
+    quat_slerp: 'void (Q> dst, Q a, Q b, f t) | dst=a dst=b',
+    // <detmath/trig.h>
+    trig_sin: 'float (f x)',
+    trig_cos: 'float (f x)',
+    trig_tan: 'float (f x)',
+    trig_sincos: 'void (f x, F> s, F> c)',
+    trig_asin: 'float (f x)',
+    trig_acos: 'float (f x)',
+    trig_atan: 'float (f x)',
+    trig_atan2: 'float (f y, f x)',
+    trig_sin_n: 'void (F[]> dst, F[] src, n? count) | dst=src',
+    trig_cos_n: 'void (F[]> dst, F[] src, n? count) | dst=src',
+    trig_sincos_n: 'void (F[]> s, F[]> c, F[] src, n? count) | s=src c=src s!c',
+    matrix_rotation_angles: 'void (M> m, f ax, f ay, f az)',
+    // <detmath/version.h>
+    detmath_version: 'string ()',
+};
 
 async function compile(source) {
     if (source instanceof WebAssembly.Module) {
@@ -28,17 +110,13 @@ async function compile(source) {
         return WebAssembly.compile(await source.arrayBuffer());
     }
     if (typeof source === 'string' || source instanceof URL) {
-        if (isNode && (typeof source === 'string' || source.protocol === 'file:')) {
-            const { readFile } = await import('node:fs/promises');
-            return WebAssembly.compile(await readFile(source));
-        }
         const response = await fetch(source);
         if (!response.ok) {
             throw new Error(`cannot fetch ${source}: ${response.status} ${response.statusText}`);
         }
         return WebAssembly.compile(await response.arrayBuffer());
     }
-    throw new TypeError('source must be a path, a URL, bytes, a Response or a WebAssembly.Module');
+    throw new TypeError('source must be a URL, bytes, a Response or a WebAssembly.Module');
 }
 
 // The three WASI functions the library's C runtime imports: it reads its
@@ -52,15 +130,15 @@ function wasiImports(variables, memory) {
     return {
         environ_sizes_get(countAddress, bytesAddress) {
             const view = new DataView(memory().buffer);
-            view.setUint32(countAddress, encoded.length, true);
-            view.setUint32(bytesAddress, encoded.reduce((sum, e) => sum + e.length, 0), true);
+            view.setUint32(countAddress >>> 0, encoded.length, true);
+            view.setUint32(bytesAddress >>> 0, encoded.reduce((sum, e) => sum + e.length, 0), true);
             return SUCCESS;
         },
         environ_get(pointersAddress, bytesAddress) {
             const view = new DataView(memory().buffer);
-            let at = bytesAddress;
+            let at = bytesAddress >>> 0;
             encoded.forEach((bytes, i) => {
-                view.setUint32(pointersAddress + 4 * i, at, true);
+                view.setUint32((pointersAddress >>> 0) + 4 * i, at, true);
                 new Uint8Array(memory().buffer, at, bytes.length).set(bytes);
                 at += bytes.length;
             });
@@ -74,12 +152,13 @@ function wasiImports(variables, memory) {
 
 /**
  * Loads the WebAssembly module and returns an instance of the library with
- * its own memory. `source` is the module: a file path (Node.js), a URL, its
- * bytes, a fetch Response or a compiled WebAssembly.Module; by default the
- * detmath.wasm beside this file. `options.kernels` names the kernel set to
- * use, as DETMATH_KERNELS does for a native program ("scalar", or
- * "wasm-simd128" in a SIMD128 build); without it, or when the build has no
- * such set, the widest one runs.
+ * its own memory. `source` is the module: a URL, its bytes, a fetch Response
+ * or a compiled WebAssembly.Module (and in Node.js, through
+ * detmath-node.mjs, a file path); by default the detmath.wasm beside this
+ * file. `options.kernels` names the kernel set to use, as DETMATH_KERNELS
+ * does for a native program ("scalar", or "wasm-simd128" in a SIMD128
+ * build); without it, or when the build has no such set, the widest one
+ * runs.
  */
 export async function load(source = new URL('./detmath.wasm', import.meta.url), options = {}) {
     if (!hostIsLittleEndian) {
@@ -112,26 +191,53 @@ class Allocation {
     }
 }
 
+// Reads an array's own fields, which no caller's code can intercept (a
+// Proxy or a subclass has none of them): whether x is an array of the
+// module, and its address and length once it is checked.
+let isModuleArray;
+let isLive;
+let addressOf;
+let lengthOf;
+let ownerOf;
+let kindOf;
+
+// Numbers converted to float32 first, so that no caller's valueOf runs
+// after the arrays are checked.
+function toFloat(value) {
+    return Math.fround(Number(value));
+}
+
 class WasmArray {
     #detmath;
     #allocation;
     #byteOffset;
     #length;
     #owner;
+    #kind;
     #view = null;
+
+    static {
+        isModuleArray = (x) => x !== null && typeof x === 'object' && #allocation in x;
+        isLive = (x) => x.#allocation.live;
+        addressOf = (x) => x.#byteOffset;
+        lengthOf = (x) => x.#length;
+        ownerOf = (x) => x.#detmath;
+        kindOf = (x) => x.#kind;
+    }
 
     constructor(token, detmath, allocation, byteOffset, length, owner) {
         if (token !== internal) {
-            throw new TypeError('arrays are made by Detmath.vectors, matrices and floats');
+            throw new TypeError('arrays are made by Detmath.vectors, matrices, quats and floats');
         }
         this.#detmath = detmath;
         this.#allocation = allocation;
         this.#byteOffset = byteOffset;
         this.#length = length;
         this.#owner = owner;
+        this.#kind = new.target;
     }
 
-    /** The number of items (vectors, matrices or floats). */
+    /** The number of items (vectors, matrices, quaternions or floats). */
     get length() {
         return this.#length;
     }
@@ -156,7 +262,7 @@ class WasmArray {
         this.#checkLive();
         const buffer = this.#detmath.memory.buffer;
         if (this.#view === null || this.#view.buffer !== buffer) {
-            const count = this.#length * this.constructor.floatsPerItem;
+            const count = this.#length * this.#kind.floatsPerItem;
             this.#view = new Float32Array(buffer, this.#byteOffset, count);
         }
         return this.#view;
@@ -172,6 +278,19 @@ class WasmArray {
         return new Uint32Array(floats.buffer, floats.byteOffset, floats.length);
     }
 
+    /**
+     * Copies source into the floats from item `offset` on, with one
+     * TypedArray set: a Float32Array's bits as they are, any other array's
+     * numbers rounded to float. Throws RangeError where it does not fit.
+     */
+    set(source, offset = 0) {
+        if (!Number.isInteger(offset) || offset < 0 || offset > this.#length) {
+            throw new RangeError(`offset ${offset} in an array of ${this.#length}`);
+        }
+        const data = toFloatArray(source);
+        this.floats.set(data, offset * this.#kind.floatsPerItem);
+    }
+
     /** Items begin to end (not included) of this array, sharing its memory. */
     subarray(begin = 0, end = this.#length) {
         this.#checkLive();
@@ -179,8 +298,8 @@ class WasmArray {
             end > this.#length) {
             throw new RangeError(`subarray(${begin}, ${end}) of an array of ${this.#length}`);
         }
-        const itemBytes = this.constructor.floatsPerItem * FLOAT_BYTES;
-        return new this.constructor(internal, this.#detmath, this.#allocation,
+        const itemBytes = this.#kind.floatsPerItem * FLOAT_BYTES;
+        return new this.#kind(internal, this.#detmath, this.#allocation,
                                     this.#byteOffset + begin * itemBytes, end - begin, false);
     }
 
@@ -200,14 +319,31 @@ class WasmArray {
     }
 }
 
+// A typed array as it is (its elements are read without running any of
+// the caller's code), anything else converted to a Float32Array first.
+function toFloatArray(source) {
+    if (ArrayBuffer.isView(source) && !(source instanceof DataView)) {
+        return source;
+    }
+    if (source === null || typeof source !== 'object') {
+        throw new TypeError('expected an array of numbers');
+    }
+    return Float32Array.from(source, Number);
+}
+
 /** An array of Vectors: four floats x, y, z, w each. */
 export class Vectors extends WasmArray {
-    static floatsPerItem = VECTOR_FLOATS;
+    static floatsPerItem = 4;
 }
 
 /** An array of Matrices: sixteen floats each, column-major, m[i] is column i. */
 export class Matrices extends WasmArray {
-    static floatsPerItem = MATRIX_FLOATS;
+    static floatsPerItem = 16;
+}
+
+/** An array of quaternions: four floats x, y, z, w each (w the real part). */
+export class Quats extends WasmArray {
+    static floatsPerItem = 4;
 }
 
 /** An array of single floats. */
@@ -215,10 +351,61 @@ export class Floats extends WasmArray {
     static floatsPerItem = 1;
 }
 
-/** An array of quaternions: four floats x, y, z, w each (w the real part). */
-export class Quats extends WasmArray {
-    static floatsPerItem = VECTOR_FLOATS;
+const kinds = { V: Vectors, M: Matrices, Q: Quats, F: Floats };
+for (const kind of Object.values(kinds)) {
+    Object.defineProperty(kind, 'floatsPerItem', { writable: false, configurable: false });
 }
+
+// A row of `api` read into its parts. Each parameter: { name, type: 'f',
+// 'n' or 'item', kind (the array class), array (an array parameter),
+// writes, reads (its old contents matter), optional (a count) }.
+function parseRow(name, text) {
+    const match = /^(void|float|int|string) \(([^)]*)\)\s*(?:\|(.*))?$/.exec(text);
+    if (match === null) {
+        throw new Error(`detmath: cannot read the row of ${name}: ${text}`);
+    }
+    const params = match[2].trim() === '' ? [] : match[2].split(',').map((part) => {
+        const [type, param] = part.trim().split(/\s+/);
+        const item = /^([VMQF])(\[\])?([>+]?)$/.exec(type);
+        if (item !== null) {
+            return {
+                name: param, type: 'item', kind: kinds[item[1]], array: item[2] !== undefined,
+                writes: item[3] !== '', reads: item[3] !== '>',
+            };
+        }
+        if (type === 'f' || type === 'n' || type === 'n?') {
+            return { name: param, type: type[0], optional: type === 'n?' };
+        }
+        throw new Error(`detmath: unknown parameter type ${type} in ${name}`);
+    });
+    const index = (param) => {
+        const i = params.findIndex((p) => p.name === param && p.type === 'item');
+        if (i < 0) {
+            throw new Error(`detmath: ${name} has no array parameter ${param}`);
+        }
+        return i;
+    };
+    const hasArrays = params.some((p) => p.array);
+    // Every pair of item parameters of which one is written, with its rule.
+    const rules = new Map();
+    params.forEach((p, i) => params.forEach((q, j) => {
+        if (i < j && p.type === 'item' && q.type === 'item' && (p.writes || q.writes)) {
+            rules.set(`${i} ${j}`, hasArrays ? '~' : '!');
+        }
+    }));
+    for (const rule of (match[3] ?? '').trim().split(/\s+/).filter((r) => r !== '')) {
+        const parts = /^(\w+)([=~!])(\w+)$/.exec(rule);
+        if (parts === null) {
+            throw new Error(`detmath: cannot read the rule ${rule} of ${name}`);
+        }
+        const [i, j] = [index(parts[1]), index(parts[3])].sort((a, b) => a - b);
+        rules.set(`${i} ${j}`, parts[2]);
+    }
+    const pairs = [...rules].map(([key, rule]) => [...key.split(' ').map(Number), rule]);
+    return { result: match[1], params, pairs, hasArrays };
+}
+
+const rows = Object.fromEntries(Object.entries(api).map(([name, text]) => [name, parseRow(name, text)]));
 
 /** One instance of the library, with its own memory. Made by load(). */
 export class Detmath {
@@ -229,6 +416,33 @@ export class Detmath {
             throw new TypeError('use load() to make a Detmath instance');
         }
         this.#exports = exports;
+        const core = new Core(this, exports);
+        const maker = (kind) => {
+            const make = (count) => core.allocate(kind, count);
+            make.from = (source) => {
+                const data = toFloatArray(source);
+                if (data.length % kind.floatsPerItem !== 0) {
+                    throw new RangeError(
+                        `${data.length} floats are not whole ${kind.name} of ${kind.floatsPerItem}`);
+                }
+                const array = core.allocate(kind, data.length / kind.floatsPerItem);
+                array.floats.set(data);
+                return array;
+            };
+            return Object.freeze(make);
+        };
+        /** Arrays of count items (contents unspecified), and .from(source), a copy of source. */
+        this.vectors = maker(Vectors);
+        this.matrices = maker(Matrices);
+        this.quats = maker(Quats);
+        this.floats = maker(Floats);
+        for (const [name, row] of Object.entries(rows)) {
+            const operation = exports[name];
+            if (typeof operation !== 'function') {
+                throw new Error(`detmath.wasm does not export ${name}`);
+            }
+            this[name] = core.wrap(name, operation, row);
+        }
     }
 
     /** The module's WebAssembly.Memory. */
@@ -236,272 +450,236 @@ export class Detmath {
         return this.#exports.memory;
     }
 
-    /** The name of the kernel set in use: "wasm-simd128" or "scalar". */
+    /** The name of the kernel set in use: "wasm-simd128" or "scalar" (linalg_kernels()). */
     get kernels() {
-        const address = this.#exports.linalg_kernels();
-        const bytes = new Uint8Array(this.memory.buffer, address);
-        return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
+        return this.linalg_kernels();
     }
 
-    /** A new array of count vectors (contents unspecified). */
-    vectors(count) {
-        return this.#allocate(Vectors, count);
+    /** The library's version, "major.minor.patch" (detmath_version()). */
+    version() {
+        return this.detmath_version();
+    }
+}
+
+// The state an instance's operations share: the exports, the scratch area
+// through which plain Float32Arrays are copied, and its views (taken again
+// when the memory grows).
+class Core {
+    constructor(detmath, exports) {
+        this.detmath = detmath;
+        this.exports = exports;
+        this.scratch = exports.detmath_alloc(SLOTS * SLOT_BYTES) >>> 0;
+        if (this.scratch === 0) {
+            throw new RangeError('out of memory for the scratch area');
+        }
+        this.views();
     }
 
-    /** A new array of count matrices (contents unspecified). */
-    matrices(count) {
-        return this.#allocate(Matrices, count);
-    }
-
-    /** A new array of count floats (contents unspecified). */
-    floats(count) {
-        return this.#allocate(Floats, count);
-    }
-
-    /** A new array of count quaternions (contents unspecified). */
-    quats(count) {
-        return this.#allocate(Quats, count);
-    }
-
-    /** dst[i] = src[i] + dst[i] for i < count. */
-    vector_add_n(dst, src, count = dst.length) {
-        this.#array2(this.#exports.vector_add_n, Vectors, dst, src, count);
-    }
-
-    /** dst[i] = b[i] + a[i] for i < count; dst may be a or b. */
-    vector_add3_n(dst, a, b, count = dst.length) {
-        this.#array3(this.#exports.vector_add3_n, dst, a, b, count);
-    }
-
-    /** dst[i] = src[i] - dst[i]: the source minus the destination. */
-    vector_sub_n(dst, src, count = dst.length) {
-        this.#array2(this.#exports.vector_sub_n, Vectors, dst, src, count);
-    }
-
-    /** dst[i] = b[i] - a[i]: the third argument minus the second. */
-    vector_sub3_n(dst, a, b, count = dst.length) {
-        this.#array3(this.#exports.vector_sub3_n, dst, a, b, count);
-    }
-
-    /** dst[0] = M * src[0], with M = m[0]; dst may be src. */
-    vector_transform(dst, src, m) {
-        this.#first(dst, Vectors);
-        this.#first(src, Vectors);
-        this.#first(m, Matrices);
-        this.#exports.vector_transform(dst.byteOffset, src.byteOffset, m.byteOffset);
-    }
-
-    /** vecs[i] = M * vecs[i] in place for i < count, with M = m[0] as it was on entry. */
-    vector_transform_n(vecs, count, m) {
-        this.#first(m, Matrices);
-        if (this.#count(count, Vectors, vecs)) {
-            this.#exports.vector_transform_n(vecs.byteOffset, count, m.byteOffset);
+    // The views of the scratch area over the memory as it is now.
+    views() {
+        const buffer = this.exports.memory.buffer;
+        this.buffer = buffer;
+        this.f32 = new Float32Array(buffer, this.scratch, SLOTS * SLOT_BYTES / FLOAT_BYTES);
+        this.slotViews = { 1: [], 4: [], 16: [] };
+        for (let slot = 0; slot < SLOTS; ++slot) {
+            for (const floats of [1, 4, 16]) {
+                this.slotViews[floats].push(
+                    new Float32Array(buffer, this.scratch + slot * SLOT_BYTES, floats));
+            }
         }
     }
 
-    /** m[0] = identity. */
-    matrix_identity(m) {
-        this.#first(m, Matrices);
-        this.#exports.matrix_identity(m.byteOffset);
-    }
-
-    /** dst[0] = transpose(src[0]); dst must not overlap src. */
-    matrix_transpose(dst, src) {
-        this.#first(dst, Matrices);
-        this.#first(src, Matrices);
-        this.#exports.matrix_transpose(dst.byteOffset, src.byteOffset);
-    }
-
-    /** dst[0] = a[0] * b[0]; dst may be b but must not be a. */
-    matrix_multiply(dst, a, b) {
-        this.#first(dst, Matrices);
-        this.#first(a, Matrices);
-        this.#first(b, Matrices);
-        this.#exports.matrix_multiply(dst.byteOffset, a.byteOffset, b.byteOffset);
-    }
-
-    /** m[0] = m[0] * n[0]; n may be m. */
-    matrix_multiply_by(m, n) {
-        this.#first(m, Matrices);
-        this.#first(n, Matrices);
-        this.#exports.matrix_multiply_by(m.byteOffset, n.byteOffset);
-    }
-
-    /** ms[i] = ms[i] * n[0] for each i < count in turn, reading n afresh each time. */
-    matrix_multiply_by_n(ms, count, n) {
-        this.#first(n, Matrices);
-        if (this.#count(count, Matrices, ms)) {
-            this.#exports.matrix_multiply_by_n(ms.byteOffset, count, n.byteOffset);
-        }
-    }
-
-    /**
-     * m[0] = Rz(gamma) * Ry(beta) * Rx(alpha) from the sines sx, sy, sz and
-     * the cosines cx, cy, cz, each rounded to single precision first.
-     */
-    matrix_rotation(m, sx, sy, sz, cx, cy, cz) {
-        this.#first(m, Matrices);
-        this.#exports.matrix_rotation(m.byteOffset, sx, sy, sz, cx, cy, cz);
-    }
-
-    /** vecs[i] = s * vecs[i] for i < count, lane by lane (w too). */
-    vector_scale_n(vecs, count, s) {
-        if (this.#count(count, Vectors, vecs)) {
-            this.#exports.vector_scale_n(vecs.byteOffset, count, s);
-        }
-    }
-
-    /** dst[i] = (a[i].x*b[i].x + a[i].y*b[i].y) + a[i].z*b[i].z, into Floats. */
-    vector_dot3_n(dst, a, b, count = dst.length) {
-        this.#own(dst, Floats);
-        if (this.#count(count, Vectors, a, b) && this.#count(count, Floats, dst)) {
-            this.#exports.vector_dot3_n(dst.byteOffset, a.byteOffset, b.byteOffset, count);
-        }
-    }
-
-    /** dst[i] = the cross product of a[i] and b[i] (vector_cross3); dst may be a or b. */
-    vector_cross3_n(dst, a, b, count = dst.length) {
-        this.#array3(this.#exports.vector_cross3_n, dst, a, b, count);
-    }
-
-    /** vecs[i] = normalize3(vecs[i]) for i < count; one of length 0, inf or NaN stays. */
-    vector_normalize3_n(vecs, count) {
-        if (this.#count(count, Vectors, vecs)) {
-            this.#exports.vector_normalize3_n(vecs.byteOffset, count);
-        }
-    }
-
-    /** vecs[i] = q[0] rotating vecs[i], in place, for i < count. */
-    quat_rotate_n(vecs, count, q) {
-        this.#first(q, Quats);
-        if (this.#count(count, Vectors, vecs)) {
-            this.#exports.quat_rotate_n(vecs.byteOffset, count, q.byteOffset);
-        }
-    }
-
-    /** sin x, x in radians (rounded to single precision first), correctly rounded. */
-    trig_sin(x) {
-        return this.#exports.trig_sin(x);
-    }
-
-    /** cos x, x in radians, correctly rounded. */
-    trig_cos(x) {
-        return this.#exports.trig_cos(x);
-    }
-
-    /** tan x, x in radians, correctly rounded. */
-    trig_tan(x) {
-        return this.#exports.trig_tan(x);
-    }
-
-    /** s[0] = trig_sin(x), c[0] = trig_cos(x); s and c are Floats. */
-    trig_sincos(x, s, c) {
-        this.#first(s, Floats);
-        this.#first(c, Floats);
-        this.#exports.trig_sincos(x, s.byteOffset, c.byteOffset);
-    }
-
-    /** asin x in [-pi/2, pi/2] for x in [-1, 1]; NaN outside. */
-    trig_asin(x) {
-        return this.#exports.trig_asin(x);
-    }
-
-    /** acos x in [0, pi] for x in [-1, 1]; NaN outside. */
-    trig_acos(x) {
-        return this.#exports.trig_acos(x);
-    }
-
-    /** atan x in [-pi/2, pi/2]. */
-    trig_atan(x) {
-        return this.#exports.trig_atan(x);
-    }
-
-    /** The angle of the point (x, y) from the positive x axis, in [-pi, pi]. */
-    trig_atan2(y, x) {
-        return this.#exports.trig_atan2(y, x);
-    }
-
-    /** dst[i] = trig_sin(src[i]) for i < count, over Floats; dst may be src. */
-    trig_sin_n(dst, src, count = dst.length) {
-        this.#array2(this.#exports.trig_sin_n, Floats, dst, src, count);
-    }
-
-    /** dst[i] = trig_cos(src[i]) for i < count, over Floats; dst may be src. */
-    trig_cos_n(dst, src, count = dst.length) {
-        this.#array2(this.#exports.trig_cos_n, Floats, dst, src, count);
-    }
-
-    /** s[i] = trig_sin(src[i]), c[i] = trig_cos(src[i]); s or c may be src. */
-    trig_sincos_n(s, c, src, count = s.length) {
-        if (this.#count(count, Floats, s, c, src)) {
-            this.#exports.trig_sincos_n(s.byteOffset, c.byteOffset, src.byteOffset, count);
-        }
-    }
-
-    /** m[0] = matrix_rotation from the angles ax, ay, az in radians (sines and cosines by trig_sincos). */
-    matrix_rotation_angles(m, ax, ay, az) {
-        this.#first(m, Matrices);
-        this.#exports.matrix_rotation_angles(m.byteOffset, ax, ay, az);
-    }
-
-    #allocate(kind, count) {
+    allocate(kind, count) {
         if (!Number.isInteger(count) || count < 0) {
             throw new RangeError(`cannot allocate ${count} items`);
         }
         const bytes = count * kind.floatsPerItem * FLOAT_BYTES;
-        if (bytes > 0x7fffffff) {
+        if (bytes > 0xffffffff) {
             throw new RangeError(`${count} items do not fit in the module's memory`);
         }
-        const address = count === 0 ? 0 : this.#exports.detmath_alloc(bytes);
+        const address = count === 0 ? 0 : this.exports.detmath_alloc(bytes) >>> 0;
         if (count !== 0 && address === 0) {
             throw new RangeError(`out of memory for ${count} items`);
         }
-        const allocation = new Allocation(address, (block) => this.#exports.detmath_free(block));
-        return new kind(internal, this, allocation, address, count, true);
+        const allocation = new Allocation(address, (block) => this.exports.detmath_free(block));
+        return new kind(internal, this.detmath, allocation, address, count, true);
     }
 
-    // Checks that array is one of this instance's live arrays of the given
-    // kind (reading byteOffset throws for a freed one).
-    #own(array, kind) {
-        if (!(array instanceof kind) || array.detmath !== this) {
-            throw new TypeError(`expected ${kind.name} of this Detmath instance`);
-        }
-        return array.byteOffset;
+    // The C string at address, as text.
+    text(address) {
+        const bytes = new Uint8Array(this.exports.memory.buffer, address >>> 0);
+        return new TextDecoder().decode(bytes.subarray(0, bytes.indexOf(0)));
     }
 
-    // For the single-item operations: the array's first item.
-    #first(array, kind) {
-        this.#own(array, kind);
-        if (array.length < 1) {
-            throw new RangeError(`expected ${kind.name} of at least one item`);
-        }
-    }
+    wrap(name, operation, row) {
+        const core = this;
+        const { params, pairs, result } = row;
+        const arity = params.length;
+        const floatParams = params.flatMap((p, i) => (p.type === 'f' ? [i] : []));
+        const itemParams = params.flatMap((p, i) => (p.type === 'item' ? [i] : []));
+        const countParam = params.findIndex((p) => p.type === 'n');
+        const firstArray = params.findIndex((p) => p.array);
+        // Per call: the values passed to C, and for each item parameter its
+        // region (the memory it is in, where it starts and ends) and, for a
+        // copied one, where its copy is.
+        const values = new Array(arity);
+        const spaces = new Array(arity);
+        const starts = new Array(arity);
+        const ends = new Array(arity);
+        const copies = new Array(arity);
+        const plain = new Array(arity);
 
-    // Whether there is anything to do for count items of each array; throws
-    // when count is not an integer or an array is shorter. A count of zero
-    // or less touches nothing, as in the C library.
-    #count(count, kind, ...arrays) {
-        if (!Number.isInteger(count)) {
-            throw new TypeError(`count must be an integer, not ${count}`);
-        }
-        for (const array of arrays) {
-            this.#own(array, kind);
-            if (count > array.length) {
-                throw new RangeError(`count ${count} is larger than an array of ${array.length}`);
+        function call(...args) {
+            // 1. The numbers, converted before anything is checked.
+            for (const i of floatParams) {
+                values[i] = toFloat(args[i]);
             }
+            let count = 1;
+            if (countParam >= 0) {
+                count = args[countParam];
+                if (count === undefined && params[countParam].optional && firstArray >= 0 &&
+                    isModuleArray(args[firstArray])) {
+                    count = lengthOf(args[firstArray]);
+                } else if (count === undefined && params[countParam].optional) {
+                    count = 0;  // the array's check below throws
+                }
+                if (!Number.isInteger(count)) {
+                    throw new TypeError(`${name}: count must be an integer, not ${count}`);
+                }
+                values[countParam] = count;
+            }
+            // 2. Plain Float32Arrays, copied into the scratch area (reading
+            // them may run a caller's getter; nothing is checked yet).
+            let slot = 0;
+            for (const i of itemParams) {
+                const p = params[i];
+                const arg = args[i];
+                plain[i] = false;
+                if (p.array || isModuleArray(arg)) {
+                    continue;
+                }
+                if (!(arg instanceof Float32Array)) {
+                    throw new TypeError(`${name}: ${p.name} must be ${p.kind.name} of this instance` +
+                                        ' or a Float32Array');
+                }
+                const floats = p.kind.floatsPerItem;
+                if (arg.length < floats) {
+                    throw new RangeError(`${name}: ${p.name} must hold at least ${floats} floats`);
+                }
+                if (core.f32.length === 0) {
+                    core.views();
+                }
+                plain[i] = true;
+                copies[i] = slot;
+                spaces[i] = arg.buffer;
+                starts[i] = arg.byteOffset;
+                ends[i] = arg.byteOffset + floats * FLOAT_BYTES;
+                values[i] = core.scratch + slot * SLOT_BYTES;
+                if (p.reads) {
+                    copyIn(core, slot, arg, floats);
+                }
+                ++slot;
+            }
+            if (slot > 0 && core.f32.length === 0) {
+                // A caller's code grew the memory while its arrays were read.
+                throw new Error(`${name}: the memory grew while the arguments were read`);
+            }
+            // 3. The module's arrays: of this instance, live, of the right
+            // kind and long enough. Nothing below runs a caller's code.
+            const memory = core.buffer;
+            for (const i of itemParams) {
+                if (plain[i]) {
+                    if (spaces[i] === memory) {
+                        spaces[i] = null;  // a view of the module's memory
+                    }
+                    continue;
+                }
+                const p = params[i];
+                const arg = args[i];
+                if (!(isModuleArray(arg) && kindOf(arg) === p.kind &&
+                      ownerOf(arg) === core.detmath)) {
+                    throw new TypeError(`${name}: ${p.name} must be ${p.kind.name} of this instance` +
+                                        (p.array ? '' : ' or a Float32Array'));
+                }
+                if (!isLive(arg)) {
+                    throw new Error(`${name}: ${p.name}: the array has been freed`);
+                }
+                const length = lengthOf(arg);
+                const items = p.array ? count : 1;
+                if (length < items) {
+                    throw p.array
+                        ? new RangeError(`${name}: count ${count} is larger than ${p.name}, ` +
+                                         `an array of ${length}`)
+                        : new RangeError(`${name}: ${p.name} must be of at least one item`);
+                }
+                const address = addressOf(arg);
+                values[i] = address;
+                spaces[i] = null;
+                starts[i] = address;
+                ends[i] = address + Math.max(items, 0) * p.kind.floatsPerItem * FLOAT_BYTES;
+            }
+            if (count <= 0) {
+                return undefined;  // nothing touched, as in C
+            }
+            // 4. The aliasings the headers forbid.
+            for (const [i, j, rule] of pairs) {
+                if (spaces[i] !== spaces[j] || starts[i] >= ends[j] || starts[j] >= ends[i]) {
+                    continue;  // apart
+                }
+                const same = starts[i] === starts[j] && ends[i] === ends[j];
+                if (rule === '!' || (rule === '=' && !same) ||
+                    ((plain[i] || plain[j]) && !(rule === '=' && same))) {
+                    throw new RangeError(`${name}: ${params[i].name} and ${params[j].name} ` +
+                                         (rule === '!' || !same ? 'must not overlap'
+                                                                : 'overlap in a copy'));
+                }
+            }
+            // 5. The call, and the copies back.
+            const returned = operation(...values);
+            if (slot > 0) {
+                for (const i of itemParams) {
+                    if (plain[i] && params[i].writes) {
+                        copyOut(core, copies[i], args[i], params[i].kind.floatsPerItem);
+                    }
+                }
+            }
+            if (result === 'void') {
+                return undefined;
+            }
+            return result === 'string' ? core.text(returned) : returned;
         }
-        return count > 0;
+        Object.defineProperty(call, 'name', { value: name });
+        Object.defineProperty(call, 'length', { value: params.filter((p) => !p.optional).length });
+        return call;
     }
+}
 
-    #array2(operation, kind, dst, src, count) {
-        if (this.#count(count, kind, dst, src)) {
-            operation(dst.byteOffset, src.byteOffset, count);
+// Copies floats floats of a plain Float32Array into scratch slot `slot`: as
+// numbers while they are not NaN (exact for every other value), and as
+// bits with one set where one is.
+function copyIn(core, slot, source, floats) {
+    const f32 = core.f32;
+    const at = slot * (SLOT_BYTES / FLOAT_BYTES);
+    for (let i = 0; i < floats; ++i) {
+        const x = source[i];
+        if (x !== x) {
+            f32.set(source.length === floats ? source : source.subarray(0, floats), at);
+            return;
         }
+        f32[at + i] = x;
     }
+}
 
-    #array3(operation, dst, a, b, count) {
-        if (this.#count(count, Vectors, dst, a, b)) {
-            operation(dst.byteOffset, a.byteOffset, b.byteOffset, count);
+// The way back: slot `slot` into the first floats floats of target.
+function copyOut(core, slot, target, floats) {
+    const f32 = core.f32;
+    const at = slot * (SLOT_BYTES / FLOAT_BYTES);
+    for (let i = 0; i < floats; ++i) {
+        const x = f32[at + i];
+        if (x !== x) {
+            target.set(core.slotViews[floats][slot]);
+            return;
         }
+        target[i] = x;
     }
 }

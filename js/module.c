@@ -32,10 +32,11 @@ enum {
     header_bytes = sizeof(struct block),
     free_bit = 1,
     page_bytes = 65536,
-    /* The largest size asked for: far more than a 32-bit memory can give,
-     * small enough that its rounding cannot overflow. */
-    largest_request = 0x7FFFFF00,
 };
+
+/* The largest size asked for: more than a 32-bit memory can give beside the
+ * module's data, small enough that its rounding cannot overflow. */
+static const size_t largest_request = 0xFFFFFF00U;
 
 /* The header keeps payloads aligned to 16 (C99 has no static assertion). */
 typedef char header_is_16_bytes[sizeof(struct block) == 16 ? 1 : -1];
@@ -109,17 +110,25 @@ static void release(struct block* b) {
     link_free(b);
 }
 
-/* Grows the memory so that the heap can end at least bytes further on, and
- * makes all that the heap gains one free block at its end. Fails with 0. */
-static int grow(uint32_t bytes) {
+/* Grows the memory so that a block of size bytes fits at the heap's end,
+ * and makes all that the heap gains one free block at its end, merged with
+ * the free last block: only what that block lacks is asked for. Fails with
+ * 0. */
+static int grow(uint32_t size) {
     if (heap_begin == NULL) {
         heap_begin = (struct block*)(&__heap_base + (16U - (uintptr_t)&__heap_base % 16U) % 16U);
         heap_end = heap_begin;
     }
+    struct block* last = heap_end == heap_begin ? NULL : last_block();
+    uint32_t lacking = size;
+    if (last != NULL && is_free(last)) {
+        /* It is smaller than size, or the request would have taken it. */
+        lacking = size - size_of(last);
+    }
     /* A 32-bit address reaches 16 bytes short of 4 GiB, as the heap ends. */
     const uint64_t address_end = 0xFFFFFFF0U;
     uint64_t memory_end = (uint64_t)__builtin_wasm_memory_size(0) * page_bytes;
-    uint64_t wanted = (uint64_t)(uintptr_t)heap_end + bytes;
+    uint64_t wanted = (uint64_t)(uintptr_t)heap_end + lacking;
     if (wanted > address_end) {
         return 0;
     }
@@ -135,7 +144,7 @@ static int grow(uint32_t bytes) {
     }
     struct block* b = heap_end;
     b->size = (uint32_t)((memory_end - (uintptr_t)heap_end) & ~(uint64_t)15U);
-    b->before = b == heap_begin ? 0 : size_of(last_block());
+    b->before = last == NULL ? 0 : size_of(last);
     heap_end = after(b);
     release(b);
     return 1;
@@ -209,13 +218,14 @@ void* realloc(void* payload, size_t bytes) {
 
 /* NOLINTEND(readability-inconsistent-declaration-parameter-name) */
 
-/* At least bytes bytes, aligned to 16, or null: also for zero or negative
- * sizes, which JavaScript can pass but no array needs. */
-__attribute__((export_name("detmath_alloc"))) void* detmath_alloc(int bytes) {
-    if (bytes <= 0) {
+/* At least bytes bytes, aligned to 16, or null: also for a size of zero,
+ * which no array needs. JavaScript passes sizes up to 4 GiB - 1 and reads
+ * the address back as unsigned (a block may lie above 2 GiB). */
+__attribute__((export_name("detmath_alloc"))) void* detmath_alloc(size_t bytes) {
+    if (bytes == 0) {
         return NULL;
     }
-    return allocate((size_t)bytes);
+    return allocate(bytes);
 }
 
 __attribute__((export_name("detmath_free"))) void detmath_free(void* block) { free(block); }

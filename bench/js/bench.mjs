@@ -16,7 +16,7 @@ import { parseArgs } from 'node:util';
 
 import { mat4, vec4 } from 'gl-matrix';
 
-import { load } from '../../js/detmath.mjs';
+import { load } from '../../js/detmath-node.mjs';
 
 const { values: options } = parseArgs({
     options: {

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { describe, test } from 'node:test';
 
-import { Detmath, Matrices, Vectors, load } from '../detmath.mjs';
+import { Detmath, Matrices, Vectors, load } from '../detmath-node.mjs';
 
 const wasmPath = process.env.DETMATH_WASM;
 const dm = await load(wasmPath);

@@ -19,7 +19,7 @@ import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
 import { parseDigests } from './digest.mjs';
-import { cases } from './digest_cases.mjs';
+import { cases, throughNumbers } from './digest_cases.mjs';
 
 const root = new URL('../../', import.meta.url);
 const { values: options } = parseArgs({
@@ -178,9 +178,10 @@ for (const [kernels, digests] of Object.entries(result.digests)) {
         fail(`${kernels}: the page computed ${names.join(', ')}`);
     }
     for (const name of names) {
-        if (digests[name] !== expected.get(name)) {
+        const digest = throughNumbers[name] ?? expected.get(name);
+        if (digests[name] !== digest) {
             ++mismatches;
-            console.log(`${kernels}: ${name} ${digests[name]}, checked in: ${expected.get(name)}`);
+            console.log(`${kernels}: ${name} ${digests[name]}, expected: ${digest}`);
         }
     }
     console.log(`${kernels}: ${names.length} operations computed`);

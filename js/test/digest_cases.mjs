@@ -79,6 +79,38 @@ function trigArray(operation) {
     };
 }
 
+// One draw of a vector, a matrix, a quaternion or a float, as the native
+// test draws them: bit patterns, into a Float32Array (a plain operand that
+// the module copies in, bits and all).
+function nextItem(inputs, floats) {
+    const item = new Float32Array(floats);
+    inputs.fill(new Uint32Array(item.buffer), 0, floats);
+    return item;
+}
+
+const nextVector = (inputs) => nextItem(inputs, 4);
+const nextMatrix = (inputs) => nextItem(inputs, 16);
+const nextFloat = (inputs) => nextItem(inputs, 1)[0];
+
+// A result that is a Float32Array or a number, into the hash.
+function hashItem(hash, item) {
+    hash.add(typeof item === 'number' ? [floatBits(item)] : new Uint32Array(item.buffer));
+}
+
+// An operation's int result (whether it could be done), as its bits.
+function hashResult(hash, result) {
+    hash.add([result >>> 0]);
+}
+
+// call_count calls of one(inputs, hash), each drawing its own operands.
+function perCall(one) {
+    return (inputs, hash) => {
+        for (let i = 0; i < sizes.calls; ++i) {
+            one(inputs, hash);
+        }
+    };
+}
+
 // The same order of draws as in tests/linalg/digest_test.cpp.
 export const cases = {
     vector_add_n: twoOperand('vector_add_n'),
@@ -165,6 +197,131 @@ export const cases = {
         dm.matrix_rotation(m, ...args);
         return [m];
     }),
+    // The single-item operations, on plain Float32Arrays (copied through
+    // the module's scratch area) and, for some, the module's own arrays.
+    vector_dot3: perCall((inputs, hash) => {
+        const a = nextVector(inputs);
+        const b = nextVector(inputs);
+        hashItem(hash, dm.vector_dot3(a, b));
+    }),
+    vector_dot4: perCall((inputs, hash) => {
+        const a = nextVector(inputs);
+        const b = nextVector(inputs);
+        hashItem(hash, dm.vector_dot4(a, b));
+    }),
+    vector_cross3: perCall((inputs, hash) => {
+        const a = fillVectors(inputs, 1);
+        const b = fillVectors(inputs, 1);
+        const r = dm.vectors(1);
+        dm.vector_cross3(r, a, b);
+        hashOf(hash, r, a, b);
+    }),
+    vector_length3: perCall((inputs, hash) => {
+        hashItem(hash, dm.vector_length3(nextVector(inputs)));
+    }),
+    vector_normalize3: perCall((inputs, hash) => {
+        const v = nextVector(inputs);
+        const r = new Float32Array(4);
+        hashResult(hash, dm.vector_normalize3(r, v));
+        hashItem(hash, r);
+    }),
+    vector_lerp: perCall((inputs, hash) => {
+        const a = nextVector(inputs);
+        const b = nextVector(inputs);
+        const t = nextFloat(inputs);
+        const r = new Float32Array(4);
+        dm.vector_lerp(r, a, b, t);
+        hashItem(hash, r);
+    }),
+    matrix_determinant: perCall((inputs, hash) => {
+        hashItem(hash, dm.matrix_determinant(nextMatrix(inputs)));
+    }),
+    matrix_inverse: perCall((inputs, hash) => {
+        const m = fillMatrices(inputs, 1);
+        const r = dm.matrices(1);
+        r.bits.fill(0);
+        hashResult(hash, dm.matrix_inverse(r, m));
+        hashOf(hash, r, m);
+    }),
+    matrix_inverse_rigid: perCall((inputs, hash) => {
+        const m = nextMatrix(inputs);
+        const r = new Float32Array(16);
+        dm.matrix_inverse_rigid(r, m);
+        hashItem(hash, r);
+    }),
+    matrix_translation: perCall((inputs, hash) => {
+        const v = nextVector(inputs);
+        const r = new Float32Array(16);
+        dm.matrix_translation(r, v[0], v[1], v[2]);
+        hashItem(hash, r);
+    }),
+    matrix_scaling: perCall((inputs, hash) => {
+        const v = nextVector(inputs);
+        const r = new Float32Array(16);
+        dm.matrix_scaling(r, v[0], v[1], v[2]);
+        hashItem(hash, r);
+    }),
+    matrix_look_at: perCall((inputs, hash) => {
+        const eye = nextVector(inputs);
+        const target = nextVector(inputs);
+        const up = nextVector(inputs);
+        const r = new Float32Array(16);
+        hashResult(hash, dm.matrix_look_at(r, eye, target, up));
+        hashItem(hash, r);
+    }),
+    matrix_orthographic: perCall((inputs, hash) => {
+        const args = nextItem(inputs, 6);
+        const r = new Float32Array(16);
+        dm.matrix_orthographic(r, ...args);
+        hashItem(hash, r);
+    }),
+    quat_identity: calls(1, () => {
+        const q = dm.quats(1);
+        dm.quat_identity(q);
+        return [q];
+    }),
+    quat_multiply: perCall((inputs, hash) => {
+        const a = nextVector(inputs);
+        const b = nextVector(inputs);
+        const r = new Float32Array(4);
+        dm.quat_multiply(r, a, b);
+        hashItem(hash, r);
+    }),
+    quat_conjugate: perCall((inputs, hash) => {
+        const q = nextVector(inputs);
+        const r = new Float32Array(4);
+        dm.quat_conjugate(r, q);
+        hashItem(hash, r);
+    }),
+    quat_normalize: perCall((inputs, hash) => {
+        const q = dm.quats(1);
+        inputs.fill(q.bits, 0, 4);
+        const r = new Float32Array(4);
+        hashResult(hash, dm.quat_normalize(r, q));
+        hashItem(hash, r);
+        q.free();
+    }),
+    quat_rotate: perCall((inputs, hash) => {
+        const q = nextVector(inputs);
+        const v = nextVector(inputs);
+        const r = new Float32Array(4);
+        dm.quat_rotate(r, q, v);
+        hashItem(hash, r);
+    }),
+    quat_to_matrix: perCall((inputs, hash) => {
+        const q = nextVector(inputs);
+        const r = dm.matrices(1);
+        dm.quat_to_matrix(r, q);
+        hashOf(hash, r);
+    }),
+    quat_nlerp: perCall((inputs, hash) => {
+        const a = nextVector(inputs);
+        const b = nextVector(inputs);
+        const t = nextFloat(inputs);
+        const r = new Float32Array(4);
+        dm.quat_nlerp(r, a, b, t);
+        hashItem(hash, r);
+    }),
     trig_sin: trigCalls('trig_sin'),
     trig_cos: trigCalls('trig_cos'),
     trig_sincos: (inputs, hash) => {
@@ -214,6 +371,17 @@ export const cases = {
         }
         m.free();
     },
+};
+
+// Where a JavaScript digest cannot be the checked-in one, and what it is
+// instead. matrix_translation copies its float arguments' bits into the
+// matrix, and its draws include the signalling NaN 0xFF88E2E3 as one x: a
+// JavaScript number cannot carry a signalling NaN (the engine quiets it
+// to 0xFFC8E2E3 on the way in), so that one result differs in one bit.
+// Every other NaN the draws pass as a number is a quiet one, whose bits
+// the engines tested keep.
+export const throughNumbers = {
+    matrix_translation: 'ac0c69fe07b4e38c',
 };
 
 // The digest of operation `name` through instance, as 16 hex digits.

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { load } from '../detmath.mjs';
+import { load } from '../detmath-node.mjs';
 
 const dm = await load(process.env.DETMATH_WASM);
 
