@@ -407,6 +407,9 @@ function parseRow(name, text) {
 
 const rows = Object.fromEntries(Object.entries(api).map(([name, text]) => [name, parseRow(name, text)]));
 
+/** The rows above: each function's C name and signature, in this notation. */
+export const signatures = Object.freeze({ ...api });
+
 /** One instance of the library, with its own memory. Made by load(). */
 export class Detmath {
     #exports;

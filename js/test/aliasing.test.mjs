@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+// The aliasings the headers forbid are refused with RangeError before
+// anything is written; those they allow give the results they promise.
+// Module arrays overlap only as whole items; plain Float32Arrays (copied
+// through the scratch area) and views of the module's memory can overlap
+// anyhow.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+
+import { load } from '../detmath-node.mjs';
+
+const dm = await load(process.env.DETMATH_WASM);
+
+function filled(array, first = 1) {
+    const floats = array.floats ?? array;
+    floats.forEach((_, i) => {
+        floats[i] = first + i;
+    });
+    return array;
+}
+
+const snapshot = (array) => Array.from(array.bits ?? new Uint32Array(array.buffer, array.byteOffset, array.length));
+
+describe('forbidden aliasings throw RangeError and write nothing', () => {
+    const m = filled(dm.matrices(2));
+    const plainM = filled(new Float32Array(16));
+    const b = filled(dm.matrices(1), 5);
+    const f = filled(dm.floats(8));
+    const s = filled(dm.floats(8), 20);
+    const v = filled(dm.vectors(1));
+    const buffer = filled(new Float32Array(24));
+    // Each case: the call, and what it must leave as it is.
+    const cases = {
+        // linalg.h: "dst must not overlap src".
+        'matrix_transpose(m, m)': [() => dm.matrix_transpose(m, m), m],
+        'matrix_transpose of two plain views that overlap':
+            [() => dm.matrix_transpose(buffer.subarray(4, 20), buffer.subarray(0, 16)), buffer],
+        'matrix_transpose(plain, the same plain)': [() => dm.matrix_transpose(plainM, plainM), plainM],
+        // linalg.h: matrix_multiply's dst "must not be a".
+        'matrix_multiply(m, m, b)': [() => dm.matrix_multiply(m, m, b), m],
+        'matrix_multiply(m, a view of m, b)':
+            [() => dm.matrix_multiply(m, m.floats.subarray(0, 16), b), m],
+        // trig.h: "dst may be src but must not otherwise overlap it".
+        'trig_sin_n(f[1..], f)': [() => dm.trig_sin_n(f.subarray(1), f, 7), f],
+        'trig_cos_n(f, f[1..])': [() => dm.trig_cos_n(f, f.subarray(1), 7), f],
+        // trig.h: "s or c may be src, and the arrays must not otherwise overlap".
+        'trig_sincos_n(s, s, f)': [() => dm.trig_sincos_n(s, s, f), s],
+        'trig_sincos_n(s, c, s) with c a part of s':
+            [() => dm.trig_sincos_n(s.subarray(0, 4), s.subarray(2, 6), f, 4), s],
+        'trig_sincos_n(f[1..], s, f)': [() => dm.trig_sincos_n(f.subarray(1), s, f, 7), f],
+        // A written item may be another only where the header says so.
+        'quat_rotate(q, q, v): dst may be v, not q': [() => {
+            const q = filled(new Float32Array(4));
+            dm.quat_rotate(q, q, v);
+        }, v],
+        'vector_transform into a column of m': [() => dm.vector_transform(plainM.subarray(4, 8),
+                                                                           v, plainM), plainM],
+        'matrix_look_at with eye inside m': [() => dm.matrix_look_at(plainM, plainM.subarray(0, 4),
+                                                                      v, v), plainM],
+        'trig_sincos(x, s, s)': [() => dm.trig_sincos(1, s, s), s],
+        'vector_cross3 into a view that overlaps a by half':
+            [() => dm.vector_cross3(buffer.subarray(2, 6), buffer.subarray(0, 4), v), buffer],
+    };
+    for (const [name, [call, untouched]] of Object.entries(cases)) {
+        test(name, () => {
+            const before = snapshot(untouched);
+            assert.throws(call, RangeError);
+            assert.deepEqual(snapshot(untouched), before);
+        });
+    }
+});
+
+describe('allowed aliasings', () => {
+    test('matrix_multiply into b, matrix_multiply_by(m, m), as into a distinct matrix', () => {
+        const a = filled(dm.matrices(1), 0.5);
+        const b = filled(dm.matrices(1), -3);
+        const apart = dm.matrices(1);
+        dm.matrix_multiply(apart, a, b);
+        dm.matrix_multiply(b, a, b);
+        assert.deepEqual(Array.from(b.bits), Array.from(apart.bits));
+        dm.matrix_multiply(apart, a, a);
+        dm.matrix_multiply_by(a, a);
+        assert.deepEqual(Array.from(a.bits), Array.from(apart.bits));
+    });
+
+    test('dst the same as an operand, module arrays or plain ones', () => {
+        const a = filled(new Float32Array(4));
+        const b = filled(new Float32Array(4), 7);
+        const expected = new Float32Array(4);
+        dm.vector_cross3(expected, a, b);
+        dm.vector_cross3(a, a, b);
+        assert.deepEqual(a, expected);
+        const q = filled(dm.quats(1));
+        const r = dm.quats(1);
+        dm.quat_multiply(r, q, q);
+        dm.quat_multiply(q, q, q);
+        assert.deepEqual(Array.from(q.bits), Array.from(r.bits));
+    });
+
+    test('the array forms in place, and overlapping at an offset', () => {
+        const f = filled(dm.floats(8));
+        const expected = Array.from(f.floats, (x) => dm.trig_sin(x));
+        dm.trig_sin_n(f, f);
+        assert.deepEqual(Array.from(f.floats), expected);
+        // vector_add_n with dst one item past src: element by element in turn.
+        const vecs = filled(dm.vectors(4));
+        dm.vector_add_n(vecs.subarray(1), vecs.subarray(0, 3));
+        const lanes = [1, 2, 3, 4];
+        const want = [...lanes, ...lanes.map((x) => 2 * x + 4), ...lanes.map((x) => 3 * x + 12),
+                      ...lanes.map((x) => 4 * x + 24)];
+        assert.deepEqual(Array.from(vecs.floats), want);
+    });
+});
