@@ -40,10 +40,14 @@ for preset in wasm wasm-scalar; do
 done
 
 # The JavaScript module's types, checked by TypeScript from the npm registry
-# (js/package-lock.json), and the benchmark against gl-matrix run once on a
-# small size to show that it works; no timing is checked.
-npm ci --prefix js --no-audit --no-fund
-npm run --prefix js test:types
+# with Node.js's types (versions pinned by js/dev/package-lock.json): in a
+# Node.js project without the DOM library, and in a browser one. They read
+# the package as a consumer does ('detmath', through js/package.json, which
+# the wasm build wrote). Then the benchmark against gl-matrix, run once on
+# a small size to show that it works; no timing is checked.
+npm ci --prefix js/dev --no-audit --no-fund
+js/dev/node_modules/.bin/tsc -p js/test/tsconfig.json
+js/dev/node_modules/.bin/tsc -p js/test/tsconfig.dom.json
 npm ci --prefix bench/js --no-audit --no-fund
 node bench/js/bench.mjs --repetitions 1 --min-time 0.01 --sizes 256
 echo "WebAssembly builds passed"

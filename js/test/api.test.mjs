@@ -153,12 +153,13 @@ describe('arrays', () => {
         whole.free();
     });
 
-    // The memory of a 32-bit module ends at 4 GiB; what is not touched
-    // costs the process nothing.
+    // The memory of a 32-bit module ends at 4 GiB, and two blocks of nearly
+    // 2 GiB do not fit in it; what is not touched costs the process nothing.
     test('an allocation the memory cannot hold fails, and the next ones work', async () => {
         const fresh = await load(wasmPath);
         const nearlyTwoGiB = (0x7fffff00 >> 2);
-        assert.throws(() => fresh.floats((0x7fffffff >> 2) - 3), /out of memory/);
+        // Nearly 4 GiB: more than the memory holds beside the module's data.
+        assert.throws(() => fresh.floats((0xffffffff >>> 2) - 3), /out of memory/);
         const first = fresh.floats(nearlyTwoGiB);
         assert.throws(() => fresh.floats(nearlyTwoGiB), /out of memory/);
         const small = fresh.floats(4);
