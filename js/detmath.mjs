@@ -200,6 +200,22 @@ let addressOf;
 let lengthOf;
 let ownerOf;
 let kindOf;
+let itemAddress;
+// On the arrays' prototype: a quick test of whether an argument may be one
+// of the module's arrays (itemAddress then reads its own fields).
+const brand = Symbol('detmath array');
+
+// The typed arrays' own accessors, called directly: they read a typed
+// array's internal slots, so that no property a caller has defined on one
+// (or on its prototype chain) runs.
+const typedArrayPrototype = Object.getPrototypeOf(Float32Array.prototype);
+const accessor = (key) => Object.getOwnPropertyDescriptor(typedArrayPrototype, key).get;
+const typedArrayTag = accessor(Symbol.toStringTag);
+const typedArrayLength = accessor('length');
+const typedArrayBuffer = accessor('buffer');
+const typedArrayByteOffset = accessor('byteOffset');
+const typedArraySet = typedArrayPrototype.set;
+const isFloat32Array = (x) => typedArrayTag.call(x) === 'Float32Array';
 
 // Numbers converted to float32 first, so that no caller's valueOf runs
 // after the arrays are checked.
@@ -223,6 +239,18 @@ class WasmArray {
         lengthOf = (x) => x.#length;
         ownerOf = (x) => x.#detmath;
         kindOf = (x) => x.#kind;
+        // The address of the first item of x, an array of the module of the
+        // given kind and owner, live and not empty; -1 for anything else.
+        // Anything else throws reading the first field (a brand check with
+        // `in` costs more, on every call).
+        itemAddress = (x, kind, owner) => {
+            try {
+                return x.#kind === kind && x.#detmath === owner && x.#allocation.live &&
+                    x.#length > 0 ? x.#byteOffset : -1;
+            } catch {
+                return -1;
+            }
+        };
     }
 
     constructor(token, detmath, allocation, byteOffset, length, owner) {
@@ -330,6 +358,8 @@ function toFloatArray(source) {
     }
     return Float32Array.from(source, Number);
 }
+
+Object.defineProperty(WasmArray.prototype, brand, { value: true });
 
 /** An array of Vectors: four floats x, y, z, w each. */
 export class Vectors extends WasmArray {
@@ -551,8 +581,9 @@ class Core {
                 }
                 values[countParam] = count;
             }
-            // 2. Plain Float32Arrays, copied into the scratch area (reading
-            // them may run a caller's getter; nothing is checked yet).
+            // 2. Plain Float32Arrays, copied into the scratch area (read
+            // through the typed arrays' own accessors: no caller's code runs
+            // from here to the call).
             let slot = 0;
             for (const i of itemParams) {
                 const p = params[i];
@@ -561,12 +592,12 @@ class Core {
                 if (p.array || isModuleArray(arg)) {
                     continue;
                 }
-                if (!(arg instanceof Float32Array)) {
+                if (!isFloat32Array(arg)) {
                     throw new TypeError(`${name}: ${p.name} must be ${p.kind.name} of this instance` +
                                         ' or a Float32Array');
                 }
                 const floats = p.kind.floatsPerItem;
-                if (arg.length < floats) {
+                if (typedArrayLength.call(arg) < floats) {
                     throw new RangeError(`${name}: ${p.name} must hold at least ${floats} floats`);
                 }
                 if (core.f32.length === 0) {
@@ -574,9 +605,11 @@ class Core {
                 }
                 plain[i] = true;
                 copies[i] = slot;
-                spaces[i] = arg.buffer;
-                starts[i] = arg.byteOffset;
-                ends[i] = arg.byteOffset + floats * FLOAT_BYTES;
+                // A copy: one item apart from every other argument, unless
+                // the same Float32Array is passed again.
+                spaces[i] = arg;
+                starts[i] = 0;
+                ends[i] = 1;
                 values[i] = core.scratch + slot * SLOT_BYTES;
                 if (p.reads) {
                     copyIn(core, slot, arg, floats);
@@ -589,12 +622,8 @@ class Core {
             }
             // 3. The module's arrays: of this instance, live, of the right
             // kind and long enough. Nothing below runs a caller's code.
-            const memory = core.buffer;
             for (const i of itemParams) {
                 if (plain[i]) {
-                    if (spaces[i] === memory) {
-                        spaces[i] = null;  // a view of the module's memory
-                    }
                     continue;
                 }
                 const p = params[i];
@@ -630,11 +659,9 @@ class Core {
                     continue;  // apart
                 }
                 const same = starts[i] === starts[j] && ends[i] === ends[j];
-                if (rule === '!' || (rule === '=' && !same) ||
-                    ((plain[i] || plain[j]) && !(rule === '=' && same))) {
+                if (rule === '!' || (rule === '=' && !same)) {
                     throw new RangeError(`${name}: ${params[i].name} and ${params[j].name} ` +
-                                         (rule === '!' || !same ? 'must not overlap'
-                                                                : 'overlap in a copy'));
+                                         'must not overlap');
                 }
             }
             // 5. The call, and the copies back.
@@ -651,10 +678,115 @@ class Core {
             }
             return result === 'string' ? core.text(returned) : returned;
         }
-        Object.defineProperty(call, 'name', { value: name });
-        Object.defineProperty(call, 'length', { value: params.filter((p) => !p.optional).length });
-        return call;
+        const wrapper = row.hasArrays ? call : generatedCall(core, operation, row, call, name) ?? call;
+        Object.defineProperty(wrapper, 'name', { value: name });
+        Object.defineProperty(wrapper, 'length', { value: params.filter((p) => !p.optional).length });
+        return wrapper;
     }
+}
+
+// The fast path of a single-item function as code of its own, made from
+// its row (nothing else goes into the text): each function so gets its own
+// type feedback in the engine, which a closure shared by every row does not
+// (the engine then optimises it for no row in particular). The same steps
+// as `call` takes, for the cases that need no error: the module's arrays,
+// and plain Float32Arrays. Null where the page's Content-Security-Policy
+// forbids making code: `call` serves then, with every check and slower.
+function generatedCall(core, operation, row, call, name) {
+    const { params, pairs, result } = row;
+    const items = params.flatMap((p, i) => (p.type === 'item' ? [i] : []));
+    const floats = params.flatMap((p, i) => (p.type === 'f' ? [i] : []));
+    const list = (f) => params.map((_, i) => f(i)).join(', ');
+    const args = list((i) => `a${i}`);
+    const converted = list((i) => (floats.includes(i) ? `n${i}` : `a${i}`));
+    const values = list((i) => (floats.includes(i) ? `n${i}` : `v${i}`));
+    const ruleOf = (i, j) => pairs.find(([a, b]) => a === i && b === j)?.[2];
+    const distinct = [];
+    const identical = [];
+    items.forEach((i) => items.forEach((j) => {
+        const rule = ruleOf(i, j);
+        if (i < j && rule !== undefined) {
+            if (rule === '!' && params[i].kind === params[j].kind) {
+                distinct.push(`v${i} === v${j}`);
+            }
+            if (rule === '!') {
+                identical.push(`(p${i} && a${i} === a${j})`);
+            }
+        }
+    }));
+    const returning = result === 'void' ? 'operation(VALUES); return undefined;'
+        : result === 'string' ? 'return core.text(operation(VALUES));' : 'return operation(VALUES);';
+    const source = `
+        return function ${name}(${args}) {
+            ${floats.map((i) => `const n${i} = toFloat(a${i});`).join('\n')}
+            if (${items.map((i) => `!(typeof a${i} === 'object' && a${i} !== null && a${i}[brand] === true)`).join(' || ') || 'false'}) {
+                return withPlain(${converted});
+            }
+            ${items.map((i) => `const v${i} = itemAddress(a${i}, K${i}, owner);`).join('\n')}
+            if (${[...items.map((i) => `v${i} < 0`), ...distinct].join(' || ') || 'false'}) {
+                return call(${converted});
+            }
+            ${returning.replace('VALUES', values)}
+        };
+        function withPlain(${converted}) {
+            // A caller's code may run until the module's arrays are read (a
+            // getter of its own, or a Proxy on a prototype chain); reading or
+            // writing the elements of a typed array runs none.
+            ${items.map((i) => `const p${i} = a${i} instanceof Float32Array && ArrayBuffer.isView(a${i});`).join('\n')}
+            if (${items.map((i) => `(p${i} && a${i}.length < ${params[i].kind.floatsPerItem})`).join(' || ') || 'false'}) {
+                return call(${converted});
+            }
+            ${items.map((i) => `let v${i} = p${i} ? -1 : itemAddress(a${i}, K${i}, owner);`).join('\n')}
+            if (${[...items.map((i) => `(!p${i} && v${i} < 0)`), ...distinct, ...identical].join(' || ') || 'false'}) {
+                return call(${converted});
+            }
+            if (core.f32.length === 0) {
+                core.views();
+            }
+            const f32 = core.f32;
+            ${items.map((i, slot) => `if (p${i}) {
+                v${i} = core.scratch + ${slot * SLOT_BYTES};
+                ${params[i].reads ? copyText(`a${i}`, 'f32', 0, slot * SLOT_BYTES / FLOAT_BYTES,
+                                             params[i].kind.floatsPerItem,
+                                             `copyIn(core, ${slot}, a${i}, ${params[i].kind.floatsPerItem})`) : ''}
+            }`).join('\n')}
+            const returned = operation(${values});
+            ${items.filter((i) => params[i].writes).map((i) => `if (p${i}) {
+                ${copyText('f32', `a${i}`, items.indexOf(i) * SLOT_BYTES / FLOAT_BYTES, 0,
+                           params[i].kind.floatsPerItem,
+                           `copyOut(core, ${items.indexOf(i)}, a${i}, ${params[i].kind.floatsPerItem})`)}
+            }`).join('\n')}
+            ${result === 'void' ? 'return undefined;' : result === 'string' ? 'return core.text(returned);' : 'return returned;'}
+        }`;
+    const kinds = Object.fromEntries(items.map((i) => [`K${i}`, params[i].kind]));
+    const helpers = {
+        toFloat, brand, itemAddress, owner: core.detmath, operation, call, core,
+        copyIn, copyOut, ...kinds,
+    };
+    try {
+        // eslint-disable-next-line no-new-func -- the text comes from the row alone
+        return new Function(...Object.keys(helpers), source)(...Object.values(helpers));
+    } catch (error) {
+        if (error instanceof EvalError) {
+            return null;  // code cannot be made here
+        }
+        throw error;
+    }
+}
+
+// The text that copies `floats` floats from element `from` of typed array
+// `source` to element `to` of `target`: as numbers, each read before any
+// is written; where one is a NaN, `bits` (a copy of the bits) instead.
+function copyText(source, target, from, to, floats, bits) {
+    const indices = Array.from({ length: floats }, (_, k) => k);
+    return `{
+        ${indices.map((k) => `const x${k} = ${source}[${from + k}];`).join(' ')}
+        if (${indices.map((k) => `x${k} !== x${k}`).join(' || ')}) {
+            ${bits};
+        } else {
+            ${indices.map((k) => `${target}[${to + k}] = x${k};`).join(' ')}
+        }
+    }`;
 }
 
 // Copies floats floats of a plain Float32Array into scratch slot `slot`: as
@@ -666,7 +798,9 @@ function copyIn(core, slot, source, floats) {
     for (let i = 0; i < floats; ++i) {
         const x = source[i];
         if (x !== x) {
-            f32.set(source.length === floats ? source : source.subarray(0, floats), at);
+            const bits = new Uint32Array(typedArrayBuffer.call(source),
+                                         typedArrayByteOffset.call(source), floats);
+            new Uint32Array(f32.buffer, f32.byteOffset + at * FLOAT_BYTES, floats).set(bits);
             return;
         }
         f32[at + i] = x;
@@ -680,7 +814,7 @@ function copyOut(core, slot, target, floats) {
     for (let i = 0; i < floats; ++i) {
         const x = f32[at + i];
         if (x !== x) {
-            target.set(core.slotViews[floats][slot]);
+            typedArraySet.call(target, core.slotViews[floats][slot]);
             return;
         }
         target[i] = x;

@@ -3,8 +3,14 @@
 // today, gl-matrix over Float32Array, on the same data in Node.js:
 //   vector_transform_n    against vec4.transformMat4 in a loop
 //   matrix_multiply_by_n  against mat4.multiply in a loop
-// at 256, 4096 and 65536 items. Prints a Markdown table of millions of items
-// per second (medians of interleaved repetitions) and the ratios.
+// at 256, 4096 and 65536 items; and single calls, each contender calling
+// one function on the same operands again and again:
+//   vector_transform      against vec4.transformMat4
+//   quat_multiply         against quat.multiply
+//   vector_dot3           against vec3.dot
+// with the module's own arrays and with plain Float32Arrays as operands.
+// Prints Markdown tables of millions of items (or calls) per second
+// (medians of interleaved repetitions) and the ratios.
 //
 //   node bench.mjs [--wasm FILE]... [--repetitions N] [--min-time SECONDS]
 //
@@ -14,7 +20,7 @@ import { existsSync } from 'node:fs';
 import { basename, dirname, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
-import { mat4, vec4 } from 'gl-matrix';
+import { mat4, quat, vec3, vec4 } from 'gl-matrix';
 
 import { load } from '../../js/detmath-node.mjs';
 
@@ -149,6 +155,82 @@ async function contenders(size) {
     return list;
 }
 
+// Single calls: functions that each make `calls` calls on one set of
+// operands (a quarter turn about z and ordinary values), the result of a
+// dot product summed so that it is used.
+const calls = 256;
+let sink = 0;
+
+async function singleContenders() {
+    const list = [];
+    const v = new Float32Array([0.5, -0.25, 2, 1]);
+    const w = new Float32Array([1.5, 0.75, -1, 0]);
+    const m = new Float32Array(16);
+    fillRotation(m, 0.3);
+    const q = new Float32Array([0, 0, Math.SQRT1_2, Math.SQRT1_2]);
+    const r = new Float32Array([Math.SQRT1_2, 0, 0, Math.SQRT1_2]);
+    const out = new Float32Array(4);
+    list.push({ operation: 'vector_transform', name: 'gl-matrix vec4.transformMat4', run() {
+        for (let i = 0; i < calls; ++i) {
+            vec4.transformMat4(out, v, m);
+        }
+    } });
+    list.push({ operation: 'quat_multiply', name: 'gl-matrix quat.multiply', run() {
+        for (let i = 0; i < calls; ++i) {
+            quat.multiply(out, q, r);
+        }
+    } });
+    list.push({ operation: 'vector_dot3', name: 'gl-matrix vec3.dot', run() {
+        let sum = 0;
+        for (let i = 0; i < calls; ++i) {
+            sum += vec3.dot(v, w);
+        }
+        sink += sum;
+    } });
+    for (const path of modulePaths) {
+        const dm = await load(path);
+        const label = `detmath (${basename(dirname(dirname(resolve(path))))})`;
+        const [V, W, M, Q, R] = [dm.vectors.from(v), dm.vectors.from(w), dm.matrices.from(m),
+                                 dm.quats.from(q), dm.quats.from(r)];
+        const [O, P] = [dm.vectors(1), dm.quats(1)];
+        list.push({ operation: 'vector_transform', name: `${label}, its arrays`, run() {
+            for (let i = 0; i < calls; ++i) {
+                dm.vector_transform(O, V, M);
+            }
+        } });
+        list.push({ operation: 'vector_transform', name: `${label}, Float32Arrays`, run() {
+            for (let i = 0; i < calls; ++i) {
+                dm.vector_transform(out, v, m);
+            }
+        } });
+        list.push({ operation: 'quat_multiply', name: `${label}, its arrays`, run() {
+            for (let i = 0; i < calls; ++i) {
+                dm.quat_multiply(P, Q, R);
+            }
+        } });
+        list.push({ operation: 'quat_multiply', name: `${label}, Float32Arrays`, run() {
+            for (let i = 0; i < calls; ++i) {
+                dm.quat_multiply(out, q, r);
+            }
+        } });
+        list.push({ operation: 'vector_dot3', name: `${label}, its arrays`, run() {
+            let sum = 0;
+            for (let i = 0; i < calls; ++i) {
+                sum += dm.vector_dot3(V, W);
+            }
+            sink += sum;
+        } });
+        list.push({ operation: 'vector_dot3', name: `${label}, Float32Arrays`, run() {
+            let sum = 0;
+            for (let i = 0; i < calls; ++i) {
+                sum += dm.vector_dot3(v, w);
+            }
+            sink += sum;
+        } });
+    }
+    return list;
+}
+
 // Fisher-Yates with a fixed seed: the order of the contenders changes from
 // one repetition to the next, the same way every run.
 function shuffled(items, seed) {
@@ -164,27 +246,39 @@ function shuffled(items, seed) {
 
 console.log(`Node.js ${process.version}, ${repetitions} repetitions of at least ${minTime} s each`);
 console.log(`modules: ${modulePaths.join(', ')}\n`);
-console.log('| operation | items | contender | M items/s | ÷ fastest gl-matrix |');
-console.log('|---|---:|---|---:|---:|');
-for (const size of sizes) {
-    const list = await contenders(size);
+// Times every contender of list, `items` items a run, interleaved and
+// shuffled, and prints a row each: per operation, against the fastest
+// gl-matrix contender.
+function measure(list, items, label, seed) {
     for (const contender of list) {
         contender.run();  // warm up, and let the engine compile it
         contender.samples = [];
     }
     for (let r = 0; r < repetitions; ++r) {
-        for (const contender of shuffled(list, size * 31 + r)) {
-            contender.samples.push(size / timePerCall(contender.run) / 1e6);
+        for (const contender of shuffled(list, seed * 31 + r)) {
+            contender.samples.push(items / timePerCall(contender.run) / 1e6);
         }
     }
-    for (const operation of ['transform', 'multiply']) {
+    for (const operation of [...new Set(list.map((c) => c.operation))]) {
         const mine = list.filter((c) => c.operation === operation);
         const baseline = Math.max(
             ...mine.filter((c) => c.name.startsWith('gl-matrix')).map((c) => median(c.samples)));
         for (const contender of mine) {
             const rate = median(contender.samples);
-            console.log(`| ${operation} | ${size} | ${contender.name} | ${rate.toFixed(1)} | ` +
-                        `${(rate / baseline).toFixed(2)}× |`);
+            console.log(`| ${operation} | ${label} | ${contender.name} | ${rate.toFixed(1)} | ` +
+                        `${(1000 / rate).toFixed(1)} | ${(rate / baseline).toFixed(2)}× |`);
         }
     }
+}
+
+console.log('| operation | items | contender | M items/s | ns per item | ÷ fastest gl-matrix |');
+console.log('|---|---:|---|---:|---:|---:|');
+for (const size of sizes) {
+    measure(await contenders(size), size, size, size);
+}
+console.log('\n| single call | | contender | M calls/s | ns per call | ÷ gl-matrix |');
+console.log('|---|---|---|---:|---:|---:|');
+measure(await singleContenders(), calls, 'one', 7);
+if (Number.isNaN(sink)) {
+    console.log('(the dot products summed to NaN)');
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The aliasings the headers forbid are refused with RangeError before
 // anything is written; those they allow give the results they promise.
-// Module arrays overlap only as whole items; plain Float32Arrays (copied
-// through the scratch area) and views of the module's memory can overlap
-// anyhow.
+// Module arrays overlap only as whole items. A plain Float32Array is a
+// copy: passed twice it is one item, under the header's rules; two that
+// share memory are two items, each read before anything is written.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
@@ -28,18 +28,13 @@ describe('forbidden aliasings throw RangeError and write nothing', () => {
     const f = filled(dm.floats(8));
     const s = filled(dm.floats(8), 20);
     const v = filled(dm.vectors(1));
-    const buffer = filled(new Float32Array(24));
     // Each case: the call, and what it must leave as it is.
     const cases = {
         // linalg.h: "dst must not overlap src".
         'matrix_transpose(m, m)': [() => dm.matrix_transpose(m, m), m],
-        'matrix_transpose of two plain views that overlap':
-            [() => dm.matrix_transpose(buffer.subarray(4, 20), buffer.subarray(0, 16)), buffer],
         'matrix_transpose(plain, the same plain)': [() => dm.matrix_transpose(plainM, plainM), plainM],
         // linalg.h: matrix_multiply's dst "must not be a".
         'matrix_multiply(m, m, b)': [() => dm.matrix_multiply(m, m, b), m],
-        'matrix_multiply(m, a view of m, b)':
-            [() => dm.matrix_multiply(m, m.floats.subarray(0, 16), b), m],
         // trig.h: "dst may be src but must not otherwise overlap it".
         'trig_sin_n(f[1..], f)': [() => dm.trig_sin_n(f.subarray(1), f, 7), f],
         'trig_cos_n(f, f[1..])': [() => dm.trig_cos_n(f, f.subarray(1), 7), f],
@@ -53,13 +48,10 @@ describe('forbidden aliasings throw RangeError and write nothing', () => {
             const q = filled(new Float32Array(4));
             dm.quat_rotate(q, q, v);
         }, v],
-        'vector_transform into a column of m': [() => dm.vector_transform(plainM.subarray(4, 8),
-                                                                           v, plainM), plainM],
-        'matrix_look_at with eye inside m': [() => dm.matrix_look_at(plainM, plainM.subarray(0, 4),
-                                                                      v, v), plainM],
         'trig_sincos(x, s, s)': [() => dm.trig_sincos(1, s, s), s],
-        'vector_cross3 into a view that overlaps a by half':
-            [() => dm.vector_cross3(buffer.subarray(2, 6), buffer.subarray(0, 4), v), buffer],
+        'trig_sincos(x, p, p) with a plain p': [() => dm.trig_sincos(1, plainM, plainM), plainM],
+        'matrix_look_at(m, m, ...) with a plain m': [() => dm.matrix_look_at(plainM, plainM, v, v),
+                                                     plainM],
     };
     for (const [name, [call, untouched]] of Object.entries(cases)) {
         test(name, () => {
@@ -71,6 +63,29 @@ describe('forbidden aliasings throw RangeError and write nothing', () => {
 });
 
 describe('allowed aliasings', () => {
+    test('plain arrays are copies: views that overlap are separate items', () => {
+        const buffer = filled(new Float32Array(24));
+        const original = buffer.slice(0, 16);
+        const expected = new Float32Array(16);
+        dm.matrix_transpose(expected, original);
+        dm.matrix_transpose(buffer.subarray(4, 20), buffer.subarray(0, 16));
+        assert.deepEqual(buffer.subarray(4, 20), expected);
+
+        const m = filled(dm.matrices(1));
+        const b = filled(dm.matrices(1), 3);
+        const copy = dm.matrices.from(m.floats);
+        const product = dm.matrices(1);
+        dm.matrix_multiply(product, copy, b);
+        dm.matrix_multiply(m, m.floats.subarray(0, 16), b);
+        assert.deepEqual(Array.from(m.bits), Array.from(product.bits));
+
+        const v = filled(new Float32Array(8));
+        const cross = new Float32Array(4);
+        dm.vector_cross3(cross, v.slice(0, 4), v.slice(4));
+        dm.vector_cross3(v.subarray(2, 6), v.subarray(0, 4), v.subarray(4));
+        assert.deepEqual(v.subarray(2, 6), cross);
+    });
+
     test('matrix_multiply into b, matrix_multiply_by(m, m), as into a distinct matrix', () => {
         const a = filled(dm.matrices(1), 0.5);
         const b = filled(dm.matrices(1), -3);
