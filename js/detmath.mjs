@@ -453,7 +453,11 @@ export class Detmath {
         const maker = (kind) => {
             const make = (count) => core.allocate(kind, count);
             make.from = (source) => {
-                const data = toFloatArray(source);
+                let data = toFloatArray(source);
+                if (data.buffer === exports.memory.buffer) {
+                    // A view of this memory, which the allocation may detach.
+                    data = data.slice();
+                }
                 if (data.length % kind.floatsPerItem !== 0) {
                     throw new RangeError(
                         `${data.length} floats are not whole ${kind.name} of ${kind.floatsPerItem}`);
@@ -501,6 +505,10 @@ class Core {
     constructor(detmath, exports) {
         this.detmath = detmath;
         this.exports = exports;
+        // The kernel set is chosen at the first call, reading the
+        // environment into blocks of the allocator: done here, so that no
+        // later call changes the memory.
+        exports.linalg_kernels();
         this.scratch = exports.detmath_alloc(SLOTS * SLOT_BYTES) >>> 0;
         if (this.scratch === 0) {
             throw new RangeError('out of memory for the scratch area');
@@ -751,8 +759,9 @@ function generatedCall(core, operation, row, call, name) {
                                              `copyIn(core, ${slot}, a${i}, ${params[i].kind.floatsPerItem})`) : ''}
             }`).join('\n')}
             const returned = operation(${values});
+            const out = core.f32.length === 0 ? (core.views(), core.f32) : f32;
             ${items.filter((i) => params[i].writes).map((i) => `if (p${i}) {
-                ${copyText('f32', `a${i}`, items.indexOf(i) * SLOT_BYTES / FLOAT_BYTES, 0,
+                ${copyText('out', `a${i}`, items.indexOf(i) * SLOT_BYTES / FLOAT_BYTES, 0,
                            params[i].kind.floatsPerItem,
                            `copyOut(core, ${items.indexOf(i)}, a${i}, ${params[i].kind.floatsPerItem})`)}
             }`).join('\n')}

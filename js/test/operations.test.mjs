@@ -160,3 +160,18 @@ describe('bringing data in: from() and set()', () => {
         assert.throws(() => vecs.set([hostile, 2, 3, 4]), /freed/);
     });
 });
+
+test('from() copies a view of the module memory, also when the memory grows', async () => {
+    const fresh = await load(process.env.DETMATH_WASM);
+    const big = fresh.vectors(1 << 20);  // 16 MiB: a copy needs more memory
+    big.floats.fill(3);
+    big.floats[5] = 7;
+    const before = fresh.memory.buffer.byteLength;
+    const copy = fresh.vectors.from(big.floats);
+    assert.ok(fresh.memory.buffer.byteLength > before, 'the memory grew');
+    assert.equal(copy.length, big.length);
+    assert.equal(copy.floats[5], 7);
+    assert.equal(copy.floats[copy.floats.length - 1], 3);
+    copy.free();
+    big.free();
+});
