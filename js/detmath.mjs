@@ -201,9 +201,22 @@ let lengthOf;
 let ownerOf;
 let kindOf;
 let itemAddress;
-// On the arrays' prototype: a quick test of whether an argument may be one
-// of the module's arrays (itemAddress then reads its own fields).
-const brand = Symbol('detmath array');
+let liveAddress;
+// Each array's own key, fixed when it is made: the same object for every
+// non-empty array of one kind and instance (null for an empty one), so that
+// one comparison tells an operand of the kind a function takes. Anyone can
+// read a key; the array's own fields, which liveAddress reads, cannot be
+// made up.
+const keyOf = Symbol('detmath array key');
+const keys = new WeakMap();  // Detmath instance -> Map of kind -> key
+function arrayKey(detmath, kind) {
+    let byKind = keys.get(detmath);
+    if (byKind === undefined) {
+        byKind = new Map(Object.values(kinds).map((k) => [k, Object.freeze({ kind: k.name })]));
+        keys.set(detmath, byKind);
+    }
+    return byKind.get(kind);
+}
 
 // The typed arrays' own accessors, called directly: they read a typed
 // array's internal slots, so that no property a caller has defined on one
@@ -251,6 +264,15 @@ class WasmArray {
                 return -1;
             }
         };
+        // The address of x, whose key is right, while it is live; -1 for
+        // anything else (whatever carries a key it did not get here).
+        liveAddress = (x) => {
+            try {
+                return x.#allocation.live ? x.#byteOffset : -1;
+            } catch {
+                return -1;
+            }
+        };
     }
 
     constructor(token, detmath, allocation, byteOffset, length, owner) {
@@ -263,6 +285,7 @@ class WasmArray {
         this.#length = length;
         this.#owner = owner;
         this.#kind = new.target;
+        Object.defineProperty(this, keyOf, { value: length > 0 ? arrayKey(detmath, new.target) : null });
     }
 
     /** The number of items (vectors, matrices, quaternions or floats). */
@@ -358,8 +381,6 @@ function toFloatArray(source) {
     }
     return Float32Array.from(source, Number);
 }
-
-Object.defineProperty(WasmArray.prototype, brand, { value: true });
 
 /** An array of Vectors: four floats x, y, z, w each. */
 export class Vectors extends WasmArray {
@@ -727,10 +748,10 @@ function generatedCall(core, operation, row, call, name) {
     const source = `
         return function ${name}(${args}) {
             ${floats.map((i) => `const n${i} = toFloat(a${i});`).join('\n')}
-            if (${items.map((i) => `!(typeof a${i} === 'object' && a${i} !== null && a${i}[brand] === true)`).join(' || ') || 'false'}) {
+            if (${items.map((i) => `a${i}?.[keyOf] !== K${i}`).join(' || ') || 'false'}) {
                 return withPlain(${converted});
             }
-            ${items.map((i) => `const v${i} = itemAddress(a${i}, K${i}, owner);`).join('\n')}
+            ${items.map((i) => `const v${i} = liveAddress(a${i});`).join('\n')}
             if (${[...items.map((i) => `v${i} < 0`), ...distinct].join(' || ') || 'false'}) {
                 return call(${converted});
             }
@@ -744,7 +765,7 @@ function generatedCall(core, operation, row, call, name) {
             if (${items.map((i) => `(p${i} && a${i}.length < ${params[i].kind.floatsPerItem})`).join(' || ') || 'false'}) {
                 return call(${converted});
             }
-            ${items.map((i) => `let v${i} = p${i} ? -1 : itemAddress(a${i}, K${i}, owner);`).join('\n')}
+            ${items.map((i) => `let v${i} = p${i} || a${i}?.[keyOf] !== K${i} ? -1 : liveAddress(a${i});`).join('\n')}
             if (${[...items.map((i) => `(!p${i} && v${i} < 0)`), ...distinct, ...identical].join(' || ') || 'false'}) {
                 return call(${converted});
             }
@@ -767,10 +788,10 @@ function generatedCall(core, operation, row, call, name) {
             }`).join('\n')}
             ${result === 'void' ? 'return undefined;' : result === 'string' ? 'return core.text(returned);' : 'return returned;'}
         }`;
-    const kinds = Object.fromEntries(items.map((i) => [`K${i}`, params[i].kind]));
+    const itemKeys = Object.fromEntries(items.map((i) => [`K${i}`, arrayKey(core.detmath, params[i].kind)]));
     const helpers = {
-        toFloat, brand, itemAddress, owner: core.detmath, operation, call, core,
-        copyIn, copyOut, ...kinds,
+        toFloat, keyOf, liveAddress, operation, call, core,
+        copyIn, copyOut, ...itemKeys,
     };
     try {
         // eslint-disable-next-line no-new-func -- the text comes from the row alone

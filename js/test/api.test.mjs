@@ -233,6 +233,21 @@ describe('argument checks', () => {
         assert.throws(() => dm.vector_transform(dm.vectors(0), a, m), RangeError);
         assert.throws(() => dm.vector_add_n(a, [1, 2, 3, 4], 1), TypeError);
     });
+
+    test('what only looks like an array of the module is refused', () => {
+        const [key] = Object.getOwnPropertySymbols(a);
+        const forged = { [key]: a[key] };
+        const proxy = new Proxy(a, {});
+        const sub = Object.create(a);
+        for (const fake of [forged, proxy, sub]) {
+            assert.throws(() => dm.vector_dot3(fake, a), TypeError);
+            assert.throws(() => dm.vector_cross3(fake, a, a), TypeError);
+            assert.throws(() => dm.vector_add_n(fake, a, 1), TypeError);
+        }
+        // Its key cannot be changed to another kind's.
+        assert.throws(() => Object.defineProperty(a, key, { value: m[key] }), TypeError);
+        assert.throws(() => dm.matrix_identity(a), TypeError);
+    });
 });
 
 describe('operations', () => {
