@@ -581,17 +581,17 @@ class Core {
         const itemParams = params.flatMap((p, i) => (p.type === 'item' ? [i] : []));
         const countParam = params.findIndex((p) => p.type === 'n');
         const firstArray = params.findIndex((p) => p.array);
-        // Per call: the values passed to C, and for each item parameter its
-        // region (the memory it is in, where it starts and ends) and, for a
-        // copied one, where its copy is.
-        const values = new Array(arity);
-        const spaces = new Array(arity);
-        const starts = new Array(arity);
-        const ends = new Array(arity);
-        const copies = new Array(arity);
-        const plain = new Array(arity);
-
         function call(...args) {
+            // The values passed to C, and for each item parameter its region
+            // (the memory it is in, where it starts and ends) and, for a
+            // copied one, where its copy is. (Each call its own: a caller's
+            // valueOf may call again.)
+            const values = new Array(arity);
+            const spaces = new Array(arity);
+            const starts = new Array(arity);
+            const ends = new Array(arity);
+            const copies = new Array(arity);
+            const plain = new Array(arity);
             // 1. The numbers, converted before anything is checked.
             for (const i of floatParams) {
                 values[i] = toFloat(args[i]);
@@ -644,10 +644,6 @@ class Core {
                     copyIn(core, slot, arg, floats);
                 }
                 ++slot;
-            }
-            if (slot > 0 && core.f32.length === 0) {
-                // A caller's code grew the memory while its arrays were read.
-                throw new Error(`${name}: the memory grew while the arguments were read`);
             }
             // 3. The module's arrays: of this instance, live, of the right
             // kind and long enough. Nothing below runs a caller's code.
@@ -760,8 +756,9 @@ function generatedCall(core, operation, row, call, name) {
         function withPlain(${converted}) {
             // A caller's code may run until the module's arrays are read (a
             // getter of its own, or a Proxy on a prototype chain); reading or
-            // writing the elements of a typed array runs none.
-            ${items.map((i) => `const p${i} = a${i} instanceof Float32Array && ArrayBuffer.isView(a${i});`).join('\n')}
+            // writing the elements of a real Float32Array (its tag says so,
+            // whatever its prototype) runs none.
+            ${items.map((i) => `const p${i} = a${i} instanceof Float32Array && isFloat32Array(a${i});`).join('\n')}
             if (${items.map((i) => `(p${i} && a${i}.length < ${params[i].kind.floatsPerItem})`).join(' || ') || 'false'}) {
                 return call(${converted});
             }
@@ -791,7 +788,7 @@ function generatedCall(core, operation, row, call, name) {
     const itemKeys = Object.fromEntries(items.map((i) => [`K${i}`, arrayKey(core.detmath, params[i].kind)]));
     const helpers = {
         toFloat, keyOf, liveAddress, operation, call, core,
-        copyIn, copyOut, ...itemKeys,
+        copyIn, copyOut, isFloat32Array, ...itemKeys,
     };
     try {
         // eslint-disable-next-line no-new-func -- the text comes from the row alone
