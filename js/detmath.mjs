@@ -264,15 +264,10 @@ class WasmArray {
                 return -1;
             }
         };
-        // The address of x, whose key is right, while it is live; -1 for
-        // anything else (whatever carries a key it did not get here).
-        liveAddress = (x) => {
-            try {
-                return x.#allocation.live ? x.#byteOffset : -1;
-            } catch {
-                return -1;
-            }
-        };
+        // The address of x, whose key is right, while it is live, else -1.
+        // What carries a key it did not get here (a copy, a Proxy, an
+        // object made from an array) has no such fields: TypeError.
+        liveAddress = (x) => (x.#allocation.live ? x.#byteOffset : -1);
     }
 
     constructor(token, detmath, allocation, byteOffset, length, owner) {

@@ -17,6 +17,7 @@
 // Each --wasm names a build of detmath.wasm to time (by default the wasm and
 // wasm-scalar presets' builds, where they exist).
 import { existsSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
 import { basename, dirname, resolve } from 'node:path';
 import { parseArgs } from 'node:util';
 
@@ -155,6 +156,28 @@ async function contenders(size) {
     return list;
 }
 
+// The exports of the module at path, instantiated without detmath.mjs
+// (with an empty environment).
+async function rawExports(path) {
+    let memory = null;
+    const wasi = {
+        environ_sizes_get(count, bytes) {
+            new DataView(memory.buffer).setUint32(count, 0, true);
+            new DataView(memory.buffer).setUint32(bytes, 0, true);
+            return 0;
+        },
+        environ_get: () => 0,
+        proc_exit(status) {
+            throw new Error(`exit ${status}`);
+        },
+    };
+    const { instance } = await WebAssembly.instantiate(await readFile(path),
+                                                       { wasi_snapshot_preview1: wasi });
+    memory = instance.exports.memory;
+    instance.exports._initialize();
+    return instance.exports;
+}
+
 // Single calls: functions that each make `calls` calls on one set of
 // operands (a quarter turn about z and ordinary values), the result of a
 // dot product summed so that it is used.
@@ -190,6 +213,29 @@ async function singleContenders() {
     for (const path of modulePaths) {
         const dm = await load(path);
         const label = `detmath (${basename(dirname(dirname(resolve(path))))})`;
+        // The floor: the module's exports called with addresses, by an
+        // instance of its own, with no wrapper and no check.
+        const raw = await rawExports(path);
+        const at = raw.detmath_alloc(6 * 64);
+        const rawCalls = { vector_transform: () => raw.vector_transform(at, at + 64, at + 128),
+                           quat_multiply: () => raw.quat_multiply(at, at + 192, at + 256) };
+        list.push({ operation: 'vector_transform', name: `${label} export, no wrapper`, run() {
+            for (let i = 0; i < calls; ++i) {
+                rawCalls.vector_transform();
+            }
+        } });
+        list.push({ operation: 'quat_multiply', name: `${label} export, no wrapper`, run() {
+            for (let i = 0; i < calls; ++i) {
+                rawCalls.quat_multiply();
+            }
+        } });
+        list.push({ operation: 'vector_dot3', name: `${label} export, no wrapper`, run() {
+            let sum = 0;
+            for (let i = 0; i < calls; ++i) {
+                sum += raw.vector_dot3(at + 64, at + 128);
+            }
+            sink += sum;
+        } });
         const [V, W, M, Q, R] = [dm.vectors.from(v), dm.vectors.from(w), dm.matrices.from(m),
                                  dm.quats.from(q), dm.quats.from(r)];
         const [O, P] = [dm.vectors(1), dm.quats(1)];
