@@ -200,7 +200,6 @@ let addressOf;
 let lengthOf;
 let ownerOf;
 let kindOf;
-let itemAddress;
 let liveAddress;
 // Each array's own key, fixed when it is made: the same object for every
 // non-empty array of one kind and instance (null for an empty one), so that
@@ -252,18 +251,6 @@ class WasmArray {
         lengthOf = (x) => x.#length;
         ownerOf = (x) => x.#detmath;
         kindOf = (x) => x.#kind;
-        // The address of the first item of x, an array of the module of the
-        // given kind and owner, live and not empty; -1 for anything else.
-        // Anything else throws reading the first field (a brand check with
-        // `in` costs more, on every call).
-        itemAddress = (x, kind, owner) => {
-            try {
-                return x.#kind === kind && x.#detmath === owner && x.#allocation.live &&
-                    x.#length > 0 ? x.#byteOffset : -1;
-            } catch {
-                return -1;
-            }
-        };
         // The address of x, whose key is right, while it is live, else -1.
         // What carries a key it did not get here (a copy, a Proxy, an
         // object made from an array) has no such fields: TypeError.
@@ -535,7 +522,6 @@ class Core {
     // The views of the scratch area over the memory as it is now.
     views() {
         const buffer = this.exports.memory.buffer;
-        this.buffer = buffer;
         this.f32 = new Float32Array(buffer, this.scratch, SLOTS * SLOT_BYTES / FLOAT_BYTES);
         this.slotViews = { 1: [], 4: [], 16: [] };
         for (let slot = 0; slot < SLOTS; ++slot) {
