@@ -40,6 +40,13 @@ for page in "${pages[@]}"; do
     [ -f "$html_page" ] || { echo "no page for $page" >&2; status=1; }
 done
 
+# Doxygen names the sections of a page by number, so a link to a section of
+# another page would be broken in the reference: link to the page.
+if grep -rn -E '\]\([^)]*\.md#' docs; then
+    echo "docs: a link to a section of another page (link to the page itself)" >&2
+    status=1
+fi
+
 # The front page names every public header: <detmath/name.h>, and the folder
 # detmath/impl/ for the inline forms' machinery inside it.
 front=docs/index.md
