@@ -14,11 +14,14 @@ apt_install() {
     # step run by hand.
     local marker="${DETMATH_CI_STATE:-/tmp/detmath-ci-$$}/apt-updated"
     if [ ! -e "$marker" ]; then
-        apt-get update -qq
+        apt-get -o DPkg::Lock::Timeout=600 update -qq
         mkdir -p "$(dirname "$marker")"
         touch "$marker"
     fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Another install on the machine (a second checkout's steps) holds the
+    # package lock for a while: wait for it rather than fail.
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
+        install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # check_no_cxx_runtime LIBRARY...: fails, naming each symbol and the object

@@ -1,20 +1,26 @@
 # SPDX-License-Identifier: MIT
-# The C programs of the README, built and run as tests.
+# The C programs of the README and of the pages in docs/, built and run as
+# tests.
 #
-# In README.md, a fenced block marked "c" is a complete program and one
+# In a page, a fenced block marked "c" is a complete program and one
 # marked "c fragment" a part of one, which is not built. The blocks marked
 # "text stdout" and "text stderr" that follow a program, before the next
 # heading or program, are what it writes to standard output and standard
 # error; a stream with no block must stay empty. Each program is compiled as
 # C99 with -Wall -Wextra -Werror -pedantic against both libraries, run, and
-# its output compared with the README's.
+# its output compared with the page's.
 #
-# detmath_readme_examples(<README.md>) makes one executable and one test,
-# readme.line_<N>, per program (N: the line of its opening fence).
+# detmath_readme_examples(<page.md>) makes one executable and one test,
+# readme.<page>.line_<N>, per program (<page>: the page's path in the
+# project without ".md", "/" written "_", as README or docs_guide; N: the
+# line of its opening fence).
 
 function(detmath_readme_examples readme)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${readme}")
-    set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/readme")
+    file(RELATIVE_PATH page "${PROJECT_SOURCE_DIR}" "${readme}")
+    string(REGEX REPLACE "\\.md$" "" page "${page}")
+    string(MAKE_C_IDENTIFIER "${page}" page)
+    set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/readme/${page}")
     file(REMOVE_RECURSE "${out_dir}")
     file(MAKE_DIRECTORY "${out_dir}")
 
@@ -65,7 +71,7 @@ function(detmath_readme_examples readme)
         math(EXPR pos "${info_start} + ${info_length} + ${close} + 4")
 
         if(info STREQUAL "c")
-            set(program "line_${fence_line}")
+            set(program "${page}.line_${fence_line}")
             list(APPEND programs ${program})
             file(WRITE "${out_dir}/${program}.c" "${body}")
             set(have_stdout_${program} FALSE)
@@ -97,7 +103,7 @@ function(detmath_readme_examples readme)
                 file(WRITE "${out_dir}/${program}.${stream}" "")
             endif()
         endforeach()
-        set(target readme_${program})
+        string(MAKE_C_IDENTIFIER "readme_${program}" target)
         add_executable(${target} "${out_dir}/${program}.c")
         target_link_libraries(${target} PRIVATE detmath::linalg detmath::util)
         set_target_properties(${target} PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON
@@ -113,5 +119,7 @@ function(detmath_readme_examples readme)
                     -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/run.cmake")
     endforeach()
     list(LENGTH programs count)
-    message(STATUS "README: ${count} complete C programs")
+    if(count GREATER 0)
+        message(STATUS "${page}: ${count} complete C programs")
+    endif()
 endfunction()

@@ -104,10 +104,10 @@
 // pairs and its grid of boundary pairs found every result correct.
 #include <detmath/trig.h>
 
-#include "platform/fp_mode.h"
 #include "kernel/table.h"
-#include "trig/functions.h"
+#include "platform/fp_mode.h"
 #include "trig/fast.h"
+#include "trig/functions.h"
 #include "trig/scalar.h"
 #include "trig/tables.gen.h"
 

@@ -94,7 +94,7 @@ int vectors_before_alignment(const Vector* dst, int count) {
 // they go: they note their results in a NanSeen, and a call that has seen a
 // NaN makes the NaNs of what it stored canonical in one more pass
 // (make_stored_nans_canonical). That costs one operation per result
-// register, where a test and a branch per step cost more (the README gives
+// register, where a test and a branch per step cost more (docs/performance.md gives
 // the figures). The pass is exact because what
 // those loops store is only results, and a result that is not a NaN does
 // not depend on which NaN an operand held.

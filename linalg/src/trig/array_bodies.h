@@ -18,8 +18,8 @@
 // these entries; the scalar table holds plain loops (scalar.cpp).
 #pragma once
 
-#include "trig/functions.h"
 #include "trig/fast.h"
+#include "trig/functions.h"
 
 #include <cstring>
 
