@@ -31,6 +31,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -471,6 +472,32 @@ TEST(FpMode, RaisedFlagsStayRaised) {
 #endif  // !defined(__wasm__)
 
 // --- The kernel set in use ------------------------------------------------
+
+// A run of the whole program for a kernel set the build contains but this
+// machine cannot run (ctest runs it once for each set) tests nothing of
+// that set: the dispatcher falls back to the widest set it can run. Such a
+// run skips every test, and says so in a line that CTest reads as a skip
+// (SKIP_REGULAR_EXPRESSION in tests/CMakeLists.txt), never as a pass.
+class RequestedKernelSet : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        const char* name = std::getenv("DETMATH_KERNELS");  // NOLINT(concurrency-mt-unsafe)
+        if (name == nullptr) {
+            return;
+        }
+        for (const KernelTable* table : detmath::kernel_tables()) {
+            if (std::string_view(name) == table->name && !table->supported()) {
+                std::printf("DETMATH_KERNELS=%s: this machine cannot run that kernel set\n", name);
+                std::fflush(stdout);
+                GTEST_SKIP() << "this machine cannot run the kernel set " << name;
+            }
+        }
+    }
+};
+
+// Registered before main() runs the tests.
+[[maybe_unused]] ::testing::Environment* const requested_kernel_set =
+    ::testing::AddGlobalTestEnvironment(new RequestedKernelSet);  // NOLINT(cppcoreguidelines-owning-memory)
 
 // DETMATH_KERNELS names the set to use when it is compiled in and
 // supported; otherwise the widest supported set is used. ctest runs this
