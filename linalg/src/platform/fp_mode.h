@@ -24,14 +24,17 @@
 // sees that it reads and writes no memory and may move the call across the
 // switches; its arguments and result pass through fp_ordered (below).
 //
-// x86-64 reads MXCSR, AArch64 FPCR; other targets the C rounding mode
+// x86 reads MXCSR, AArch64 FPCR; other targets the C rounding mode
 // through <cfenv>. On WebAssembly there is no mode to change and the guard
 // compiles to nothing.
 #pragma once
 
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(_M_X64)
+// 32-bit x86 computes floats with SSE2 too (the static assertions on
+// FLT_EVAL_METHOD see to that), so MXCSR is its mode as well.
+#if defined(__x86_64__) || defined(_M_X64) || (defined(__i386__) && defined(__SSE2__)) || \
+    (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define DETMATH_FP_MODE_MXCSR 1
 #include <emmintrin.h>
 #elif defined(__aarch64__)
