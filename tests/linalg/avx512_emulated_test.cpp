@@ -46,13 +46,20 @@ class Inputs {
         const std::uint32_t sign = next32() & 0x80000000U;
         const std::uint32_t fraction = next32() & 0x007FFFFFU;
         switch (next32() % 12) {
-            case 0: return sign | 0x7F800000U;                                 // infinity
-            case 1: return sign | 0x7FC00000U | fraction;                      // quiet NaN
-            case 2: return sign | 0x7F800000U | (fraction & 0x3FFFFFU) | 1U;   // signalling NaN
-            case 3: return sign;                                               // zero
-            case 4: return sign | fraction | 1U;                               // subnormal
-            case 5: return sign | 0x00800000U | fraction;                      // smallest exponent
-            default: return next32();
+            case 0:  // infinity
+                return sign | 0x7F800000U;
+            case 1:  // quiet NaN
+                return sign | 0x7FC00000U | fraction;
+            case 2:  // signalling NaN
+                return sign | 0x7F800000U | (fraction & 0x3FFFFFU) | 1U;
+            case 3:  // zero
+                return sign;
+            case 4:  // subnormal
+                return sign | fraction | 1U;
+            case 5:  // smallest exponent
+                return sign | 0x00800000U | fraction;
+            default:
+                return next32();
         }
     }
 
@@ -63,18 +70,26 @@ class Inputs {
         const std::uint64_t fraction = next64() & 0x000FFFFFFFFFFFFFU;
         // A float's exponent, biased for double, from below the subnormals
         // to above the largest float.
-        const auto exponent = static_cast<std::uint64_t>(1023 - 160 + static_cast<int>(next32() % 300));
+        const auto exponent =
+            static_cast<std::uint64_t>(1023 - 160 + static_cast<int>(next32() % 300));
         switch (next32() % 12) {
-            case 0: return sign | 0x7FF0000000000000U;                          // infinity
-            case 1: return sign | 0x7FF8000000000000U | fraction;               // quiet NaN
-            case 2: return sign | 0x7FF0000000000000U | (fraction >> 1U) | 1U;  // signalling NaN
-            case 3: return sign;                                                // zero
-            case 4: return sign | fraction | 1U;                                // double subnormal
+            case 0:  // infinity
+                return sign | 0x7FF0000000000000U;
+            case 1:  // quiet NaN
+                return sign | 0x7FF8000000000000U | fraction;
+            case 2:  // signalling NaN
+                return sign | 0x7FF0000000000000U | (fraction >> 1U) | 1U;
+            case 3:  // zero
+                return sign;
+            case 4:  // double subnormal
+                return sign | fraction | 1U;
             case 5:  // a tie: exactly half way between two floats of this exponent
                 return sign | (exponent << 52U) | (fraction & ~((std::uint64_t{1} << 29U) - 1U)) |
                        (std::uint64_t{1} << 28U);
-            case 6: return sign | (exponent << 52U) | (fraction & ~std::uint64_t{0xFFFFFFF});
-            default: return sign | (exponent << 52U) | fraction;
+            case 6:
+                return sign | (exponent << 52U) | (fraction & ~std::uint64_t{0xFFFFFFF});
+            default:
+                return sign | (exponent << 52U) | fraction;
         }
     }
 
@@ -134,7 +149,8 @@ std::uint32_t model_cvtsd_ss(std::uint64_t d) {
         return sign;
     }
     std::uint64_t kept = significand >> static_cast<unsigned>(shift);
-    const std::uint64_t rest = significand & ((std::uint64_t{1} << static_cast<unsigned>(shift)) - 1U);
+    const std::uint64_t rest =
+        significand & ((std::uint64_t{1} << static_cast<unsigned>(shift)) - 1U);
     const std::uint64_t half = std::uint64_t{1} << static_cast<unsigned>(shift - 1);
     if (rest > half || (rest == half && (kept & 1U) != 0)) {
         ++kept;
@@ -183,7 +199,8 @@ void check_permute(Inputs& inputs) {
         const auto mask = static_cast<__mmask16>(round == 0 ? 0xFFFFU : inputs.next32());
         const Bits16 got = bits_of<Bits16>(_mm512_maskz_permute_ps(mask, reg_of<__m512>(a), Imm));
         for (unsigned i = 0; i < 16; ++i) {
-            const unsigned source = (i & ~3U) | ((static_cast<unsigned>(Imm) >> (2U * (i & 3U))) & 3U);
+            const unsigned source =
+                (i & ~3U) | ((static_cast<unsigned>(Imm) >> (2U * (i & 3U))) & 3U);
             const std::uint32_t expected = ((mask >> i) & 1U) != 0 ? a[source] : 0U;
             ASSERT_EQ(got[i], expected) << "immediate " << Imm << ", lane " << i;
         }
@@ -260,8 +277,10 @@ TEST_F(EmulatedAvx512, MaskedOffConversionsRaiseNothing) {
     __asm__ volatile("" : "+m"(floats), "+m"(doubles));
     constexpr auto others = static_cast<__mmask8>(0xFFU & ~((1U << 3U) | (1U << 6U)));
     std::feclearexcept(FE_ALL_EXCEPT);
-    const Bits8x64 widened = bits_of<Bits8x64>(_mm512_maskz_cvtps_pd(others, reg_of<__m256>(floats)));
-    const Bits8x32 narrowed = bits_of<Bits8x32>(_mm512_maskz_cvtpd_ps(others, reg_of<__m512d>(doubles)));
+    const Bits8x64 widened =
+        bits_of<Bits8x64>(_mm512_maskz_cvtps_pd(others, reg_of<__m256>(floats)));
+    const Bits8x32 narrowed =
+        bits_of<Bits8x32>(_mm512_maskz_cvtpd_ps(others, reg_of<__m512d>(doubles)));
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
     EXPECT_EQ(widened[3], 0U);
     EXPECT_EQ(narrowed[6], 0U);
@@ -289,7 +308,8 @@ void check_gather(Inputs& inputs) {
         entry = std::bit_cast<double>(inputs.double_bits());
     }
     // The base in the middle of the table: negative indices reach its first half.
-    const auto* base = reinterpret_cast<const unsigned char*>(table.data()) + sizeof(double) * entries / 2;
+    const auto* base =
+        reinterpret_cast<const unsigned char*>(table.data()) + sizeof(double) * entries / 2;
     constexpr int reach = static_cast<int>(sizeof(double)) * entries / 2 / Scale;
     for (int round = 0; round < rounds; ++round) {
         const auto mask = static_cast<__mmask8>(round == 0 ? 0xFFU : inputs.next32());
@@ -299,7 +319,8 @@ void check_gather(Inputs& inputs) {
             src[i] = inputs.next64();
             if (((mask >> i) & 1U) != 0) {
                 // Whole doubles inside the table, below the base and above.
-                index[i] = static_cast<std::int32_t>(inputs.next32() % (2 * reach - 8 / Scale)) - reach;
+                index[i] =
+                    static_cast<std::int32_t>(inputs.next32() % (2 * reach - 8 / Scale)) - reach;
             } else {
                 index[i] = static_cast<std::int32_t>(0x80000000U | inputs.next32());
             }
@@ -312,7 +333,8 @@ void check_gather(Inputs& inputs) {
                 const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(index[i]) * Scale;
                 std::memcpy(&expected, base + offset, sizeof expected);
             }
-            ASSERT_EQ(got[i], expected) << "scale " << Scale << ", lane " << i << ", index " << index[i];
+            ASSERT_EQ(got[i], expected)
+                << "scale " << Scale << ", lane " << i << ", index " << index[i];
         }
     }
 }

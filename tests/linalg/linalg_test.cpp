@@ -252,9 +252,21 @@ constexpr std::uint32_t signalling_nans[] = {0x7F800001U, 0xFFA00000U, 0x7FBFFFF
 TEST(NaNs, ReturnedFloatsAreTheQuietNaN) {
     using Returns = float (*)(float);
     const std::pair<const char*, Returns> functions[] = {
-        {"vector_dot3", [](float x) { const Vector v{x, 1, 2, 3}; return vector_dot3(&v, &v); }},
-        {"vector_dot4", [](float x) { const Vector v{1, 2, 3, x}; return vector_dot4(&v, &v); }},
-        {"vector_length3", [](float x) { const Vector v{1, x, 2, 3}; return vector_length3(&v); }},
+        {"vector_dot3",
+         [](float x) {
+             const Vector v{x, 1, 2, 3};
+             return vector_dot3(&v, &v);
+         }},
+        {"vector_dot4",
+         [](float x) {
+             const Vector v{1, 2, 3, x};
+             return vector_dot4(&v, &v);
+         }},
+        {"vector_length3",
+         [](float x) {
+             const Vector v{1, x, 2, 3};
+             return vector_length3(&v);
+         }},
         {"matrix_determinant",
          [](float x) {
              Matrix m = identity();
@@ -297,8 +309,8 @@ TEST(NaNs, CopiesKeepSignallingNaNs) {
     Matrix t;
     matrix_transpose(&t, &m);
     expect_copied("matrix_transpose", t.m[0][0], t.m[1][1], t.m[2][2]);
-    const Vector v = std::bit_cast<Vector>(std::array<std::uint32_t, 4>{
-        0x40400000U, 0, 0x40800000U, signalling_nans[0]});
+    const Vector v = std::bit_cast<Vector>(
+        std::array<std::uint32_t, 4>{0x40400000U, 0, 0x40800000U, signalling_nans[0]});
     Vector unit;
     ASSERT_NE(vector_normalize3(&unit, &v), 0);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(unit.w), signalling_nans[0])
@@ -564,7 +576,8 @@ class RequestedKernelSet : public ::testing::Environment {
 
 // Registered before main() runs the tests.
 [[maybe_unused]] ::testing::Environment* const requested_kernel_set =
-    ::testing::AddGlobalTestEnvironment(new RequestedKernelSet);  // NOLINT(cppcoreguidelines-owning-memory)
+    ::testing::AddGlobalTestEnvironment(
+        new RequestedKernelSet);  // NOLINT(cppcoreguidelines-owning-memory)
 
 // DETMATH_KERNELS names the set to use when it is compiled in and
 // supported; otherwise the widest supported set is used. ctest runs this

@@ -233,7 +233,8 @@ std::uint32_t Inputs::next_float_bits() {
     const auto low = static_cast<std::uint32_t>(bits);
     switch ((bits >> 32U) % 16U) {
         case 0:  // a special value
-            return std::bit_cast<std::uint32_t>(specials[low % (sizeof specials / sizeof specials[0])]);
+            return std::bit_cast<std::uint32_t>(
+                specials[low % (sizeof specials / sizeof specials[0])]);
         case 1:  // any bit pattern: subnormals, huge and tiny magnitudes, NaNs
             return low;
         case 2:  // a subnormal

@@ -47,8 +47,8 @@ class UnusualFpMode {
         // (with MXCSR's, which is set again below): the floats returned on
         // its stack must not depend on it either.
         saved_x87_ = std::fegetround();
-        const int x87_rounding[] = {FE_UPWARD, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO,
-                                    saved_x87_, saved_x87_};
+        const int x87_rounding[] = {FE_UPWARD,     FE_UPWARD,  FE_DOWNWARD,
+                                    FE_TOWARDZERO, saved_x87_, saved_x87_};
         std::fesetround(x87_rounding[static_cast<int>(change)]);
 #endif
         _mm_setcsr((saved_ & ~0xE07FU) | added[static_cast<int>(change)]);

@@ -61,10 +61,11 @@ inline __mmask16 kor(__mmask16 a, __mmask16 b) { return static_cast<__mmask16>(a
 // mask bit is clear are zero.
 template <int Imm>
 __m512 maskz_permute_ps(__mmask16 mask, __m512 a) {
-    const __m256 low = _mm256_and_ps(_mm256_permute_ps(low_half(a), Imm),
-                                     _mm256_castsi256_ps(lanes32_of(mask)));
-    const __m256 high = _mm256_and_ps(_mm256_permute_ps(high_half(a), Imm),
-                                      _mm256_castsi256_ps(lanes32_of(static_cast<unsigned>(mask) >> 8U)));
+    const __m256 low =
+        _mm256_and_ps(_mm256_permute_ps(low_half(a), Imm), _mm256_castsi256_ps(lanes32_of(mask)));
+    const __m256 high =
+        _mm256_and_ps(_mm256_permute_ps(high_half(a), Imm),
+                      _mm256_castsi256_ps(lanes32_of(static_cast<unsigned>(mask) >> 8U)));
     return from_halves(low, high);
 }
 
@@ -89,7 +90,8 @@ inline __m512d maskz_cvtps_pd(__mmask8 mask, __m256 a) {
 // Masked-off lanes convert a zero.
 inline __m256 maskz_cvtpd_ps(__mmask8 mask, __m512d a) {
     const __m256d low = _mm256_and_pd(low_half(a), _mm256_castsi256_pd(lanes64_of(mask)));
-    const __m256d high = _mm256_and_pd(high_half(a), _mm256_castsi256_pd(lanes64_of(static_cast<unsigned>(mask) >> 4U)));
+    const __m256d high = _mm256_and_pd(
+        high_half(a), _mm256_castsi256_pd(lanes64_of(static_cast<unsigned>(mask) >> 4U)));
     return _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
 }
 
@@ -99,12 +101,12 @@ inline __m256 maskz_cvtpd_ps(__mmask8 mask, __m512d a) {
 template <int Scale>
 __m512d mask_i32gather_pd(__m512d src, __mmask8 mask, __m256i index, const void* base) {
     const auto* table = static_cast<const double*>(base);
-    const __m256d low = _mm256_mask_i32gather_pd(low_half(src), table,
-                                                 _mm256_castsi256_si128(index),
-                                                 _mm256_castsi256_pd(lanes64_of(mask)), Scale);
-    const __m256d high = _mm256_mask_i32gather_pd(high_half(src), table,
-                                                  _mm256_extracti128_si256(index, 1),
-                                                  _mm256_castsi256_pd(lanes64_of(static_cast<unsigned>(mask) >> 4U)), Scale);
+    const __m256d low =
+        _mm256_mask_i32gather_pd(low_half(src), table, _mm256_castsi256_si128(index),
+                                 _mm256_castsi256_pd(lanes64_of(mask)), Scale);
+    const __m256d high = _mm256_mask_i32gather_pd(
+        high_half(src), table, _mm256_extracti128_si256(index, 1),
+        _mm256_castsi256_pd(lanes64_of(static_cast<unsigned>(mask) >> 4U)), Scale);
     return from_halves(low, high);
 }
 

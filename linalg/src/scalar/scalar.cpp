@@ -3,8 +3,8 @@
 // rounding per multiply and per add, in the documented order, and every NaN
 // result made canonical. Every other instruction set must give exactly
 // these bits.
-#include "scalar/geometry.h"
 #include "kernel/table.h"
+#include "scalar/geometry.h"
 #include "trig/functions.h"
 
 #include <cfloat>
