@@ -27,7 +27,8 @@ enum class FpChange {
     flush_operands,  // x86-64 DAZ; AArch64 FZ
 };
 
-// Changes the calling thread's mode as told, until destroyed. Targets with
+// Changes the calling thread's mode as told, until destroyed (32-bit ARM:
+// FPSCR, as AArch64's FPCR, with one flush to zero). Targets with
 // only the C rounding modes have no flush to zero: there the flush changes
 // leave the mode as it is.
 class UnusualFpMode {
@@ -52,6 +53,16 @@ class UnusualFpMode {
         std::fesetround(x87_rounding[static_cast<int>(change)]);
 #endif
         _mm_setcsr((saved_ & ~0xE07FU) | added[static_cast<int>(change)]);
+#elif defined(__arm__) && defined(__ARM_FP)
+        __asm__ volatile("vmrs %0, fpscr" : "=r"(saved_) : : "memory");
+        // Rounding mode in bits 22-23 (01 up, 10 down, 11 toward zero),
+        // flush to zero 24; the cumulative exception flags cleared.
+        constexpr unsigned up = 1U << 22U;
+        constexpr unsigned fz = 1U << 24U;
+        const unsigned added[] = {up | fz, up, up << 1U, up * 3U, fz, fz};
+        const unsigned unusual =
+            (saved_ & ~((3U << 22U) | fz | 0x9FU)) | added[static_cast<int>(change)];
+        __asm__ volatile("vmsr fpscr, %0" : : "r"(unusual) : "memory");
 #elif defined(__aarch64__)
         __asm__ volatile("mrs %0, fpcr" : "=r"(saved_) : : "memory");
         // Rounding mode in bits 22-23 (01 up, 10 down, 11 toward zero),
@@ -79,6 +90,8 @@ class UnusualFpMode {
         std::fesetround(saved_x87_);
 #endif
         _mm_setcsr(saved_);
+#elif defined(__arm__) && defined(__ARM_FP)
+        __asm__ volatile("vmsr fpscr, %0" : : "r"(saved_) : "memory");
 #elif defined(__aarch64__)
         __asm__ volatile("msr fpcr, %0" : : "r"(saved_) : "memory");
 #else
@@ -94,6 +107,10 @@ class UnusualFpMode {
     static std::uint64_t current() {
 #if defined(UNUSUAL_FP_MODE_MXCSR)
         return _mm_getcsr() & ~0x3FU;
+#elif defined(__arm__) && defined(__ARM_FP)
+        unsigned value = 0;
+        __asm__ volatile("vmrs %0, fpscr" : "=r"(value) : : "memory");
+        return value & ~0xF800009FU;  // without the condition and exception flags
 #elif defined(__aarch64__)
         std::uint64_t value = 0;
         __asm__ volatile("mrs %0, fpcr" : "=r"(value) : : "memory");
