@@ -70,8 +70,7 @@ class Inputs {
         const std::uint64_t fraction = next64() & 0x000FFFFFFFFFFFFFU;
         // A float's exponent, biased for double, from below the subnormals
         // to above the largest float.
-        const auto exponent =
-            static_cast<std::uint64_t>(1023 - 160 + static_cast<int>(next32() % 300));
+        const std::uint64_t exponent = 1023U - 160U + next32() % 300U;
         switch (next32() % 12) {
             case 0:  // infinity
                 return sign | 0x7FF0000000000000U;
@@ -94,7 +93,8 @@ class Inputs {
     }
 
   private:
-    std::mt19937 engine_{20240521U};
+    // A fixed seed: every run tests the same inputs.
+    std::mt19937 engine_{20240521U};  // NOLINT(cert-msc32-c,cert-msc51-cpp)
 };
 
 constexpr int rounds = 2000;
@@ -197,7 +197,7 @@ void check_permute(Inputs& inputs) {
             lane = inputs.float_bits();
         }
         const auto mask = static_cast<__mmask16>(round == 0 ? 0xFFFFU : inputs.next32());
-        const Bits16 got = bits_of<Bits16>(_mm512_maskz_permute_ps(mask, reg_of<__m512>(a), Imm));
+        const auto got = bits_of<Bits16>(_mm512_maskz_permute_ps(mask, reg_of<__m512>(a), Imm));
         for (unsigned i = 0; i < 16; ++i) {
             const unsigned source =
                 (i & ~3U) | ((static_cast<unsigned>(Imm) >> (2U * (i & 3U))) & 3U);
@@ -223,8 +223,7 @@ TEST_F(EmulatedAvx512, MaskzCvtepi64Epi32KeepsTheLowHalves) {
             lane = inputs.next64();
         }
         const auto mask = static_cast<__mmask8>(round == 0 ? 0xFFU : inputs.next32());
-        const Bits8x32 got =
-            bits_of<Bits8x32>(_mm512_maskz_cvtepi64_epi32(mask, reg_of<__m512i>(a)));
+        const auto got = bits_of<Bits8x32>(_mm512_maskz_cvtepi64_epi32(mask, reg_of<__m512i>(a)));
         for (unsigned i = 0; i < 8; ++i) {
             const auto low = static_cast<std::uint32_t>(a[i] & 0xFFFFFFFFU);
             ASSERT_EQ(got[i], ((mask >> i) & 1U) != 0 ? low : 0U) << "lane " << i;
@@ -239,7 +238,7 @@ TEST_F(EmulatedAvx512, MaskzCvtpsPdWidensExactly) {
             lane = inputs.float_bits();
         }
         const auto mask = static_cast<__mmask8>(round == 0 ? 0xFFU : inputs.next32());
-        const Bits8x64 got = bits_of<Bits8x64>(_mm512_maskz_cvtps_pd(mask, reg_of<__m256>(a)));
+        const auto got = bits_of<Bits8x64>(_mm512_maskz_cvtps_pd(mask, reg_of<__m256>(a)));
         for (unsigned i = 0; i < 8; ++i) {
             const std::uint64_t expected = ((mask >> i) & 1U) != 0 ? model_cvtss_sd(a[i]) : 0U;
             ASSERT_EQ(got[i], expected) << std::hex << "lane " << i << " of 0x" << a[i];
@@ -254,7 +253,7 @@ TEST_F(EmulatedAvx512, MaskzCvtpdPsRoundsToNearestEven) {
             lane = inputs.double_bits();
         }
         const auto mask = static_cast<__mmask8>(round == 0 ? 0xFFU : inputs.next32());
-        const Bits8x32 got = bits_of<Bits8x32>(_mm512_maskz_cvtpd_ps(mask, reg_of<__m512d>(a)));
+        const auto got = bits_of<Bits8x32>(_mm512_maskz_cvtpd_ps(mask, reg_of<__m512d>(a)));
         for (unsigned i = 0; i < 8; ++i) {
             const std::uint32_t expected = ((mask >> i) & 1U) != 0 ? model_cvtsd_ss(a[i]) : 0U;
             ASSERT_EQ(got[i], expected) << std::hex << "lane " << i << " of 0x" << a[i];
@@ -277,20 +276,19 @@ TEST_F(EmulatedAvx512, MaskedOffConversionsRaiseNothing) {
     __asm__ volatile("" : "+m"(floats), "+m"(doubles));
     constexpr auto others = static_cast<__mmask8>(0xFFU & ~((1U << 3U) | (1U << 6U)));
     std::feclearexcept(FE_ALL_EXCEPT);
-    const Bits8x64 widened =
-        bits_of<Bits8x64>(_mm512_maskz_cvtps_pd(others, reg_of<__m256>(floats)));
-    const Bits8x32 narrowed =
+    const auto widened = bits_of<Bits8x64>(_mm512_maskz_cvtps_pd(others, reg_of<__m256>(floats)));
+    const auto narrowed =
         bits_of<Bits8x32>(_mm512_maskz_cvtpd_ps(others, reg_of<__m512d>(doubles)));
     EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
     EXPECT_EQ(widened[3], 0U);
     EXPECT_EQ(narrowed[6], 0U);
     // And the same lanes selected raise what the instructions raise.
     std::feclearexcept(FE_ALL_EXCEPT);
-    const Bits8x64 quieted = bits_of<Bits8x64>(_mm512_maskz_cvtps_pd(0xFF, reg_of<__m256>(floats)));
+    const auto quieted = bits_of<Bits8x64>(_mm512_maskz_cvtps_pd(0xFF, reg_of<__m256>(floats)));
     EXPECT_NE(std::fetestexcept(FE_INVALID), 0);
     EXPECT_EQ(quieted[3], model_cvtss_sd(floats[3]));
     std::feclearexcept(FE_ALL_EXCEPT);
-    const Bits8x32 overflowed =
+    const auto overflowed =
         bits_of<Bits8x32>(_mm512_maskz_cvtpd_ps(1U << 6U, reg_of<__m512d>(doubles)));
     EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
     EXPECT_EQ(overflowed[6], 0x7F800000U);
@@ -325,7 +323,7 @@ void check_gather(Inputs& inputs) {
                 index[i] = static_cast<std::int32_t>(0x80000000U | inputs.next32());
             }
         }
-        const Bits8x64 got = bits_of<Bits8x64>(_mm512_mask_i32gather_pd(
+        const auto got = bits_of<Bits8x64>(_mm512_mask_i32gather_pd(
             reg_of<__m512d>(src), mask, reg_of<__m256i>(index), base, Scale));
         for (unsigned i = 0; i < 8; ++i) {
             std::uint64_t expected = src[i];
@@ -353,11 +351,12 @@ TEST_F(EmulatedAvx512, StreamStoresEveryLaneAsItIs) {
             lane = inputs.float_bits();
         }
         memory.fill(0xDEADBEEFU);
-        float* at = reinterpret_cast<float*>(memory.data()) + 16 * (round & 1);
+        const std::size_t half = round % 2 == 0 ? 0 : 16;
+        float* at = reinterpret_cast<float*>(memory.data()) + half;
         _mm512_stream_ps(at, reg_of<__m512>(a));
         _mm_sfence();
         for (unsigned i = 0; i < 32; ++i) {
-            const bool written = i / 16 == static_cast<unsigned>(round & 1);
+            const bool written = i / 16 == half / 16;
             ASSERT_EQ(memory[i], written ? a[i % 16] : 0xDEADBEEFU) << "word " << i;
         }
     }

@@ -126,7 +126,7 @@ inline void stream_ps(void* address, __m512 a) {
 }  // namespace detmath::emulated
 
 // The compiler's own forms need AVX-512F; the names stand for these.
-// NOLINTBEGIN(cppcoreguidelines-macro-usage,bugprone-macro-parentheses)
+// NOLINTBEGIN(cppcoreguidelines-macro-usage,bugprone-macro-parentheses,bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 #undef _mm512_kor
 #undef _mm512_maskz_permute_ps
 #undef _mm512_maskz_cvtepi64_epi32
@@ -143,4 +143,4 @@ inline void stream_ps(void* address, __m512 a) {
 #define _mm512_mask_i32gather_pd(src, mask, index, base, scale) \
     detmath::emulated::mask_i32gather_pd<(scale)>((src), (mask), (index), (base))
 #define _mm512_stream_ps(address, a) detmath::emulated::stream_ps((address), (a))
-// NOLINTEND(cppcoreguidelines-macro-usage,bugprone-macro-parentheses)
+// NOLINTEND(cppcoreguidelines-macro-usage,bugprone-macro-parentheses,bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
