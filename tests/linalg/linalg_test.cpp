@@ -291,9 +291,9 @@ TEST(NaNs, ReturnedFloatsAreTheQuietNaN) {
 }
 
 TEST(NaNs, CopiesKeepSignallingNaNs) {
-    const float a = std::bit_cast<float>(signalling_nans[0]);
-    const float b = std::bit_cast<float>(signalling_nans[1]);
-    const float c = std::bit_cast<float>(signalling_nans[2]);
+    const auto a = std::bit_cast<float>(signalling_nans[0]);
+    const auto b = std::bit_cast<float>(signalling_nans[1]);
+    const auto c = std::bit_cast<float>(signalling_nans[2]);
     // Read as bits where they lie, never passed on as floats.
     const auto expect_copied = [](const char* name, const float& x, const float& y,
                                   const float& z) {
@@ -309,7 +309,7 @@ TEST(NaNs, CopiesKeepSignallingNaNs) {
     Matrix t;
     matrix_transpose(&t, &m);
     expect_copied("matrix_transpose", t.m[0][0], t.m[1][1], t.m[2][2]);
-    const Vector v = std::bit_cast<Vector>(
+    const auto v = std::bit_cast<Vector>(
         std::array<std::uint32_t, 4>{0x40400000U, 0, 0x40800000U, signalling_nans[0]});
     Vector unit;
     ASSERT_NE(vector_normalize3(&unit, &v), 0);
