@@ -149,8 +149,8 @@ void per_call(oracle::Inputs& in, Hash& h, One one) {
 class Angles {
   public:
     explicit Angles(oracle::Inputs& inputs) {
-        const std::uint64_t high = std::bit_cast<std::uint32_t>(inputs.next_float());
-        const std::uint64_t low = std::bit_cast<std::uint32_t>(inputs.next_float());
+        const std::uint64_t high = inputs.next_float_bits();
+        const std::uint64_t low = inputs.next_float_bits();
         state_ = (high << 32U) | low;
     }
 

@@ -26,15 +26,18 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfenv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -235,6 +238,83 @@ TEST(Rotation, DemonstrationValuesRotateWithoutChangingLength) {
     Vector model;
     oracle::transform(&model, &a, &m);
     EXPECT_TRUE(oracle::same_bits(r, model));
+}
+
+// --- NaNs returned and NaNs copied ---------------------------------------
+
+// On 32-bit x86 a float result comes back on the x87 stack, and loading a
+// signalling NaN there makes it quiet. No returned float carries an input's
+// NaN: each is computed, and a computed NaN is the quiet 0x7FC00000. The
+// results that keep an input's NaN bits are copies written through a
+// pointer, and they keep a signalling NaN signalling.
+constexpr std::uint32_t signalling_nans[] = {0x7F800001U, 0xFFA00000U, 0x7FBFFFFFU};
+
+TEST(NaNs, ReturnedFloatsAreTheQuietNaN) {
+    using Returns = float (*)(float);
+    const std::pair<const char*, Returns> functions[] = {
+        {"vector_dot3",
+         [](float x) {
+             const Vector v{x, 1, 2, 3};
+             return vector_dot3(&v, &v);
+         }},
+        {"vector_dot4",
+         [](float x) {
+             const Vector v{1, 2, 3, x};
+             return vector_dot4(&v, &v);
+         }},
+        {"vector_length3",
+         [](float x) {
+             const Vector v{1, x, 2, 3};
+             return vector_length3(&v);
+         }},
+        {"matrix_determinant",
+         [](float x) {
+             Matrix m = identity();
+             m.m[2][1] = x;
+             return matrix_determinant(&m);
+         }},
+        {"trig_sin", trig_sin},
+        {"trig_cos", trig_cos},
+        {"trig_tan", trig_tan},
+        {"trig_asin", trig_asin},
+        {"trig_acos", trig_acos},
+        {"trig_atan", trig_atan},
+        {"trig_atan2 y", [](float y) { return trig_atan2(y, 1.0F); }},
+        {"trig_atan2 x", [](float x) { return trig_atan2(1.0F, x); }},
+    };
+    for (const auto& [name, function] : functions) {
+        for (const std::uint32_t nan : signalling_nans) {
+            EXPECT_EQ(bits(function(std::bit_cast<float>(nan))), 0x7FC00000U)
+                << name << " of " << std::hex << nan;
+        }
+    }
+}
+
+TEST(NaNs, CopiesKeepSignallingNaNs) {
+    const auto a = std::bit_cast<float>(signalling_nans[0]);
+    const auto b = std::bit_cast<float>(signalling_nans[1]);
+    const auto c = std::bit_cast<float>(signalling_nans[2]);
+    // Read as bits where they lie, never passed on as floats.
+    const auto expect_copied = [](const char* name, const float& x, const float& y,
+                                  const float& z) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(x), signalling_nans[0]) << name;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(y), signalling_nans[1]) << name;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(z), signalling_nans[2]) << name;
+    };
+    Matrix m;
+    matrix_translation(&m, a, b, c);
+    expect_copied("matrix_translation", m.m[3][0], m.m[3][1], m.m[3][2]);
+    matrix_scaling(&m, a, b, c);
+    expect_copied("matrix_scaling", m.m[0][0], m.m[1][1], m.m[2][2]);
+    Matrix t;
+    matrix_transpose(&t, &m);
+    expect_copied("matrix_transpose", t.m[0][0], t.m[1][1], t.m[2][2]);
+    const auto v = std::bit_cast<Vector>(
+        std::array<std::uint32_t, 4>{0x40400000U, 0, 0x40800000U, signalling_nans[0]});
+    Vector unit;
+    ASSERT_NE(vector_normalize3(&unit, &v), 0);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(unit.w), signalling_nans[0])
+        << "the w vector_normalize3 carries over";
 }
 
 // --- The floating-point mode of the calling thread -----------------------
@@ -471,6 +551,33 @@ TEST(FpMode, RaisedFlagsStayRaised) {
 #endif  // !defined(__wasm__)
 
 // --- The kernel set in use ------------------------------------------------
+
+// A run of the whole program for a kernel set the build contains but this
+// machine cannot run (ctest runs it once for each set) tests nothing of
+// that set: the dispatcher falls back to the widest set it can run. Such a
+// run skips every test, and says so in a line that CTest reads as a skip
+// (SKIP_REGULAR_EXPRESSION in tests/CMakeLists.txt), never as a pass.
+class RequestedKernelSet : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        const char* name = std::getenv("DETMATH_KERNELS");  // NOLINT(concurrency-mt-unsafe)
+        if (name == nullptr) {
+            return;
+        }
+        for (const KernelTable* table : detmath::kernel_tables()) {
+            if (std::string_view(name) == table->name && !table->supported()) {
+                std::printf("DETMATH_KERNELS=%s: this machine cannot run that kernel set\n", name);
+                std::fflush(stdout);
+                GTEST_SKIP() << "this machine cannot run the kernel set " << name;
+            }
+        }
+    }
+};
+
+// Registered before main() runs the tests.
+[[maybe_unused]] ::testing::Environment* const requested_kernel_set =
+    ::testing::AddGlobalTestEnvironment(
+        new RequestedKernelSet);  // NOLINT(cppcoreguidelines-owning-memory)
 
 // DETMATH_KERNELS names the set to use when it is compiled in and
 // supported; otherwise the widest supported set is used. ctest runs this

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "oracle.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -210,9 +211,9 @@ std::uint64_t splitmix64(std::uint64_t& state) {
 
 std::uint64_t Inputs::next_bits() { return splitmix64(state_); }
 
-float Inputs::next_float() {
+std::uint32_t Inputs::next_float_bits() {
     if (mix_ == Mix::specials) {
-        return next_special();
+        return next_special_bits();
     }
     constexpr float specials[] = {
         0.0F,
@@ -232,14 +233,15 @@ float Inputs::next_float() {
     const auto low = static_cast<std::uint32_t>(bits);
     switch ((bits >> 32U) % 16U) {
         case 0:  // a special value
-            return specials[low % (sizeof specials / sizeof specials[0])];
+            return std::bit_cast<std::uint32_t>(
+                specials[low % (sizeof specials / sizeof specials[0])]);
         case 1:  // any bit pattern: subnormals, huge and tiny magnitudes, NaNs
-            return std::bit_cast<float>(low);
+            return low;
         case 2:  // a subnormal
-            return std::bit_cast<float>(low & 0x807FFFFFU);
+            return low & 0x807FFFFFU;
         default: {  // an ordinary magnitude in [-1024, 1024)
             const auto unit = static_cast<float>(low >> 8U) * 0x1p-24F;
-            return (unit * 2.0F - 1.0F) * 1024.0F;
+            return std::bit_cast<std::uint32_t>((unit * 2.0F - 1.0F) * 1024.0F);
         }
     }
 }
@@ -247,7 +249,7 @@ float Inputs::next_float() {
 // NaNs of both signs with various payloads, quiet and signalling, among
 // infinities, zeros and a few ordinary numbers: what inf*0, inf-inf and NaN
 // operands make of them.
-float Inputs::next_special() {
+std::uint32_t Inputs::next_special_bits() {
     constexpr std::uint32_t patterns[] = {
         0x7FC00000U,  // the canonical NaN
         0xFFC00000U,  // negative quiet NaN, what x86 makes of inf*0
@@ -261,21 +263,28 @@ float Inputs::next_special() {
         0x3F800000U,  // 1, -2.5, a subnormal
         0xC0200000U, 0x00000001U,
     };
-    return std::bit_cast<float>(patterns[next_bits() % (sizeof patterns / sizeof patterns[0])]);
+    return patterns[next_bits() % (sizeof patterns / sizeof patterns[0])];
 }
 
+// The elements go into place as bits: on 32-bit x86 a float returned by a
+// function comes back on the x87 stack, whose load makes a signalling NaN
+// quiet, and the inputs must be the same on every target.
+float Inputs::next_float() { return std::bit_cast<float>(next_float_bits()); }
+
 Vector Inputs::next_vector() {
-    return Vector{next_float(), next_float(), next_float(), next_float()};
+    std::array<std::uint32_t, 4> lanes{};
+    for (std::uint32_t& lane : lanes) {
+        lane = next_float_bits();
+    }
+    return std::bit_cast<Vector>(lanes);
 }
 
 Matrix Inputs::next_matrix() {
-    Matrix m;
-    for (auto& group : m.m) {
-        for (float& element : group) {
-            element = next_float();
-        }
+    std::array<std::uint32_t, 16> elements{};
+    for (std::uint32_t& element : elements) {
+        element = next_float_bits();
     }
-    return m;
+    return std::bit_cast<Matrix>(elements);
 }
 
 }  // namespace oracle

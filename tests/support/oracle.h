@@ -56,13 +56,16 @@ class Inputs {
     enum class Mix { ordinary, specials };
 
     explicit Inputs(std::uint64_t seed, Mix mix = Mix::ordinary) : state_(seed), mix_(mix) {}
+    // A float returned on the x87 stack (32-bit x86) has lost its
+    // signalling NaNs; next_float_bits and the vectors and matrices have not.
     float next_float();
+    std::uint32_t next_float_bits();
     Vector next_vector();
     Matrix next_matrix();
 
   private:
     std::uint64_t next_bits();
-    float next_special();
+    std::uint32_t next_special_bits();
     std::uint64_t state_;
     Mix mix_;
 };

@@ -59,6 +59,12 @@
  * over, a vector or destination they leave as it is) and the negated sine of
  * matrix_rotation keep the bits they copy or negate.
  *
+ * No float that a function returns carries an input's NaN: a returned NaN
+ * is always 0x7FC00000. That matters on 32-bit x86, whose calling
+ * convention returns a float on the x87 stack, where loading a signalling
+ * NaN makes it quiet; the copies above are written through pointers and
+ * keep a signalling NaN signalling there too.
+ *
  * The results do not depend on the floating-point mode of the calling
  * thread: an operation that finds a rounding mode other than to nearest, or
  * flushing of subnormals (FTZ, DAZ, FZ), computes in the default mode (with

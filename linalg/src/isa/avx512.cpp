@@ -10,6 +10,10 @@
 
 #include <immintrin.h>
 
+#if defined(DETMATH_EMULATE_AVX512)
+#include "isa/avx512_emulated.h"
+#endif
+
 namespace detmath::avx512 {
 namespace {
 
@@ -125,7 +129,15 @@ using GeometryOps = x86::Lanes256<Tag>;
 
 }  // namespace
 
+// The emulated build (isa/avx512_emulated.h) is AVX2 code: it runs
+// wherever the AVX2 kernels run.
+#if defined(DETMATH_EMULATE_AVX512)
+constexpr bool (*runs_here)() = cpu_has_avx2;
+#else
+constexpr bool (*runs_here)() = cpu_has_avx512f;
+#endif
+
 extern constinit const KernelTable kernels =
-    with_narrow_products(table_for<Ops, GeometryOps>("avx512", cpu_has_avx512f));
+    with_narrow_products(table_for<Ops, GeometryOps>("avx512", runs_here));
 
 }  // namespace detmath::avx512

@@ -24,19 +24,24 @@
 // sees that it reads and writes no memory and may move the call across the
 // switches; its arguments and result pass through fp_ordered (below).
 //
-// x86-64 reads MXCSR, AArch64 FPCR; other targets the C rounding mode
-// through <cfenv>. On WebAssembly there is no mode to change and the guard
-// compiles to nothing.
+// x86 reads MXCSR, AArch64 FPCR, 32-bit ARM FPSCR; other targets the C
+// rounding mode through <cfenv>. On WebAssembly there is no mode to change
+// and the guard compiles to nothing.
 #pragma once
 
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(_M_X64)
+// 32-bit x86 computes floats with SSE2 too (the static assertions on
+// FLT_EVAL_METHOD see to that), so MXCSR is its mode as well.
+#if defined(__x86_64__) || defined(_M_X64) || (defined(__i386__) && defined(__SSE2__)) || \
+    (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define DETMATH_FP_MODE_MXCSR 1
 #include <emmintrin.h>
 #elif defined(__aarch64__)
 #define DETMATH_FP_MODE_FPCR 1
 #include <arm_neon.h>
+#elif defined(__arm__) && defined(__ARM_FP)
+#define DETMATH_FP_MODE_FPSCR 1
 #elif defined(__wasm__)
 #define DETMATH_FP_MODE_NONE 1
 #else
@@ -115,6 +120,33 @@ inline bool is_default_fp_mode(std::uint64_t control) { return (control & fpcr_m
 inline std::uint64_t default_fp_mode(std::uint64_t control) { return control & ~fpcr_mode_bits; }
 
 inline std::uint64_t restored_fp_mode(std::uint64_t saved, std::uint64_t /*now*/) { return saved; }
+
+#elif defined(DETMATH_FP_MODE_FPSCR)
+
+// 32-bit ARM's FPSCR: bits 0-4 and 7 the cumulative exception flags, 8-12
+// and 15 the trap enables, 22-23 the rounding mode, 24 FZ, 28-31 the
+// comparison flags. The flags only accumulate, so the restored mode takes
+// them, and the comparison flags, as they are now.
+inline constexpr std::uint32_t fpscr_mode_bits =
+    (0x1FU << 8) | (1U << 15) | (3U << 22) | (1U << 24);
+
+inline std::uint32_t read_fp_control() {
+    std::uint32_t value = 0;
+    __asm__ volatile("vmrs %0, fpscr" : "=r"(value) : : "memory");
+    return value;
+}
+
+inline void write_fp_control(std::uint32_t value) {
+    __asm__ volatile("vmsr fpscr, %0" : : "r"(value) : "memory");
+}
+
+inline bool is_default_fp_mode(std::uint32_t control) { return (control & fpscr_mode_bits) == 0; }
+
+inline std::uint32_t default_fp_mode(std::uint32_t control) { return control & ~fpscr_mode_bits; }
+
+inline std::uint32_t restored_fp_mode(std::uint32_t saved, std::uint32_t now) {
+    return (saved & fpscr_mode_bits) | (now & ~fpscr_mode_bits);
+}
 
 #elif defined(DETMATH_FP_MODE_CFENV)
 

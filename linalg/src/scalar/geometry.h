@@ -15,7 +15,9 @@
 
 // Float expressions must be evaluated in float; x87 extended precision
 // would round twice and change results.
-static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use excess precision");
+static_assert(FLT_EVAL_METHOD == 0,
+              "float arithmetic must not use excess precision: on 32-bit x86 build with "
+              "-msse2 -mfpmath=sse (cmake/toolchains/i686-linux-gnu.cmake sets them)");
 
 namespace detmath::geometry {
 
