@@ -19,7 +19,7 @@ namespace tables {
 inline bool always_supported() { return true; }
 
 // Whatever the dispatcher installed, reached the way a caller reaches it.
-#define TABLES_PUBLIC_ENTRY(member, entry_point, family) .member = entry_point,
+#define TABLES_PUBLIC_ENTRY(member, entry_point, family) .member = (entry_point),
 inline constexpr detmath::KernelTable public_api = {.name = "public",
                                                     .supported = always_supported,
                                                     DETMATH_KERNEL_OPERATIONS(TABLES_PUBLIC_ENTRY)};
