@@ -53,19 +53,8 @@ const KernelTable& install() {
 
 // The first call of any operation installs the chosen table and forwards
 // its arguments to the chosen kernel, and its result back.
-template <auto Member, typename Result, typename... Args>
-Result first_call_of(Args... args) {
-    return (install().*Member)(args...);
-}
-
-template <auto Member, typename Result, typename... Args>
-constexpr auto first_call_for(Result (* /*member*/)(Args...)) {
-    return first_call_of<Member, Result, Args...>;
-}
-
-// Result and Args come from the table's member.
 template <auto Member>
-constexpr auto first_call = first_call_for<Member>(KernelTable{}.*Member);
+constexpr auto first_call = table_member<install, Member>;
 
 bool first_call_supported() { return true; }
 

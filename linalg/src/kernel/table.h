@@ -65,4 +65,24 @@ inline const KernelTable& installed_kernels() {
     return *installed_table.load(std::memory_order_relaxed);
 }
 
+// table_member<Table, &KernelTable::add_n> is a function with add_n's
+// arguments and result that calls add_n of the table Table() returns.
+template <const KernelTable& (*Table)(), auto Member, typename Result, typename... Args>
+Result call_table_member(Args... args) {
+    return (Table().*Member)(args...);
+}
+
+template <const KernelTable& (*Table)(), auto Member, typename Result, typename... Args>
+constexpr auto table_member_for(Result (* /*member*/)(Args...)) {
+    return call_table_member<Table, Member, Result, Args...>;
+}
+
+template <const KernelTable& (*Table)(), auto Member>
+constexpr auto table_member = table_member_for<Table, Member>(KernelTable{}.*Member);
+
+// The installed table's operation, as the entry points call it:
+// in_default_mode<installed<&KernelTable::add_n>>(dst, src, count).
+template <auto Member>
+constexpr auto installed = table_member<installed_kernels, Member>;
+
 }  // namespace detmath
