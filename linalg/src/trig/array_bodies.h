@@ -18,8 +18,10 @@
 // these entries; the scalar table holds plain loops (scalar.cpp).
 #pragma once
 
-#include "trig/functions.h"
+#include "platform/attributes.h"
 #include "trig/fast.h"
+#include "trig/functions.h"
+#include "trig/rounding.h"
 
 #include <cstring>
 
@@ -54,7 +56,7 @@ DETMATH_TRIG_COLD void undecided_lanes(float* s, float* c, const float* x, unsig
 
 // The lanes where the fast sine or cosine y decides the float.
 template <class Ops>
-DETMATH_TRIG_INLINE unsigned fast_decided(typename Ops::Real y) {
+DETMATH_ALWAYS_INLINE unsigned fast_decided(typename Ops::Real y) {
     if constexpr (requires { Ops::decided_by_bits(y); }) {
         return Ops::decided_by_bits(y);
     } else {
