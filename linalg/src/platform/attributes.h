@@ -12,9 +12,11 @@
 #define DETMATH_NOINLINE
 #endif
 
-// Inlined into every caller, whatever the optimiser's estimate: the fast
-// paths, so that a caller that needs only part of a result computes only
-// that part.
+// Inlined into every caller, whatever the optimiser's estimate: the trig
+// fast paths, so that a caller that needs only part of a result computes
+// only that part, and the kernels' helpers, which must become part of the
+// loop that calls them and which GCC 12 would otherwise leave out of line
+// (a call per matrix product).
 #if defined(__GNUC__)
 #define DETMATH_ALWAYS_INLINE [[gnu::always_inline]] inline
 #else
