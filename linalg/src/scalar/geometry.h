@@ -21,27 +21,6 @@ static_assert(FLT_EVAL_METHOD == 0,
 
 namespace detmath::geometry {
 
-// Runs F in the default floating-point mode, whatever mode the caller left.
-// When the cheap test shows the thread in the default mode, F runs inline
-// (there is nothing to switch, so nothing to stay between). Otherwise a
-// DefaultFpMode switches and F is called through a volatile pointer: the
-// mode switches order memory
-// and calls but not arithmetic, and an F that the compiler could see into
-// (even one kept out of line, whose arguments it can then pass as values
-// and whose result it can then compute before or after the guard, as GCC
-// did with a dot product) would not stay between them.
-template <auto F, typename... Args>
-auto in_default_mode(Args... args) {
-#if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
-    if (in_default_rounding_and_flush()) [[likely]] {
-        return F(args...);
-    }
-#endif
-    const DefaultFpMode mode;
-    auto* volatile call = F;
-    return call(args...);
-}
-
 // Every NaN lane replaced by the canonical NaN. The _xyz form keeps w,
 // which the operations that use it copy rather than compute.
 inline Vector canonical_xyz(const Vector& v) {
@@ -73,18 +52,18 @@ inline float dot4(const Quat& a, const Quat& b) {
 }
 
 // The three lanes of a x b; w is left to the caller.
-struct Lanes3 {
+struct Xyz {
     float x;
     float y;
     float z;
 };
 
-inline Lanes3 cross3(float ax, float ay, float az, float bx, float by, float bz) {
+inline Xyz cross3(float ax, float ay, float az, float bx, float by, float bz) {
     return {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
 }
 
 inline Vector cross3(const Vector& a, const Vector& b) {
-    const Lanes3 c = cross3(a.x, a.y, a.z, b.x, b.y, b.z);
+    const Xyz c = cross3(a.x, a.y, a.z, b.x, b.y, b.z);
     return {c.x, c.y, c.z, 0.0F};
 }
 
@@ -104,9 +83,9 @@ inline bool normalize3(Vector& dst, const Vector& v) {
 
 // q v q* by two cross products: t = 2 (p x v), v' = (v + w t) + p x t.
 inline Vector rotate(const Quat& q, const Vector& v) {
-    const Lanes3 c = cross3(q.x, q.y, q.z, v.x, v.y, v.z);
-    const Lanes3 t = {2.0F * c.x, 2.0F * c.y, 2.0F * c.z};
-    const Lanes3 u = cross3(q.x, q.y, q.z, t.x, t.y, t.z);
+    const Xyz c = cross3(q.x, q.y, q.z, v.x, v.y, v.z);
+    const Xyz t = {2.0F * c.x, 2.0F * c.y, 2.0F * c.z};
+    const Xyz u = cross3(q.x, q.y, q.z, t.x, t.y, t.z);
     return {(v.x + q.w * t.x) + u.x, (v.y + q.w * t.y) + u.y, (v.z + q.w * t.z) + u.z, v.w};
 }
 
