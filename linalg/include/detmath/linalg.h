@@ -40,6 +40,20 @@
  *   matrix_perspective              m = perspective projection
  *   matrix_orthographic             m = orthographic projection
  *
+ * Conventional arithmetic on single vectors (first operand first), minimum
+ * and maximum, their array forms, and the inverse of an array of matrices:
+ *
+ *   vector_add, vector_sub          dst = a + b, dst = a - b
+ *   vector_scale                    dst = a * s
+ *   vector_madd                     dst = a + b * s, never fused
+ *   vector_min, vector_max          lane by lane, one rule for NaN and zeros
+ *   vector_distance3                length3(a - b)
+ *   vector_madd_n                   dst[i] = dst[i] + b[i] * s
+ *   vector_offset_n                 vecs[i] = vecs[i] + d
+ *   vector_min_n, vector_max_n      dst[i] = min or max of a[i] and b[i]
+ *   vector_clamp_n                  vecs[i] = min(max(vecs[i], lo), hi)
+ *   matrix_inverse_n                dst[i] = inverse(src[i]) where it can be
+ *
  * Square roots and divisions are the correctly rounded IEEE operations; every
  * other step is one rounded multiply, add or subtract, in the order written.
  * The "3" forms read x, y and z only and ignore w on input.
@@ -291,6 +305,65 @@ DETMATH_API void matrix_perspective(Matrix* m, float fovy, float aspect, float z
  * m[3]). */
 DETMATH_API void matrix_orthographic(Matrix* m, float left, float right, float bottom, float top,
                                      float z_near, float z_far);
+
+/* Conventional single-vector arithmetic: all four lanes, the first operand
+ * first, each lane one rounded operation (vector_madd two). dst may be a or
+ * b. (vector_sub_n and vector_sub3_n above keep their own order: the source,
+ * or the third argument, minus the other.) */
+
+/* dst = a + b. */
+DETMATH_API void vector_add(Vector* dst, const Vector* a, const Vector* b);
+
+/* dst = a - b. */
+DETMATH_API void vector_sub(Vector* dst, const Vector* a, const Vector* b);
+
+/* dst = a * s. */
+DETMATH_API void vector_scale(Vector* dst, const Vector* a, float s);
+
+/* dst = a + (b * s): the product rounded, then the sum rounded; never one
+ * fused operation. */
+DETMATH_API void vector_madd(Vector* dst, const Vector* a, const Vector* b, float s);
+
+/* Minimum and maximum, lane by lane, all four lanes, by one rule on every
+ * path: a lane is the canonical NaN 0x7FC00000 when either operand's lane is
+ * a NaN; otherwise the smaller (vector_min) or larger (vector_max) of the
+ * two, with -0 below +0, so that min(+0, -0) = -0 and max(+0, -0) = +0 in
+ * either order. The operands are only compared and copied: no rounding, no
+ * floating-point exception (not even for a signalling NaN), and the result
+ * does not depend on the floating-point mode. dst may be a or b. */
+DETMATH_API void vector_min(Vector* dst, const Vector* a, const Vector* b);
+DETMATH_API void vector_max(Vector* dst, const Vector* a, const Vector* b);
+
+/* sqrt((dx*dx + dy*dy) + dz*dz) with dx = a.x - b.x, dy = a.y - b.y and
+ * dz = a.z - b.z: three rounded differences, then as vector_length3 of
+ * (dx, dy, dz). w is ignored. */
+DETMATH_API float vector_distance3(const Vector* a, const Vector* b);
+
+/* dst[i] = dst[i] + (b[i] * s), as vector_madd, for each i in turn. */
+DETMATH_API void vector_madd_n(Vector* dst, const Vector* b, float s, int count);
+
+/* vecs[i] = vecs[i] + *d, all four lanes, with *d as it was on entry even
+ * when the array overlaps it. */
+DETMATH_API void vector_offset_n(Vector* vecs, int count, const Vector* d);
+
+/* dst[i] = vector_min (or vector_max) of a[i] and b[i] for each i in turn;
+ * dst may be the same array as a or b. */
+DETMATH_API void vector_min_n(Vector* dst, const Vector* a, const Vector* b, int count);
+DETMATH_API void vector_max_n(Vector* dst, const Vector* a, const Vector* b, int count);
+
+/* vecs[i] = min(max(vecs[i], *lo), *hi), lane by lane by the rule of
+ * vector_min and vector_max: the maximum with lo first, then the minimum
+ * with hi, so a lane where lo > hi gives hi, and a NaN anywhere gives the
+ * canonical NaN. lo and hi as they were on entry, even when the array
+ * overlaps them. */
+DETMATH_API void vector_clamp_n(Vector* vecs, int count, const Vector* lo, const Vector* hi);
+
+/* matrix_inverse(&dst[i], &src[i]) for each i in turn, with the same bits
+ * and the same refusals: a matrix that is refused leaves dst[i] as it is.
+ * The result is the number of matrices inverted; when ok is not NULL, ok[i]
+ * is set to 1 where matrix i was inverted and to 0 where it was refused. dst
+ * may be src; ok must not overlap dst or src. */
+DETMATH_API int matrix_inverse_n(Matrix* dst, const Matrix* src, int count, unsigned char* ok);
 
 /* "scalar", "sse2", "avx2", "avx512", "neon" or "wasm-simd128": the kernel set the
  * operations use, the same for the life of the process. It is the widest

@@ -96,6 +96,34 @@ struct Ops {
     static Reg broadcast_group(const float* group) {
         return _mm512_maskz_broadcast_f32x4(all_lanes, _mm_loadu_ps(group));
     }
+    static Reg splat(float f) { return _mm512_set1_ps(f); }
+
+    // The rule of vector_min and vector_max as Lanes128 builds it, with the
+    // choice and the NaN lanes as masks.
+    static __m512i order_key(__m512i bits) {
+        return _mm512_xor_si512(
+            bits, _mm512_maskz_srli_epi32(all_lanes, _mm512_maskz_srai_epi32(all_lanes, bits, 31), 1));
+    }
+    static Reg chosen(__m512i a, __m512i b, __mmask16 take_a) {
+        const __m512i magnitude = _mm512_set1_epi32(x86::magnitude_bits);
+        const __m512i infinity = _mm512_set1_epi32(x86::infinity_bits);
+        const __mmask16 nan =
+            _mm512_kor(_mm512_cmpgt_epi32_mask(_mm512_and_si512(a, magnitude), infinity),
+                       _mm512_cmpgt_epi32_mask(_mm512_and_si512(b, magnitude), infinity));
+        const __m512i pick = _mm512_mask_blend_epi32(take_a, b, a);
+        return _mm512_castsi512_ps(
+            _mm512_mask_blend_epi32(nan, pick, _mm512_set1_epi32(x86::canonical_nan_bits)));
+    }
+    static Reg min(Reg lhs, Reg rhs) {
+        const __m512i a = _mm512_castps_si512(lhs);
+        const __m512i b = _mm512_castps_si512(rhs);
+        return chosen(a, b, _mm512_cmpgt_epi32_mask(order_key(b), order_key(a)));
+    }
+    static Reg max(Reg lhs, Reg rhs) {
+        const __m512i a = _mm512_castps_si512(lhs);
+        const __m512i b = _mm512_castps_si512(rhs);
+        return chosen(a, b, _mm512_cmpgt_epi32_mask(order_key(a), order_key(b)));
+    }
 };
 
 // The matrix products stay on 256-bit registers (two groups per register):

@@ -93,6 +93,28 @@ struct Ops {
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return wasm_v128_bitselect(if_set, if_clear, m);
     }
+
+    // The rule of vector_min and vector_max in integer instructions (the
+    // engine's f32x4.min and f32x4.max order the zeros by the proposal's
+    // own rule): the bits with the magnitude flipped where the sign is set
+    // order as signed integers the way the floats order, -0 below +0.
+    static Reg order_key(Reg bits) {
+        return wasm_v128_xor(bits, wasm_u32x4_shr(wasm_i32x4_shr(bits, 31), 1));
+    }
+    static Reg chosen(Reg a, Reg b, Reg take_a) {
+        const Reg magnitude = wasm_u32x4_const_splat(0x7FFFFFFFU);
+        const Reg infinity = wasm_i32x4_const_splat(0x7F800000);
+        const Reg nan = wasm_v128_or(wasm_i32x4_gt(wasm_v128_and(a, magnitude), infinity),
+                                     wasm_i32x4_gt(wasm_v128_and(b, magnitude), infinity));
+        return wasm_v128_bitselect(wasm_u32x4_const_splat(canonical_nan),
+                                   wasm_v128_bitselect(a, b, take_a), nan);
+    }
+    static Reg min(Reg lhs, Reg rhs) {
+        return chosen(lhs, rhs, wasm_i32x4_gt(order_key(rhs), order_key(lhs)));
+    }
+    static Reg max(Reg lhs, Reg rhs) {
+        return chosen(lhs, rhs, wasm_i32x4_gt(order_key(lhs), order_key(rhs)));
+    }
     static void load_rows(const float* p, Reg (&r)[4]) {
         for (std::ptrdiff_t k = 0; k < 4; ++k) {
             r[k] = wasm_v128_load(p + 4 * k);

@@ -5,6 +5,7 @@
 // the trig arrays of trig/array_bodies.h over Ops::Doubles.
 #pragma once
 
+#include "kernel/arithmetic_bodies.h"
 #include "kernel/geometry_bodies.h"
 #include "kernel/vector_bodies.h"
 #include "kernel/table.h"
@@ -30,6 +31,12 @@ constexpr KernelTable table_for(const char* name, bool (*supported)()) {
         .normalize3_n = normalize3_n<GeometryOps>,
         .quat_rotate_n = quat_rotate_n<GeometryOps>,
         .inverse = inverse<GeometryOps>,
+        .madd_n = madd_n<Ops>,
+        .offset_n = offset_n<Ops>,
+        .min_n = min_n<Ops>,
+        .max_n = max_n<Ops>,
+        .clamp_n = clamp_n<Ops>,
+        .inverse_n = inverse_n<GeometryOps>,
         .sin_n = trig::sin_n<typename Ops::Doubles>,
         .cos_n = trig::cos_n<typename Ops::Doubles>,
         .sincos_n = trig::sincos_n<typename Ops::Doubles>,

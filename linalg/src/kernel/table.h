@@ -47,6 +47,14 @@ struct KernelTable {
     void (*normalize3_n)(Vector* vecs, int count);
     void (*quat_rotate_n)(Vector* vecs, int count, const Quat* q);
     int (*inverse)(Matrix* dst, const Matrix* m);
+    // Conventional arithmetic, minimum and maximum over arrays, and the
+    // inverse of each matrix of an array.
+    void (*madd_n)(Vector* dst, const Vector* b, float s, int count);
+    void (*offset_n)(Vector* vecs, int count, const Vector* d);
+    void (*min_n)(Vector* dst, const Vector* a, const Vector* b, int count);
+    void (*max_n)(Vector* dst, const Vector* a, const Vector* b, int count);
+    void (*clamp_n)(Vector* vecs, int count, const Vector* lo, const Vector* hi);
+    int (*inverse_n)(Matrix* dst, const Matrix* src, int count, unsigned char* ok);
     // The trig arrays (trig/array_bodies.h): dst may be src, s or c may be src.
     void (*sin_n)(float* dst, const float* src, int count);
     void (*cos_n)(float* dst, const float* src, int count);
