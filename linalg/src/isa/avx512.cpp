@@ -4,6 +4,7 @@
 // register.
 #include "isa/x86_cpu.h"
 #include "isa/x86_inverse.h"
+#include "isa/x86_inverse_n.h"
 #include "kernel/make_table.h"
 #include "trig/functions.h"
 #include "isa/x86_ops.h"
@@ -132,12 +133,14 @@ struct Ops {
 // broadcasts, ran at 0.47 G products/s against 0.78 G/s for the 256-bit form.
 using ProductOps = x86::Lanes256<Tag>;
 
-// The inverse too: its 256-bit form (isa/x86_inverse.h), the one that AVX2 uses;
+// The inverse too: its 256-bit forms (isa/x86_inverse.h, isa/x86_inverse_n.h),
+// the ones that AVX2 uses;
 // and AVX2's scalar trig functions.
 constexpr KernelTable with_narrow_products(KernelTable table) {
     table.multiply = multiply<ProductOps>;
     table.multiply_by_n = multiply_by_n<ProductOps>;
     table.inverse = x86::inverse256<Tag>;
+    table.inverse_n = x86::inverse_n256<Tag>;
     table.sin = avx2::scalar_sin;
     table.cos = avx2::scalar_cos;
     table.sincos = avx2::scalar_sincos;
