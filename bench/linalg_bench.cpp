@@ -149,6 +149,41 @@ void bench_inverse(benchmark::State& state, int count, std::size_t offset) {
     finish(state, count, 2 * matrix_bytes);
 }
 
+// The array inverse: matrix_inverse_n for detmath, the same loop as
+// `inverse` for the peers, which have no array form.
+template <typename Lib>
+void bench_inverse_array(benchmark::State& state, int count, std::size_t offset) {
+    auto src = inputs<Lib, typename Lib::Mat>(count, offset, 16);
+    for (int i = 0; i < count; ++i) {
+        float* elements = Lib::data(src[i]);
+        for (int k = 0; k < 4; ++k) {
+            elements[5 * k] += 4.0F;
+        }
+    }
+    auto dst = inputs<Lib, typename Lib::Mat>(count, offset, 16);
+    for (auto _ : state) {
+        Lib::inverse_array(dst.data(), src.data(), count);
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 2 * matrix_bytes);
+}
+
+// dst[i] += b[i] * s, the step of a particle system. The scale factor
+// shrinks the values each pass, which stay normal for any count of passes
+// (they converge to dst's start plus a geometric series of b).
+template <typename Lib>
+void bench_madd_n(benchmark::State& state, int count, std::size_t offset) {
+    auto dst = inputs<Lib, typename Lib::Vec>(count, offset, 4);
+    auto b = inputs<Lib, typename Lib::Vec>(count, offset, 4);
+    float s = 0.015625F;
+    benchmark::DoNotOptimize(s);
+    for (auto _ : state) {
+        Lib::madd_n(dst.data(), b.data(), s, count);
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 3 * vector_bytes);
+}
+
 using Body = void (*)(benchmark::State&, int count, std::size_t offset);
 
 struct Operation {
@@ -168,6 +203,8 @@ const Operation array_operations[] = {
     {"normalize3_n", bench_normalize3_n<Lib>},
     {"quat_rotate_n", bench_quat_rotate_n<Lib>},
     {"inverse", bench_inverse<Lib>},
+    {"inverse_n", bench_inverse_array<Lib>},
+    {"madd_n", bench_madd_n<Lib>},
 };
 
 // --- Single calls: the library's functions against cglm's out-of-line ones

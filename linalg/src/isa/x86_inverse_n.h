@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #if defined(__AVX2__)
 
@@ -123,27 +124,54 @@ DETMATH_KERNEL_INLINE unsigned usable_lanes(__m256 det) {
 // t1 - t0, bit for bit), where it is negative. Element (i, j) of the
 // inverse takes the elements of group j^1 other than i, with the minors c
 // for j < 2 and s for j >= 2; it is positive when i + j is even.
-DETMATH_KERNEL_INLINE __m256 cofactor(const EightMatrices& m, const EightMinors& k, int i, int j) {
-    const __m256* minor = j < 2 ? k.c : k.s;
-    const int group = j ^ 1;
-    // The minor over the two elements other than i and e, for each e != i.
-    constexpr int minor_without[4][4] = {
-        {-1, 5, 4, 3},  // i = 0: e = 1 -> (2,3), e = 2 -> (1,3), e = 3 -> (1,2)
-        {5, -1, 2, 1},  // i = 1: e = 0 -> (2,3), e = 2 -> (0,3), e = 3 -> (0,2)
-        {4, 2, -1, 0},  // i = 2: e = 0 -> (1,3), e = 1 -> (0,3), e = 3 -> (0,1)
-        {3, 1, 0, -1},  // i = 3: e = 0 -> (1,2), e = 1 -> (0,2), e = 2 -> (0,1)
-    };
-    __m256 terms[3];
-    int t = 0;
-    for (int e = 0; e < 4; ++e) {
-        if (e != i) {
-            terms[t++] = _mm256_mul_ps(m.e[group][e], minor[minor_without[i][e]]);
-        }
+// The minor over the two elements other than i and e, for each e != i.
+inline constexpr int minor_without[4][4] = {
+    {-1, 5, 4, 3},  // i = 0: e = 1 -> (2,3), e = 2 -> (1,3), e = 3 -> (1,2)
+    {5, -1, 2, 1},  // i = 1: e = 0 -> (2,3), e = 2 -> (0,3), e = 3 -> (0,2)
+    {4, 2, -1, 0},  // i = 2: e = 0 -> (1,3), e = 1 -> (0,3), e = 3 -> (0,1)
+    {3, 1, 0, -1},  // i = 3: e = 0 -> (1,2), e = 1 -> (0,2), e = 2 -> (0,1)
+};
+
+// Term T (0, 1, 2) of element (I, J): the T-th element of group J^1 other
+// than I, times its minor. Indices fixed at compile time, so that every
+// operand stays a register.
+template <int I, int J, int T>
+DETMATH_KERNEL_INLINE __m256 cofactor_term(const EightMatrices& m, const EightMinors& k) {
+    constexpr int e = T < I ? T : T + 1;
+    constexpr int minor = minor_without[I][e];
+    if constexpr (J < 2) {
+        return _mm256_mul_ps(m.e[J ^ 1][e], k.c[minor]);
+    } else {
+        return _mm256_mul_ps(m.e[J ^ 1][e], k.s[minor]);
     }
-    if ((i + j) % 2 == 0) {
-        return _mm256_add_ps(_mm256_sub_ps(terms[0], terms[1]), terms[2]);
+}
+
+template <int I, int J>
+DETMATH_KERNEL_INLINE __m256 cofactor(const EightMatrices& m, const EightMinors& k) {
+    const __m256 t0 = cofactor_term<I, J, 0>(m, k);
+    const __m256 t1 = cofactor_term<I, J, 1>(m, k);
+    const __m256 t2 = cofactor_term<I, J, 2>(m, k);
+    if constexpr ((I + J) % 2 == 0) {
+        return _mm256_add_ps(_mm256_sub_ps(t0, t1), t2);
+    } else {
+        return _mm256_sub_ps(_mm256_sub_ps(t1, t0), t2);
     }
-    return _mm256_sub_ps(_mm256_sub_ps(terms[1], terms[0]), terms[2]);
+}
+
+// Element (I, J) of the inverse: the cofactor divided by det, and its NaN
+// lanes noted.
+template <int I, int J>
+DETMATH_KERNEL_INLINE void inverse_element(EightMatrices& out, __m256& nan_lanes,
+                                           const EightMatrices& m, const EightMinors& k) {
+    out.e[I][J] = _mm256_div_ps(cofactor<I, J>(m, k), k.det);
+    nan_lanes = _mm256_or_ps(nan_lanes, _mm256_cmp_ps(out.e[I][J], out.e[I][J], _CMP_UNORD_Q));
+}
+
+template <int... N>
+DETMATH_KERNEL_INLINE void inverse_elements(EightMatrices& out, __m256& nan_lanes,
+                                            const EightMatrices& m, const EightMinors& k,
+                                            std::integer_sequence<int, N...> /*elements*/) {
+    (inverse_element<N / 4, N % 4>(out, nan_lanes, m, k), ...);
 }
 
 // The inverses of the eight matrices at src into dst, where each can be
@@ -171,12 +199,7 @@ DETMATH_KERNEL_INLINE unsigned inverse_eight(Matrix* dst, const Matrix* src) {
     }
     EightMatrices out;
     __m256 nan_lanes = _mm256_setzero_ps();
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            out.e[i][j] = _mm256_div_ps(cofactor(m, k, i, j), k.det);
-            nan_lanes = _mm256_or_ps(nan_lanes, _mm256_cmp_ps(out.e[i][j], out.e[i][j], _CMP_UNORD_Q));
-        }
-    }
+    inverse_elements(out, nan_lanes, m, k, std::make_integer_sequence<int, 16>{});
     // inf - inf in a cofactor sum is the one way to a NaN: rare.
     if (_mm256_testz_ps(nan_lanes, nan_lanes) == 0) [[unlikely]] {
         for (auto& group : out.e) {
