@@ -69,37 +69,14 @@ constexpr auto first_call = first_call_for<Member>(KernelTable{}.*Member);
 
 bool first_call_supported() { return true; }
 
-constexpr KernelTable first_call_table = {
-    .name = "first call",
-    .supported = first_call_supported,
-    .add_n = first_call<&KernelTable::add_n>,
-    .add3_n = first_call<&KernelTable::add3_n>,
-    .sub_n = first_call<&KernelTable::sub_n>,
-    .sub3_n = first_call<&KernelTable::sub3_n>,
-    .transform = first_call<&KernelTable::transform>,
-    .transform_n = first_call<&KernelTable::transform_n>,
-    .multiply = first_call<&KernelTable::multiply>,
-    .multiply_by_n = first_call<&KernelTable::multiply_by_n>,
-    .scale_n = first_call<&KernelTable::scale_n>,
-    .dot3_n = first_call<&KernelTable::dot3_n>,
-    .cross3_n = first_call<&KernelTable::cross3_n>,
-    .normalize3_n = first_call<&KernelTable::normalize3_n>,
-    .quat_rotate_n = first_call<&KernelTable::quat_rotate_n>,
-    .inverse = first_call<&KernelTable::inverse>,
-    .madd_n = first_call<&KernelTable::madd_n>,
-    .offset_n = first_call<&KernelTable::offset_n>,
-    .min_n = first_call<&KernelTable::min_n>,
-    .max_n = first_call<&KernelTable::max_n>,
-    .clamp_n = first_call<&KernelTable::clamp_n>,
-    .inverse_n = first_call<&KernelTable::inverse_n>,
-    .sin_n = first_call<&KernelTable::sin_n>,
-    .cos_n = first_call<&KernelTable::cos_n>,
-    .sincos_n = first_call<&KernelTable::sincos_n>,
-    .sin = first_call<&KernelTable::sin>,
-    .cos = first_call<&KernelTable::cos>,
-    .sincos = first_call<&KernelTable::sincos>,
-    .tan = first_call<&KernelTable::tan>,
-};
+#define DETMATH_FIRST_CALL_ENTRY(member, entry_point, family) \
+    .member = first_call<&KernelTable::member>,
+
+constexpr KernelTable first_call_table = {.name = "first call",
+                                          .supported = first_call_supported,
+                                          DETMATH_KERNEL_OPERATIONS(DETMATH_FIRST_CALL_ENTRY)};
+
+#undef DETMATH_FIRST_CALL_ENTRY
 
 }  // namespace
 

@@ -1,11 +1,14 @@
 /* SPDX-License-Identifier: MIT */
-// The operations that have an instruction-set-specific form, one table per
-// instruction set. Each kernel file defines its table; kernel/dispatch.cpp is the
-// only place that knows which tables exist, chooses one and installs it.
+// The operations that have an instruction-set-specific form (listed in
+// kernel/operations.h), one table per instruction set. Each kernel file defines its table;
+// kernel/dispatch.cpp is the only place that knows which tables exist, chooses one and installs it.
 #pragma once
 
 #include <detmath/linalg.h>
 #include <detmath/quat.h>
+#include <detmath/trig.h>
+
+#include "kernel/operations.h"
 
 #include <atomic>
 #include <bit>
@@ -33,39 +36,14 @@ struct KernelTable {
     const char* name;
     // Whether the running CPU and operating system can execute this table.
     bool (*supported)();
-    void (*add_n)(Vector* dst, const Vector* src, int count);
-    void (*add3_n)(Vector* dst, const Vector* a, const Vector* b, int count);
-    void (*sub_n)(Vector* dst, const Vector* src, int count);
-    void (*sub3_n)(Vector* dst, const Vector* a, const Vector* b, int count);
-    void (*transform)(Vector* dst, const Vector* src, const Matrix* m);
-    void (*transform_n)(Vector* vecs, int count, const Matrix* m);
-    void (*multiply)(Matrix* dst, const Matrix* a, const Matrix* b);
-    void (*multiply_by_n)(Matrix* ms, int count, const Matrix* n);
-    void (*scale_n)(Vector* vecs, int count, float s);
-    void (*dot3_n)(float* dst, const Vector* a, const Vector* b, int count);
-    void (*cross3_n)(Vector* dst, const Vector* a, const Vector* b, int count);
-    void (*normalize3_n)(Vector* vecs, int count);
-    void (*quat_rotate_n)(Vector* vecs, int count, const Quat* q);
-    int (*inverse)(Matrix* dst, const Matrix* m);
-    // Conventional arithmetic, minimum and maximum over arrays, and the
-    // inverse of each matrix of an array.
-    void (*madd_n)(Vector* dst, const Vector* b, float s, int count);
-    void (*offset_n)(Vector* vecs, int count, const Vector* d);
-    void (*min_n)(Vector* dst, const Vector* a, const Vector* b, int count);
-    void (*max_n)(Vector* dst, const Vector* a, const Vector* b, int count);
-    void (*clamp_n)(Vector* vecs, int count, const Vector* lo, const Vector* hi);
-    int (*inverse_n)(Matrix* dst, const Matrix* src, int count, unsigned char* ok);
-    // The trig arrays (trig/array_bodies.h): dst may be src, s or c may be src.
-    void (*sin_n)(float* dst, const float* src, int count);
-    void (*cos_n)(float* dst, const float* src, int count);
-    void (*sincos_n)(float* s, float* c, const float* src, int count);
-    // The scalar trig functions in the default mode (trig/scalar.h): the
-    // same bits on every table, in the encoding the instruction set runs
-    // fastest.
-    float (*sin)(float x);
-    float (*cos)(float x);
-    void (*sincos)(float x, float* s, float* c);
-    float (*tan)(float x);
+    // One member per line of kernel/operations.h, with its entry point's
+    // type. The trig arrays (trig/array_bodies.h): dst may be src, s or c
+    // may be src. The scalar trig functions (trig/functions.h) run in the
+    // default mode and give the same bits on every table, in the encoding
+    // the instruction set runs fastest.
+#define DETMATH_TABLE_MEMBER(member, entry_point, family) decltype(&(::entry_point)) member;
+    DETMATH_KERNEL_OPERATIONS(DETMATH_TABLE_MEMBER)
+#undef DETMATH_TABLE_MEMBER
 };
 
 // Every table compiled into this build, narrowest first. The scalar table is

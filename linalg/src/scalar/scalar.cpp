@@ -3,9 +3,9 @@
 // rounding per multiply and per add, in the documented order, and every NaN
 // result made canonical. Every other instruction set must give exactly
 // these bits.
+#include "kernel/table.h"
 #include "scalar/arithmetic.h"
 #include "scalar/geometry.h"
-#include "kernel/table.h"
 #include "trig/functions.h"
 
 #include <cfloat>
@@ -311,36 +311,22 @@ void sincos_n(float* s, float* c, const float* src, int count) {
 
 }  // namespace
 
+// The definitions above, and for the scalar trig functions the one
+// definition every table shares.
+#define DETMATH_SCALAR_FORM_vector(member) member
+#define DETMATH_SCALAR_FORM_geometry(member) member
+#define DETMATH_SCALAR_FORM_trig_array(member) member
+#define DETMATH_SCALAR_FORM_trig_scalar(member) trig::member
+#define DETMATH_SCALAR_ENTRY(member, entry_point, family) \
+    .member = DETMATH_SCALAR_FORM_##family(member),
+
 extern constinit const KernelTable kernels = {
-    .name = "scalar",
-    .supported = supported,
-    .add_n = add_n,
-    .add3_n = add3_n,
-    .sub_n = sub_n,
-    .sub3_n = sub3_n,
-    .transform = transform,
-    .transform_n = transform_n,
-    .multiply = multiply,
-    .multiply_by_n = multiply_by_n,
-    .scale_n = scale_n,
-    .dot3_n = dot3_n,
-    .cross3_n = cross3_n,
-    .normalize3_n = normalize3_n,
-    .quat_rotate_n = quat_rotate_n,
-    .inverse = inverse,
-    .madd_n = madd_n,
-    .offset_n = offset_n,
-    .min_n = min_n,
-    .max_n = max_n,
-    .clamp_n = clamp_n,
-    .inverse_n = inverse_n,
-    .sin_n = sin_n,
-    .cos_n = cos_n,
-    .sincos_n = sincos_n,
-    .sin = trig::sin,
-    .cos = trig::cos,
-    .sincos = trig::sincos,
-    .tan = trig::tan,
-};
+    .name = "scalar", .supported = supported, DETMATH_KERNEL_OPERATIONS(DETMATH_SCALAR_ENTRY)};
+
+#undef DETMATH_SCALAR_ENTRY
+#undef DETMATH_SCALAR_FORM_vector
+#undef DETMATH_SCALAR_FORM_geometry
+#undef DETMATH_SCALAR_FORM_trig_array
+#undef DETMATH_SCALAR_FORM_trig_scalar
 
 }  // namespace detmath::scalar
