@@ -465,7 +465,8 @@ TEST(GeometryProperties, QuaternionFromMatrixGivesBackTheRotation) {
         const float diagonal[3] = {m.m[0][0], m.m[1][1], m.m[2][2]};
         const float trace = (diagonal[0] + diagonal[1]) + diagonal[2];
         const int branch =
-            trace > 0 ? 0 : static_cast<int>(std::max_element(diagonal, diagonal + 3) - diagonal) + 1;
+            trace > 0 ? 0
+                      : static_cast<int>(std::max_element(diagonal, diagonal + 3) - diagonal) + 1;
         ++branches[branch];
         EXPECT_GT(*lanes[branch], 0.0F);
         Matrix again;
@@ -476,9 +477,9 @@ TEST(GeometryProperties, QuaternionFromMatrixGivesBackTheRotation) {
                              double{back.w} * q.w) < 0
                                 ? -1.0
                                 : 1.0;
-        worst_quat = std::max({worst_quat, std::fabs(sign * back.x - q.x),
-                               std::fabs(sign * back.y - q.y), std::fabs(sign * back.z - q.z),
-                               std::fabs(sign * back.w - q.w)});
+        worst_quat =
+            std::max({worst_quat, std::fabs(sign * back.x - q.x), std::fabs(sign * back.y - q.y),
+                      std::fabs(sign * back.z - q.z), std::fabs(sign * back.w - q.w)});
     }
     for (const int taken : branches) {
         EXPECT_GT(taken, 100);

@@ -439,9 +439,7 @@ const WorkspaceCase arithmetic_cases[] = {
      },
      array_sizes},
     {"max_n, one array",
-     [](const KernelTable& t, Workspace& w, int count) {
-         t.max_n(w.v(0), w.v(0), w.v(0), count);
-     },
+     [](const KernelTable& t, Workspace& w, int count) { t.max_n(w.v(0), w.v(0), w.v(0), count); },
      array_sizes},
     {"clamp_n",
      [](const KernelTable& t, Workspace& w, int count) {
@@ -725,8 +723,8 @@ TEST_P(Kernels, InverseArrayRefusesMatrixByMatrix) {
         unsigned char expected_ok[count];
         std::memset(actual_ok, 7, sizeof actual_ok);
         std::memset(expected_ok, 7, sizeof expected_ok);
-        const int inverted = kernels().inverse_n(actual.data(), in_place ? actual.data() : src.data(),
-                                                 count, actual_ok);
+        const int inverted = kernels().inverse_n(
+            actual.data(), in_place ? actual.data() : src.data(), count, actual_ok);
         const int expected_inverted = oracle::inverse_n(
             expected.data(), in_place ? expected.data() : src.data(), count, expected_ok);
         EXPECT_EQ(inverted, expected_inverted);
@@ -754,9 +752,9 @@ TEST_P(Kernels, MinimumAndMaximumFollowOneRule) {
         {0x00000000U, 0x80000000U, 0x80000000U, 0x00000000U},  // +0, -0
         {0x80000000U, 0x00000000U, 0x80000000U, 0x00000000U},  // -0, +0
         {0x80000000U, 0x80000000U, 0x80000000U, 0x80000000U},
-        {0x3F800000U, 0x7FC01234U, canonical, canonical},  // 1, NaN with a payload
-        {0xFFC00000U, 0x3F800000U, canonical, canonical},  // negative NaN, 1
-        {0x7F800001U, 0x00000000U, canonical, canonical},  // signalling NaN, +0
+        {0x3F800000U, 0x7FC01234U, canonical, canonical},      // 1, NaN with a payload
+        {0xFFC00000U, 0x3F800000U, canonical, canonical},      // negative NaN, 1
+        {0x7F800001U, 0x00000000U, canonical, canonical},      // signalling NaN, +0
         {0x7F800000U, 0xFF800000U, 0xFF800000U, 0x7F800000U},  // +inf, -inf
         {0x00000001U, 0x80000001U, 0x80000001U, 0x00000001U},  // subnormals
         {0x00000002U, 0x00000001U, 0x00000001U, 0x00000002U},
@@ -847,10 +845,8 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
          [](const KernelTable& t, Workspace& w, int n) { t.max_n(w.v(0), w.v(8), w.v(16), n); }},
         {"clamp_n",
          [](const KernelTable& t, Workspace& w, int n) { t.clamp_n(w.v(0), n, w.v(8), w.v(9)); }},
-        {"inverse_n",
-         [](const KernelTable& t, Workspace& w, int n) {
-             w.result = t.inverse_n(w.ms(0), w.ms(8), n, ok_flags(w));
-         }},
+        {"inverse_n", [](const KernelTable& t, Workspace& w,
+                         int n) { w.result = t.inverse_n(w.ms(0), w.ms(8), n, ok_flags(w)); }},
         {"sin_n",
          [](const KernelTable& t, Workspace& w, int n) { t.sin_n(&w.v(0)->x, &w.v(8)->x, n); }},
         {"cos_n",

@@ -695,9 +695,8 @@ static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_madd_call(d
 
 /* The library's add, sub or scale on copies: 0 adds, 1 subtracts, 2 scales
  * a by b's first lane. */
-static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_lanewise_call(int operation,
-                                                                                   detmath_f32x4 a,
-                                                                                   detmath_f32x4 b) {
+static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_lanewise_call(
+    int operation, detmath_f32x4 a, detmath_f32x4 b) {
     Vector left;
     Vector right;
     Vector out;
@@ -802,15 +801,15 @@ static inline detmath_f32x4 detmath_chosen(detmath_i32x4 a, detmath_i32x4 b, det
 static inline void detmath_vector_min(Vector* dst, const Vector* a, const Vector* b) {
     const detmath_i32x4 left = detmath_signed_bits(detmath_load4(&a->x));
     const detmath_i32x4 right = detmath_signed_bits(detmath_load4(&b->x));
-    detmath_store4(&dst->x, detmath_chosen(left, right,
-                                           detmath_order_key(left) < detmath_order_key(right)));
+    detmath_store4(&dst->x,
+                   detmath_chosen(left, right, detmath_order_key(left) < detmath_order_key(right)));
 }
 
 static inline void detmath_vector_max(Vector* dst, const Vector* a, const Vector* b) {
     const detmath_i32x4 left = detmath_signed_bits(detmath_load4(&a->x));
     const detmath_i32x4 right = detmath_signed_bits(detmath_load4(&b->x));
-    detmath_store4(&dst->x, detmath_chosen(left, right,
-                                           detmath_order_key(left) > detmath_order_key(right)));
+    detmath_store4(&dst->x,
+                   detmath_chosen(left, right, detmath_order_key(left) > detmath_order_key(right)));
 }
 
 #define vector_add(dst, a, b) detmath_vector_add((dst), (a), (b))

@@ -7,10 +7,10 @@
 // inside the mode guard.
 #include <detmath/linalg.h>
 
+#include "kernel/table.h"
 #include "platform/fp_mode.h"
 #include "scalar/arithmetic.h"
 #include "scalar/geometry.h"
-#include "kernel/table.h"
 
 #include <cmath>
 

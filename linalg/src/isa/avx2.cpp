@@ -5,10 +5,10 @@
 #include "isa/x86_cpu.h"
 #include "isa/x86_inverse.h"
 #include "isa/x86_inverse_n.h"
+#include "isa/x86_ops.h"
 #include "kernel/make_table.h"
 #include "trig/functions.h"
 #include "trig/scalar.h"
-#include "isa/x86_ops.h"
 
 namespace detmath::avx2 {
 namespace {

@@ -5,9 +5,9 @@
 #include "isa/x86_cpu.h"
 #include "isa/x86_inverse.h"
 #include "isa/x86_inverse_n.h"
+#include "isa/x86_ops.h"
 #include "kernel/make_table.h"
 #include "trig/functions.h"
-#include "isa/x86_ops.h"
 
 #include <immintrin.h>
 
@@ -103,7 +103,8 @@ struct Ops {
     // choice and the NaN lanes as masks.
     static __m512i order_key(__m512i bits) {
         return _mm512_xor_si512(
-            bits, _mm512_maskz_srli_epi32(all_lanes, _mm512_maskz_srai_epi32(all_lanes, bits, 31), 1));
+            bits,
+            _mm512_maskz_srli_epi32(all_lanes, _mm512_maskz_srai_epi32(all_lanes, bits, 31), 1));
     }
     static Reg chosen(__m512i a, __m512i b, __mmask16 take_a) {
         const __m512i magnitude = _mm512_set1_epi32(x86::magnitude_bits);

@@ -93,8 +93,8 @@ struct Ops {
     // flipped where the sign is set order as signed integers the way the
     // floats order, -0 below +0.
     static int32x4_t order_key(int32x4_t bits) {
-        return veorq_s32(
-            bits, vreinterpretq_s32_u32(vshrq_n_u32(vreinterpretq_u32_s32(vshrq_n_s32(bits, 31)), 1)));
+        return veorq_s32(bits, vreinterpretq_s32_u32(
+                                   vshrq_n_u32(vreinterpretq_u32_s32(vshrq_n_s32(bits, 31)), 1)));
     }
     static Reg chosen(int32x4_t a, int32x4_t b, uint32x4_t take_a) {
         const uint32x4_t magnitude = vdupq_n_u32(0x7FFFFFFFU);

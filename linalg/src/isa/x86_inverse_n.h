@@ -186,10 +186,10 @@ DETMATH_KERNEL_INLINE unsigned inverse_eight(Matrix* dst, const Matrix* src) {
             return 0;
         }
         // The refused matrices' lanes become the identity's.
-        const __m256 keep = _mm256_castsi256_ps(_mm256_cmpgt_epi32(
-            _mm256_and_si256(_mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128),
-                             _mm256_set1_epi32(static_cast<int>(usable))),
-            _mm256_setzero_si256()));
+        const __m256 keep = _mm256_castsi256_ps(
+            _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128),
+                                                _mm256_set1_epi32(static_cast<int>(usable))),
+                               _mm256_setzero_si256()));
         for (int i = 0; i < 4; ++i) {
             for (int j = 0; j < 4; ++j) {
                 m.e[i][j] = _mm256_blendv_ps(_mm256_set1_ps(i == j ? 1.0F : 0.0F), m.e[i][j], keep);

@@ -187,9 +187,8 @@ struct Lanes128 {
     static Reg chosen(__m128i a, __m128i b, __m128i take_a) {
         const __m128i nan = nan_lanes_of(a, b);
         const __m128i pick = _mm_or_si128(_mm_and_si128(take_a, a), _mm_andnot_si128(take_a, b));
-        return _mm_castsi128_ps(
-            _mm_or_si128(_mm_andnot_si128(nan, pick),
-                         _mm_and_si128(nan, _mm_set1_epi32(canonical_nan_bits))));
+        return _mm_castsi128_ps(_mm_or_si128(
+            _mm_andnot_si128(nan, pick), _mm_and_si128(nan, _mm_set1_epi32(canonical_nan_bits))));
     }
     static Reg min(Reg lhs, Reg rhs) {
         const __m128i a = _mm_castps_si128(lhs);

@@ -15,7 +15,9 @@
 
 namespace detmath::arithmetic {
 
-inline bool is_nan(float f) { return (std::bit_cast<std::uint32_t>(f) & 0x7FFFFFFFU) > 0x7F800000U; }
+inline bool is_nan(float f) {
+    return (std::bit_cast<std::uint32_t>(f) & 0x7FFFFFFFU) > 0x7F800000U;
+}
 
 // The bits of a float as an unsigned key that orders as the floats do, -0
 // below +0: negative floats with every bit flipped (a larger magnitude is
@@ -51,13 +53,11 @@ inline Vector max(const Vector& a, const Vector& b) {
 }
 
 inline Vector add(const Vector& a, const Vector& b) {
-    return {canonical(a.x + b.x), canonical(a.y + b.y), canonical(a.z + b.z),
-            canonical(a.w + b.w)};
+    return {canonical(a.x + b.x), canonical(a.y + b.y), canonical(a.z + b.z), canonical(a.w + b.w)};
 }
 
 inline Vector sub(const Vector& a, const Vector& b) {
-    return {canonical(a.x - b.x), canonical(a.y - b.y), canonical(a.z - b.z),
-            canonical(a.w - b.w)};
+    return {canonical(a.x - b.x), canonical(a.y - b.y), canonical(a.z - b.z), canonical(a.w - b.w)};
 }
 
 inline Vector scale(const Vector& a, float s) {
