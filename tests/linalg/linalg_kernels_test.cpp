@@ -709,7 +709,7 @@ TEST_P(Kernels, InverseArrayRefusesMatrixByMatrix) {
                 }
                 break;
         }
-        src[i] = m;
+        src[static_cast<std::size_t>(i)] = m;
     }
     for (const bool in_place : {false, true}) {
         SCOPED_TRACE(in_place ? "in place" : "apart");
