@@ -798,7 +798,9 @@ TEST_P(Kernels, MinimumAndMaximumFollowOneRule) {
     kernels().max_n(out[3].data(), b.data(), a.data(), count);
     out[4] = a;
     kernels().clamp_n(out[4].data(), count, &lo, &hi);
+#if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
     EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+#endif
     expect_same(out[0].data(), expected_min.data(), count);
     expect_same(out[1].data(), expected_min.data(), count);
     expect_same(out[2].data(), expected_max.data(), count);
