@@ -194,7 +194,9 @@ void compose(Matrix* m, const Vector* t, const Quat* r, const Vector* s) {
     const Vector translation = *t;
     const Vector scales = *s;
     Matrix rotation;
-    to_matrix(&rotation, r);
+    // The entry point, not to_matrix itself: its one copy of the code serves
+    // both (the mode is the default one here already).
+    quat_to_matrix(&rotation, r);
     const float factor[3] = {scales.x, scales.y, scales.z};
     Matrix out{};
     for (int i = 0; i < 3; ++i) {

@@ -155,8 +155,23 @@ struct Ops {
 // whole module before anything runs.
 bool supported() { return true; }
 
+
+// The conventional arithmetic, minimum, maximum and clamp over arrays one
+// vector a step (kernel/arithmetic_bodies.h, compact): the module's size is
+// what its users pay first, and the unrolled bodies of the five put it
+// 6 KiB (79,733 bytes against 73,728 allowed) over its budget.
+constexpr KernelTable with_compact_arithmetic(KernelTable table) {
+    table.madd_n = compact::madd_n<Ops>;
+    table.offset_n = compact::offset_n<Ops>;
+    table.min_n = compact::min_n<Ops>;
+    table.max_n = compact::max_n<Ops>;
+    table.clamp_n = compact::clamp_n<Ops>;
+    return table;
+}
+
 }  // namespace
 
-extern constinit const KernelTable kernels = table_for<Ops>("wasm-simd128", supported);
+extern constinit const KernelTable kernels =
+    with_compact_arithmetic(table_for<Ops>("wasm-simd128", supported));
 
 }  // namespace detmath::wasm_simd128

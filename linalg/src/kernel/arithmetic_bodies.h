@@ -143,6 +143,48 @@ void clamp_n(Vector* vecs, int count, const Vector* lo, const Vector* hi) {
     body::elementwise<Ops, arithmetic_body::Clamp<Ops>, false>(vecs, vecs, vecs, count, op);
 }
 
+// The same operations one vector at a time (a register of One each), with
+// no unrolled steps: for a table that is measured by its size more than by
+// its speed. The element-in-turn order holds for any overlap.
+namespace compact {
+
+template <typename Ops>
+void madd_n(Vector* dst, const Vector* b, float s, int count) {
+    const arithmetic_body::MulAdd<Ops> op{arithmetic_body::splat<Ops>(s)};
+    body::elementwise_in_turn<Ops>(dst, dst, b, 0, count, op);
+}
+
+template <typename Ops>
+void offset_n(Vector* vecs, int count, const Vector* d) {
+    if (count <= 0) {
+        return;
+    }
+    const arithmetic_body::AddConstant<Ops> op{arithmetic_body::group<Ops>(*d)};
+    body::elementwise_in_turn<Ops>(vecs, vecs, vecs, 0, count, op);
+}
+
+template <typename Ops>
+void min_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    body::elementwise_in_turn<Ops, arithmetic_body::Min>(dst, a, b, 0, count);
+}
+
+template <typename Ops>
+void max_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    body::elementwise_in_turn<Ops, arithmetic_body::Max>(dst, a, b, 0, count);
+}
+
+template <typename Ops>
+void clamp_n(Vector* vecs, int count, const Vector* lo, const Vector* hi) {
+    if (count <= 0) {
+        return;
+    }
+    const arithmetic_body::Clamp<Ops> op{arithmetic_body::group<Ops>(*lo),
+                                         arithmetic_body::group<Ops>(*hi)};
+    body::elementwise_in_turn<Ops>(vecs, vecs, vecs, 0, count, op);
+}
+
+}  // namespace compact
+
 // The table's inverse of one matrix for each in turn, which reads its
 // matrix whole before it stores anything: dst may be src or overlap it.
 template <typename Ops>

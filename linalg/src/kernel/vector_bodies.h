@@ -42,6 +42,14 @@
 #define DETMATH_KERNEL_INLINE inline
 #endif
 
+// For a table entry that another body calls in a loop where the call costs
+// little beside the work and a second copy of the code would cost size.
+#if defined(__GNUC__)
+#define DETMATH_KERNEL_OUT_OF_LINE [[gnu::noinline]]
+#else
+#define DETMATH_KERNEL_OUT_OF_LINE
+#endif
+
 namespace detmath {
 
 // Registers loaded before the first store of an unrolled step: the core

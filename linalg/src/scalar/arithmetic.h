@@ -29,28 +29,23 @@ inline std::uint32_t order_key(float f) {
 
 // The rule of vector_min and vector_max, by integer comparisons only: no
 // floating-point comparison, so nothing is raised, not even for a
-// signalling NaN.
-inline float min_lane(float a, float b) {
+// signalling NaN. The smaller of a and b, or the larger where `larger`.
+inline float extreme_lane(float a, float b, bool larger) {
     if (is_nan(a) || is_nan(b)) {
         return std::bit_cast<float>(canonical_nan);
     }
-    return order_key(b) < order_key(a) ? b : a;
+    const bool b_below = order_key(b) < order_key(a);
+    const bool b_above = order_key(a) < order_key(b);
+    return (larger ? b_above : b_below) ? b : a;
 }
 
-inline float max_lane(float a, float b) {
-    if (is_nan(a) || is_nan(b)) {
-        return std::bit_cast<float>(canonical_nan);
-    }
-    return order_key(b) > order_key(a) ? b : a;
-}
+// Each lane by extreme_lane. Defined once, in scalar/scalar.cpp, for the
+// scalar kernels and the single entry points alike: one copy of the
+// branches, which WebAssembly pays for in the module's size.
+Vector extreme(const Vector& a, const Vector& b, bool larger);
 
-inline Vector min(const Vector& a, const Vector& b) {
-    return {min_lane(a.x, b.x), min_lane(a.y, b.y), min_lane(a.z, b.z), min_lane(a.w, b.w)};
-}
-
-inline Vector max(const Vector& a, const Vector& b) {
-    return {max_lane(a.x, b.x), max_lane(a.y, b.y), max_lane(a.z, b.z), max_lane(a.w, b.w)};
-}
+inline Vector min(const Vector& a, const Vector& b) { return extreme(a, b, false); }
+inline Vector max(const Vector& a, const Vector& b) { return extreme(a, b, true); }
 
 inline Vector add(const Vector& a, const Vector& b) {
     return {canonical(a.x + b.x), canonical(a.y + b.y), canonical(a.z + b.z), canonical(a.w + b.w)};

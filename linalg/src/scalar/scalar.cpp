@@ -15,6 +15,24 @@
 // would round twice and change results.
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use excess precision");
 
+namespace detmath::arithmetic {
+
+// A loop over the lanes, not four copies of the branches.
+Vector extreme(const Vector& a, const Vector& b, bool larger) {
+    float lhs[4];
+    float rhs[4];
+    std::memcpy(lhs, &a, sizeof lhs);
+    std::memcpy(rhs, &b, sizeof rhs);
+    for (int j = 0; j < 4; ++j) {
+        lhs[j] = extreme_lane(lhs[j], rhs[j], larger);
+    }
+    Vector out;
+    std::memcpy(&out, lhs, sizeof out);
+    return out;
+}
+
+}  // namespace detmath::arithmetic
+
 namespace detmath::scalar {
 namespace {
 
