@@ -30,13 +30,18 @@ inline std::uint32_t order_key(float f) {
 // The rule of vector_min and vector_max, by integer comparisons only: no
 // floating-point comparison, so nothing is raised, not even for a
 // signalling NaN. The smaller of a and b, or the larger where `larger`.
+// Chosen by masks, not branches: which lane wins is data, and a branch on
+// it would be mispredicted half the time.
 inline float extreme_lane(float a, float b, bool larger) {
-    if (is_nan(a) || is_nan(b)) {
-        return std::bit_cast<float>(canonical_nan);
-    }
-    const bool b_below = order_key(b) < order_key(a);
-    const bool b_above = order_key(a) < order_key(b);
-    return (larger ? b_above : b_below) ? b : a;
+    const auto a_bits = std::bit_cast<std::uint32_t>(a);
+    const auto b_bits = std::bit_cast<std::uint32_t>(b);
+    const std::uint32_t key_a = order_key(a);
+    const std::uint32_t key_b = order_key(b);
+    const bool take_b = larger ? key_a < key_b : key_b < key_a;
+    const std::uint32_t b_mask = 0U - static_cast<std::uint32_t>(take_b);
+    const std::uint32_t nan_mask = 0U - static_cast<std::uint32_t>(is_nan(a) || is_nan(b));
+    const std::uint32_t chosen = (b_bits & b_mask) | (a_bits & ~b_mask);
+    return std::bit_cast<float>((canonical_nan & nan_mask) | (chosen & ~nan_mask));
 }
 
 // Each lane by extreme_lane. Defined once, in scalar/scalar.cpp, for the
