@@ -131,8 +131,9 @@ void bench_quat_rotate_n(benchmark::State& state, int count, std::size_t offset)
 }
 
 // Matrices that are safely invertible: elements in [-1, 1) plus 4 on the
-// diagonal.
-template <typename Lib>
+// diagonal. Array: matrix_inverse_n for detmath (`inverse_n`), the same
+// loop as `inverse` for the peers, which have no array form.
+template <typename Lib, bool Array = false>
 void bench_inverse(benchmark::State& state, int count, std::size_t offset) {
     auto src = inputs<Lib, typename Lib::Mat>(count, offset, 16);
     for (int i = 0; i < count; ++i) {
@@ -143,26 +144,11 @@ void bench_inverse(benchmark::State& state, int count, std::size_t offset) {
     }
     auto dst = inputs<Lib, typename Lib::Mat>(count, offset, 16);
     for (auto _ : state) {
-        Lib::inverse_n(dst.data(), src.data(), count);
-        benchmark::ClobberMemory();
-    }
-    finish(state, count, 2 * matrix_bytes);
-}
-
-// The array inverse: matrix_inverse_n for detmath, the same loop as
-// `inverse` for the peers, which have no array form.
-template <typename Lib>
-void bench_inverse_array(benchmark::State& state, int count, std::size_t offset) {
-    auto src = inputs<Lib, typename Lib::Mat>(count, offset, 16);
-    for (int i = 0; i < count; ++i) {
-        float* elements = Lib::data(src[i]);
-        for (int k = 0; k < 4; ++k) {
-            elements[5 * k] += 4.0F;
+        if constexpr (Array) {
+            Lib::inverse_array(dst.data(), src.data(), count);
+        } else {
+            Lib::inverse_n(dst.data(), src.data(), count);
         }
-    }
-    auto dst = inputs<Lib, typename Lib::Mat>(count, offset, 16);
-    for (auto _ : state) {
-        Lib::inverse_array(dst.data(), src.data(), count);
         benchmark::ClobberMemory();
     }
     finish(state, count, 2 * matrix_bytes);
@@ -203,7 +189,7 @@ const Operation array_operations[] = {
     {"normalize3_n", bench_normalize3_n<Lib>},
     {"quat_rotate_n", bench_quat_rotate_n<Lib>},
     {"inverse", bench_inverse<Lib>},
-    {"inverse_n", bench_inverse_array<Lib>},
+    {"inverse_n", bench_inverse<Lib, true>},
     {"madd_n", bench_madd_n<Lib>},
 };
 
