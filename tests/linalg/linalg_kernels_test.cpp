@@ -810,6 +810,42 @@ TEST_P(Kernels, MinimumAndMaximumFollowOneRule) {
     expect_same(out[4].data(), clamped.data(), count);
 }
 
+#if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
+// The library's own work raises nothing that the documented arithmetic on
+// the caller's values would not, so that a caller with these exceptions
+// unmasked does not trap: refused matrices are never divided by their zero
+// determinant, the lanes after the last matrix or vector are computed on
+// values that raise nothing, and the NaN watch over results that are large
+// but finite does not overflow.
+TEST_P(Kernels, ArraysRaiseNothingTheirArithmeticDoesNot) {
+    constexpr int count = 11;
+    std::vector<Matrix> matrices(count);
+    for (int i = 0; i < count; ++i) {
+        Matrix m{};
+        if (i % 3 != 0) {  // the others stay zero: refused
+            for (int k = 0; k < 4; ++k) {
+                m.m[k][k] = static_cast<float>(1 + i % 4);
+            }
+        }
+        matrices[static_cast<std::size_t>(i)] = m;
+    }
+    std::vector<Matrix> inverses(count);
+    const float large = 3e38F;
+    std::vector<Vector> big(37, Vector{large, -large, large, -large});
+    const std::vector<Vector> zeros(37, Vector{0, 0, 0, 0});
+    const Vector none = {0, 0, 0, 0};
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const int inverted = kernels().inverse_n(inverses.data(), matrices.data(), count, nullptr);
+    kernels().madd_n(big.data(), zeros.data(), 1.0F, 37);
+    kernels().offset_n(big.data(), 37, &none);
+    const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    EXPECT_EQ(inverted, 7);
+    EXPECT_EQ(raised & FE_INVALID, 0);
+    EXPECT_EQ(raised & FE_DIVBYZERO, 0);
+    EXPECT_EQ(raised & FE_OVERFLOW, 0);
+}
+#endif
+
 // Every array operation with a count of zero or less leaves every array
 // byte for byte as it was, its operands included.
 TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
