@@ -10,7 +10,8 @@
 //   inverse_ab [--rounds=N] [--count=N] [LIBRARY.so ...]
 //
 // Prints nanoseconds and millions of inverses per second for each, and the
-// ratio of each detmath candidate to the fastest peer.
+// ratio of each detmath candidate to the fastest peer; this build's array
+// form, matrix_inverse_n, is one of the candidates.
 #include <detmath/linalg.h>
 
 #include "inputs.h"
@@ -77,6 +78,12 @@ void library_pass(const Candidate& /*self*/, int count) {
     Lib::inverse_n(a.dst.data(), a.src.data(), count);
 }
 
+// This build's array form, matrix_inverse_n, over the same matrices.
+void array_pass(const Candidate& /*self*/, int count) {
+    Arrays<Detmath>& a = arrays_of<Detmath>(count);
+    Detmath::inverse_array(a.dst.data(), a.src.data(), count);
+}
+
 void shared_pass(const Candidate& self, int count) {
     Arrays<Detmath>& a = arrays_of<Detmath>(count);
     inverse_through(self.inverse, a.dst.data(), a.src.data(), count);
@@ -114,6 +121,7 @@ int run(int argc, char** argv) {
         candidates.push_back(
             {Lib::name, std::string_view(Lib::name) != "detmath", library_pass<Lib>, nullptr});
     });
+    candidates.push_back({"detmath matrix_inverse_n", false, array_pass, nullptr});
     // Four passes a round: long enough for the clock, short enough that a
     // burst of other work spoils few rounds.
     constexpr int passes = 4;

@@ -131,8 +131,9 @@ void bench_quat_rotate_n(benchmark::State& state, int count, std::size_t offset)
 }
 
 // Matrices that are safely invertible: elements in [-1, 1) plus 4 on the
-// diagonal.
-template <typename Lib>
+// diagonal. Array: matrix_inverse_n for detmath (`inverse_n`), the same
+// loop as `inverse` for the peers, which have no array form.
+template <typename Lib, bool Array = false>
 void bench_inverse(benchmark::State& state, int count, std::size_t offset) {
     auto src = inputs<Lib, typename Lib::Mat>(count, offset, 16);
     for (int i = 0; i < count; ++i) {
@@ -143,10 +144,30 @@ void bench_inverse(benchmark::State& state, int count, std::size_t offset) {
     }
     auto dst = inputs<Lib, typename Lib::Mat>(count, offset, 16);
     for (auto _ : state) {
-        Lib::inverse_n(dst.data(), src.data(), count);
+        if constexpr (Array) {
+            Lib::inverse_array(dst.data(), src.data(), count);
+        } else {
+            Lib::inverse_n(dst.data(), src.data(), count);
+        }
         benchmark::ClobberMemory();
     }
     finish(state, count, 2 * matrix_bytes);
+}
+
+// dst[i] += b[i] * s, the step of a particle system. The scale factor
+// shrinks the values each pass, which stay normal for any count of passes
+// (they converge to dst's start plus a geometric series of b).
+template <typename Lib>
+void bench_madd_n(benchmark::State& state, int count, std::size_t offset) {
+    auto dst = inputs<Lib, typename Lib::Vec>(count, offset, 4);
+    auto b = inputs<Lib, typename Lib::Vec>(count, offset, 4);
+    float s = 0.015625F;
+    benchmark::DoNotOptimize(s);
+    for (auto _ : state) {
+        Lib::madd_n(dst.data(), b.data(), s, count);
+        benchmark::ClobberMemory();
+    }
+    finish(state, count, 3 * vector_bytes);
 }
 
 using Body = void (*)(benchmark::State&, int count, std::size_t offset);
@@ -168,6 +189,8 @@ const Operation array_operations[] = {
     {"normalize3_n", bench_normalize3_n<Lib>},
     {"quat_rotate_n", bench_quat_rotate_n<Lib>},
     {"inverse", bench_inverse<Lib>},
+    {"inverse_n", bench_inverse<Lib, true>},
+    {"madd_n", bench_madd_n<Lib>},
 };
 
 // --- Single calls: the library's functions against cglm's out-of-line ones

@@ -54,6 +54,10 @@ struct Detmath {
             matrix_inverse(&dst[i], &src[i]);
         }
     }
+    static void inverse_array(Mat* dst, const Mat* src, int n) {
+        matrix_inverse_n(dst, src, n, nullptr);
+    }
+    static void madd_n(Vec* dst, const Vec* b, float s, int n) { vector_madd_n(dst, b, s, n); }
 };
 
 #if defined(DETMATH_BENCH_GLM)
@@ -115,6 +119,12 @@ struct Glm {
     static void inverse_n(Mat* dst, const Mat* src, int n) {
         for (int i = 0; i < n; ++i) {
             dst[i] = glm::inverse(src[i]);
+        }
+    }
+    static void inverse_array(Mat* dst, const Mat* src, int n) { inverse_n(dst, src, n); }
+    static void madd_n(Vec* dst, const Vec* b, float s, int n) {
+        for (int i = 0; i < n; ++i) {
+            dst[i] += b[i] * s;
         }
     }
 };
@@ -181,6 +191,8 @@ struct Eigen3 {
             dst[i] = src[i].inverse();
         }
     }
+    static void inverse_array(Mat* dst, const Mat* src, int n) { inverse_n(dst, src, n); }
+    static void madd_n(Vec* dst, const Vec* b, float s, int n) { flat(dst, n) += flat(b, n) * s; }
 };
 #endif
 
@@ -258,6 +270,12 @@ struct Cglm {
     static void inverse_n(Mat* dst, const Mat* src, int n) {
         for (int i = 0; i < n; ++i) {
             glm_mat4_inv(in(src[i]), dst[i].m);
+        }
+    }
+    static void inverse_array(Mat* dst, const Mat* src, int n) { inverse_n(dst, src, n); }
+    static void madd_n(Vec* dst, const Vec* b, float s, int n) {
+        for (int i = 0; i < n; ++i) {
+            glm_vec4_muladds(in(b[i]), s, dst[i].v);
         }
     }
 };

@@ -32,7 +32,7 @@ REPORTS = ROOT / "build" / "bench-report"
 BUILDS = [("bench", "-O2"), ("bench-native", "-O3 -march=native")]
 PEERS = ["glm", "eigen", "cglm"]
 ARRAY_OPS = ["transform_n", "multiply_by_n", "add_n", "add3_n", "sub_n", "sub3_n",
-             "dot3_n", "normalize3_n", "quat_rotate_n", "inverse"]
+             "dot3_n", "normalize3_n", "quat_rotate_n", "inverse", "inverse_n", "madd_n"]
 SINGLE_OPS = ["transform", "multiply"]
 # One call per item, 4096 items: each call on its own item, and a chain of
 # calls each on the one before's result.
@@ -42,19 +42,19 @@ EACH_LIBS = ["detmath-inline", "detmath-unchecked", "detmath-static", "detmath-s
              "cglm"]
 INLINE_PEERS = ["glm", "cglm"]
 GEOMETRY_OPS = ["dot3_each", "cross3_each", "normalize3_each", "quat_rotate_each",
-                "quat_multiply_each"]
+                "quat_multiply_each", "add_each", "madd_each", "min_each"]
 GEOMETRY_LIBS = ["detmath-inline", "detmath-static", "glm", "cglm"]
 GROUPS = [1, 2, 4, 8]
 # Bytes each operation moves per item, as the benchmark counts them: every
 # array read once and every array written once.
 BYTES_PER_ITEM = {"transform_n": 32, "multiply_by_n": 128, "add_n": 48, "add3_n": 48,
                   "sub_n": 48, "sub3_n": 48, "dot3_n": 36, "normalize3_n": 32,
-                  "quat_rotate_n": 32, "inverse": 128}
+                  "quat_rotate_n": 32, "inverse": 128, "inverse_n": 128, "madd_n": 48}
 # The ceiling each operation is drawn against: in-place operations against
 # the in-place pass, the others against memcpy.
 CEILING = {"transform_n": "rmw", "multiply_by_n": "rmw", "add_n": "rmw", "add3_n": "memcpy",
            "sub_n": "rmw", "sub3_n": "memcpy", "dot3_n": "memcpy", "normalize3_n": "rmw",
-           "quat_rotate_n": "rmw", "inverse": "memcpy"}
+           "quat_rotate_n": "rmw", "inverse": "memcpy", "inverse_n": "memcpy", "madd_n": "rmw"}
 
 
 def missing_dependencies():

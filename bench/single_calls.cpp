@@ -424,6 +424,107 @@ struct CglmGeometry {
 };
 #endif
 
+// The conventional single-vector arithmetic, one call per item.
+struct DetmathArithmetic {
+    struct Add {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            vector_add(&dst, &a, &b);
+            return 0.0F;
+        }
+    };
+    struct Madd {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            vector_madd(&dst, &a, &b, 0.5F);
+            return 0.0F;
+        }
+    };
+    struct Min {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            vector_min(&dst, &a, &b);
+            return 0.0F;
+        }
+    };
+};
+
+struct DetmathArithmeticStatic {
+    struct Add {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            (vector_add)(&dst, &a, &b);
+            return 0.0F;
+        }
+    };
+    struct Madd {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            (vector_madd)(&dst, &a, &b, 0.5F);
+            return 0.0F;
+        }
+    };
+    struct Min {
+        static float run(Vector& dst, const Vector& a, const Vector& b) {
+            (vector_min)(&dst, &a, &b);
+            return 0.0F;
+        }
+    };
+};
+
+#if defined(DETMATH_BENCH_GLM)
+struct GlmArithmetic {
+    using V = glm::vec4;
+    struct Add {
+        static float run(V& dst, const V& a, const V& b) {
+            dst = a + b;
+            return 0.0F;
+        }
+    };
+    struct Madd {
+        static float run(V& dst, const V& a, const V& b) {
+            dst = a + b * 0.5F;
+            return 0.0F;
+        }
+    };
+    struct Min {
+        static float run(V& dst, const V& a, const V& b) {
+            dst = glm::min(a, b);
+            return 0.0F;
+        }
+    };
+};
+#endif
+
+#if defined(DETMATH_BENCH_CGLM)
+struct CglmArithmetic {
+    using V = CglmVec;
+    static float* in(const V& v) { return const_cast<float*>(v.v); }
+    struct Add {
+        static float run(V& dst, const V& a, const V& b) {
+            glm_vec4_add(in(a), in(b), dst.v);
+            return 0.0F;
+        }
+    };
+    // dst = a, then dst += b * s: cglm's form of the step.
+    struct Madd {
+        static float run(V& dst, const V& a, const V& b) {
+            glm_vec4_copy(in(a), dst.v);
+            glm_vec4_muladds(in(b), 0.5F, dst.v);
+            return 0.0F;
+        }
+    };
+    struct Min {
+        static float run(V& dst, const V& a, const V& b) {
+            glm_vec4_minv(in(a), in(b), dst.v);
+            return 0.0F;
+        }
+    };
+};
+#endif
+
+template <typename Lib, typename Ops>
+void register_arithmetic(const char* library) {
+    register_single("add_each", library, bench_geometry_each<Lib, typename Ops::Add>);
+    register_single("madd_each", library, bench_geometry_each<Lib, typename Ops::Madd>);
+    register_single("min_each", library, bench_geometry_each<Lib, typename Ops::Min>);
+}
+
 template <typename Lib, typename Ops>
 void register_geometry(const char* library) {
     register_single("dot3_each", library, bench_geometry_each<Lib, typename Ops::Dot3>);
@@ -461,6 +562,14 @@ void register_single_calls() {
 #endif
 #if defined(DETMATH_BENCH_CGLM)
     register_geometry<Cglm, CglmGeometry>("cglm");
+#endif
+    register_arithmetic<Detmath, DetmathArithmetic>("detmath-inline");
+    register_arithmetic<Detmath, DetmathArithmeticStatic>("detmath-static");
+#if defined(DETMATH_BENCH_GLM)
+    register_arithmetic<Glm, GlmArithmetic>("glm");
+#endif
+#if defined(DETMATH_BENCH_CGLM)
+    register_arithmetic<Cglm, CglmArithmetic>("cglm");
 #endif
 #if defined(__x86_64__)
     register_single("mode_check", "stmxcsr", bench_mode_register);

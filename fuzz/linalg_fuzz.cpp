@@ -470,6 +470,64 @@ void check_geometry_arrays(const KernelTable& kernels, const GeometryArrays& sta
             [&](A& x) { kernels.cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
             [&](A& x) { oracle::cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); });
     }
+    // The conventional arithmetic, minimum, maximum and clamp, with the
+    // aliases they allow and their operands inside the array.
+    for (const auto& alias : cross_aliases) {
+        expect_arrays(
+            start, kernels.name, count, "vector_min_n",
+            [&](A& x) { kernels.min_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
+            [&](A& x) { oracle::min_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); });
+        expect_arrays(
+            start, kernels.name, count, "vector_max_n",
+            [&](A& x) { kernels.max_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
+            [&](A& x) { oracle::max_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); });
+    }
+    expect_arrays(
+        start, kernels.name, count, "vector_madd_n",
+        [&](A& x) { kernels.madd_n(x.d, x.a, s, count); },
+        [&](A& x) { oracle::madd_n(x.d, x.a, s, count); });
+    expect_arrays(
+        start, kernels.name, count, "vector_madd_n, b is dst",
+        [&](A& x) { kernels.madd_n(x.d, x.d, s, count); },
+        [&](A& x) { oracle::madd_n(x.d, x.d, s, count); });
+    for (int inside = 0; inside + 1 < geometry_capacity && inside <= count; ++inside) {
+        expect_arrays(
+            start, kernels.name, count, "vector_offset_n",
+            [&](A& x) { kernels.offset_n(x.d, count, &x.d[inside]); },
+            [&](A& x) { oracle::offset_n(x.d, count, &x.d[inside]); });
+        expect_arrays(
+            start, kernels.name, count, "vector_clamp_n",
+            [&](A& x) { kernels.clamp_n(x.d, count, &x.d[inside], &x.d[inside + 1]); },
+            [&](A& x) { oracle::clamp_n(x.d, count, &x.d[inside], &x.d[inside + 1]); });
+    }
+    // The inverse of up to nine matrices laid over the vectors, apart and in
+    // place, its flags into the dots' bytes.
+    const int matrices = count > geometry_capacity / 4 ? geometry_capacity / 4 : count;
+    const auto as_matrices = [](Vector* v) { return reinterpret_cast<Matrix*>(v); };
+    const auto flags = [](A& x) { return reinterpret_cast<unsigned char*>(x.dots); };
+    // The number inverted, where it is not 0 (a count of zero or less must
+    // leave everything as it was).
+    const auto record = [](A& x, int inverted) {
+        if (inverted != 0) {
+            x.dots[geometry_capacity - 1] = static_cast<float>(inverted);
+        }
+    };
+    expect_arrays(
+        start, kernels.name, matrices, "matrix_inverse_n",
+        [&](A& x) {
+            record(x, kernels.inverse_n(as_matrices(x.d), as_matrices(x.a), matrices, flags(x)));
+        },
+        [&](A& x) {
+            record(x, oracle::inverse_n(as_matrices(x.d), as_matrices(x.a), matrices, flags(x)));
+        });
+    expect_arrays(
+        start, kernels.name, matrices, "matrix_inverse_n in place",
+        [&](A& x) {
+            record(x, kernels.inverse_n(as_matrices(x.a), as_matrices(x.a), matrices, nullptr));
+        },
+        [&](A& x) {
+            record(x, oracle::inverse_n(as_matrices(x.a), as_matrices(x.a), matrices, nullptr));
+        });
     // The quaternion apart, and inside the array at every position that the
     // rotation writes.
     expect_arrays(

@@ -592,6 +592,171 @@ const DigestCase digest_cases[] = {
              h.add(m);
          }
      }},
+    // The conventional arithmetic, minimum and maximum: per call, the
+    // operands in argument order.
+    {"vector_add",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector a = inputs.next_vector();
+             const Vector b = inputs.next_vector();
+             Vector r;
+             vector_add(&r, &a, &b);
+             hash.add(r);
+         });
+     }},
+    {"vector_sub",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector a = inputs.next_vector();
+             const Vector b = inputs.next_vector();
+             Vector r;
+             vector_sub(&r, &a, &b);
+             hash.add(r);
+         });
+     }},
+    {"vector_scale",  // per call: a, then s
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector a = inputs.next_vector();
+             const float s = inputs.next_float();
+             Vector r;
+             vector_scale(&r, &a, s);
+             hash.add(r);
+         });
+     }},
+    {"vector_madd",  // per call: a, b, then s
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector a = inputs.next_vector();
+             const Vector b = inputs.next_vector();
+             const float s = inputs.next_float();
+             Vector r;
+             vector_madd(&r, &a, &b, s);
+             hash.add(r);
+         });
+     }},
+    {"vector_min",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector a = inputs.next_vector();
+             const Vector b = inputs.next_vector();
+             Vector r;
+             vector_min(&r, &a, &b);
+             hash.add(r);
+         });
+     }},
+    {"vector_max",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector a = inputs.next_vector();
+             const Vector b = inputs.next_vector();
+             Vector r;
+             vector_max(&r, &a, &b);
+             hash.add(r);
+         });
+     }},
+    {"vector_distance3",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector a = inputs.next_vector();
+             const Vector b = inputs.next_vector();
+             hash.add(vector_distance3(&a, &b));
+         });
+     }},
+    {"vector_madd_n",  // dst, then b, then s
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         std::vector<Vector> dst = vectors(in, array_count);
+         const std::vector<Vector> b = vectors(in, array_count);
+         ops.madd_n(dst.data(), b.data(), in.next_float(), array_count);
+         h.add(dst);
+     }},
+    {"vector_offset_n",  // the vectors, then d
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         std::vector<Vector> vecs = vectors(in, array_count);
+         const Vector d = in.next_vector();
+         ops.offset_n(vecs.data(), array_count, &d);
+         h.add(vecs);
+     }},
+    {"vector_min_n", three_operand<&KernelTable::min_n>},
+    {"vector_max_n", three_operand<&KernelTable::max_n>},
+    {"vector_clamp_n",  // the vectors, then lo, then hi
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         std::vector<Vector> vecs = vectors(in, array_count);
+         const Vector lo = in.next_vector();
+         const Vector hi = in.next_vector();
+         ops.clamp_n(vecs.data(), array_count, &lo, &hi);
+         h.add(vecs);
+     }},
+    {"matrix_inverse_n",  // call_count matrices into zeros: the count, the flags, then dst
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         const std::vector<Matrix> src = matrices(in, call_count);
+         std::vector<Matrix> dst(static_cast<std::size_t>(call_count), Matrix{});
+         std::vector<unsigned char> ok(static_cast<std::size_t>(call_count));
+         h.add_result(ops.inverse_n(dst.data(), src.data(), call_count, ok.data()));
+         for (const unsigned char flag : ok) {
+             h.add_result(flag);
+         }
+         h.add(dst);
+     }},
+    {"quat_from_angles",  // per call: ax, ay, az
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         Angles angles(in);
+         for (int i = 0; i < call_count; ++i) {
+             const float ax = angles.next();
+             const float ay = angles.next();
+             const float az = angles.next();
+             Quat q;
+             quat_from_angles(&q, ax, ay, az);
+             h.add(q);
+         }
+     }},
+    // Per call: q, normalised (left as (0, 0, 0, 1) where it cannot be) and
+    // made a matrix by quat_to_matrix, then a matrix drawn whole; for each
+    // the result, then the quaternion (zeros where refused).
+    {"quat_from_matrix",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Quat q = next_quat(inputs);
+             Quat unit = {0.0F, 0.0F, 0.0F, 1.0F};
+             quat_normalize(&unit, &q);
+             Matrix rotation;
+             quat_to_matrix(&rotation, &unit);
+             const Matrix any = inputs.next_matrix();
+             for (const Matrix& m : {rotation, any}) {
+                 Quat r{};
+                 hash.add_result(quat_from_matrix(&r, &m));
+                 hash.add(r);
+             }
+         });
+     }},
+    {"quat_inverse",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Quat q = next_quat(inputs);
+             Quat r{};
+             hash.add_result(quat_inverse(&r, &q));
+             hash.add(r);
+         });
+     }},
+    {"quat_dot",
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Quat a = next_quat(inputs);
+             const Quat b = next_quat(inputs);
+             hash.add(quat_dot(&a, &b));
+         });
+     }},
+    {"matrix_compose",  // per call: t, r, s
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         per_call(in, h, [](oracle::Inputs& inputs, Hash& hash) {
+             const Vector t = inputs.next_vector();
+             const Quat r = next_quat(inputs);
+             const Vector s = inputs.next_vector();
+             Matrix m;
+             matrix_compose(&m, &t, &r, &s);
+             hash.add(m);
+         });
+     }},
 };
 
 std::uint64_t seed_of(const char* name) {

@@ -96,6 +96,56 @@ const Case cases[] = {
      [](S& s) { oracle::quat_nlerp(&s.q[0], &s.q[0], &s.q[1], s.f[0]); }},
     {"quat_nlerp, dst is b", [](S& s) { quat_nlerp(&s.q[1], &s.q[0], &s.q[1], s.f[0]); },
      [](S& s) { oracle::quat_nlerp(&s.q[1], &s.q[0], &s.q[1], s.f[0]); }},
+    {"vector_add", [](S& s) { vector_add(&s.v[2], &s.v[0], &s.v[1]); },
+     [](S& s) { oracle::vector_add(&s.v[2], &s.v[0], &s.v[1]); }},
+    {"vector_add, dst is b", [](S& s) { vector_add(&s.v[1], &s.v[0], &s.v[1]); },
+     [](S& s) { oracle::vector_add(&s.v[1], &s.v[0], &s.v[1]); }},
+    // Catches a swapped order: the first operand minus the second.
+    {"vector_sub", [](S& s) { vector_sub(&s.v[2], &s.v[0], &s.v[1]); },
+     [](S& s) { oracle::vector_sub(&s.v[2], &s.v[0], &s.v[1]); }},
+    {"vector_sub, dst is a", [](S& s) { vector_sub(&s.v[0], &s.v[0], &s.v[1]); },
+     [](S& s) { oracle::vector_sub(&s.v[0], &s.v[0], &s.v[1]); }},
+    {"vector_scale", [](S& s) { vector_scale(&s.v[1], &s.v[0], s.f[1]); },
+     [](S& s) { oracle::vector_scale(&s.v[1], &s.v[0], s.f[1]); }},
+    {"vector_scale in place", [](S& s) { vector_scale(&s.v[0], &s.v[0], s.f[1]); },
+     [](S& s) { oracle::vector_scale(&s.v[0], &s.v[0], s.f[1]); }},
+    {"vector_madd", [](S& s) { vector_madd(&s.v[2], &s.v[0], &s.v[1], s.f[1]); },
+     [](S& s) { oracle::vector_madd(&s.v[2], &s.v[0], &s.v[1], s.f[1]); }},
+    {"vector_madd, dst is a", [](S& s) { vector_madd(&s.v[0], &s.v[0], &s.v[1], s.f[1]); },
+     [](S& s) { oracle::vector_madd(&s.v[0], &s.v[0], &s.v[1], s.f[1]); }},
+    {"vector_madd, dst is b", [](S& s) { vector_madd(&s.v[1], &s.v[0], &s.v[1], s.f[1]); },
+     [](S& s) { oracle::vector_madd(&s.v[1], &s.v[0], &s.v[1], s.f[1]); }},
+    {"vector_min", [](S& s) { vector_min(&s.v[2], &s.v[0], &s.v[1]); },
+     [](S& s) { oracle::vector_min(&s.v[2], &s.v[0], &s.v[1]); }},
+    {"vector_min, dst is b", [](S& s) { vector_min(&s.v[1], &s.v[0], &s.v[1]); },
+     [](S& s) { oracle::vector_min(&s.v[1], &s.v[0], &s.v[1]); }},
+    {"vector_max", [](S& s) { vector_max(&s.v[2], &s.v[0], &s.v[1]); },
+     [](S& s) { oracle::vector_max(&s.v[2], &s.v[0], &s.v[1]); }},
+    {"vector_max, dst is a", [](S& s) { vector_max(&s.v[0], &s.v[0], &s.v[1]); },
+     [](S& s) { oracle::vector_max(&s.v[0], &s.v[0], &s.v[1]); }},
+    {"vector_distance3", [](S& s) { s.f[0] = vector_distance3(&s.v[0], &s.v[1]); },
+     [](S& s) { s.f[0] = oracle::distance3(s.v[0], s.v[1]); }},
+    {"quat_from_angles", [](S& s) { quat_from_angles(&s.q[0], s.f[0], s.f[1], s.f[2]); },
+     [](S& s) { oracle::quat_from_angles(&s.q[0], s.f[0], s.f[1], s.f[2]); }},
+    {"quat_from_matrix", [](S& s) { s.result = quat_from_matrix(&s.q[0], &s.m[0]); },
+     [](S& s) { s.result = oracle::quat_from_matrix(&s.q[0], &s.m[0]); }},
+    {"quat_from_matrix of a quaternion's matrix",
+     [](S& s) {
+         quat_to_matrix(&s.m[1], &s.q[1]);
+         s.result = quat_from_matrix(&s.q[0], &s.m[1]);
+     },
+     [](S& s) {
+         oracle::quat_to_matrix(&s.m[1], &s.q[1]);
+         s.result = oracle::quat_from_matrix(&s.q[0], &s.m[1]);
+     }},
+    {"quat_inverse", [](S& s) { s.result = quat_inverse(&s.q[1], &s.q[0]); },
+     [](S& s) { s.result = oracle::quat_inverse(&s.q[1], &s.q[0]); }},
+    {"quat_inverse in place", [](S& s) { s.result = quat_inverse(&s.q[0], &s.q[0]); },
+     [](S& s) { s.result = oracle::quat_inverse(&s.q[0], &s.q[0]); }},
+    {"quat_dot", [](S& s) { s.f[0] = quat_dot(&s.q[0], &s.q[1]); },
+     [](S& s) { s.f[0] = oracle::quat_dot(s.q[0], s.q[1]); }},
+    {"matrix_compose", [](S& s) { matrix_compose(&s.m[0], &s.v[0], &s.q[0], &s.v[1]); },
+     [](S& s) { oracle::matrix_compose(&s.m[0], &s.v[0], &s.q[0], &s.v[1]); }},
 };
 
 }  // namespace

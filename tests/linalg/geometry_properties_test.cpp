@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -409,3 +410,184 @@ TEST(GeometryProperties, PerspectiveMapsTheFrustumOntoTheClipCube) {
 }
 
 }  // namespace
+
+namespace {
+
+double worst_difference(const Matrix& lhs, const Matrix& rhs) {
+    double worst = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            worst = std::max(worst, std::fabs(double{lhs.m[i][j]} - rhs.m[i][j]));
+        }
+    }
+    return worst;
+}
+
+}  // namespace
+
+// quat_from_angles is the rotation of matrix_rotation_angles: its matrix
+// agrees with the one built from the angles, element by element.
+TEST(GeometryProperties, QuaternionFromAnglesIsTheRotationOfTheAngles) {
+    Uniform random(41);
+    double worst = 0.0;
+    for (int trial = 0; trial < 5000; ++trial) {
+        const float ax = random.next(-3.2F, 3.2F);
+        const float ay = random.next(-3.2F, 3.2F);
+        const float az = random.next(-3.2F, 3.2F);
+        Quat q;
+        quat_from_angles(&q, ax, ay, az);
+        Matrix from_quat;
+        quat_to_matrix(&from_quat, &q);
+        Matrix from_angles;
+        matrix_rotation_angles(&from_angles, ax, ay, az);
+        worst = std::max(worst, worst_difference(from_quat, from_angles));
+    }
+    RecordProperty("worst_in_epsilons", static_cast<int>(std::ceil(worst / epsilon)));
+    EXPECT_LE(worst, 8 * epsilon);
+}
+
+// A rotation's quaternion gives back its matrix, through every branch (the
+// trace positive, and each diagonal element the largest), and the
+// quaternion it came from, up to sign.
+TEST(GeometryProperties, QuaternionFromMatrixGivesBackTheRotation) {
+    Uniform random(43);
+    double worst_matrix = 0.0;
+    double worst_quat = 0.0;
+    int branches[4] = {};
+    for (int trial = 0; trial < 20000; ++trial) {
+        const Quat q = random.rotation();
+        Matrix m;
+        quat_to_matrix(&m, &q);
+        m.m[3][0] = random.next(-10, 10);  // the translation is not read
+        Quat back = {9, 9, 9, 9};
+        ASSERT_EQ(quat_from_matrix(&back, &m), 1) << oracle::describe(m);
+        const float* lanes[4] = {&back.w, &back.x, &back.y, &back.z};
+        const float diagonal[3] = {m.m[0][0], m.m[1][1], m.m[2][2]};
+        const float trace = (diagonal[0] + diagonal[1]) + diagonal[2];
+        const int branch =
+            trace > 0 ? 0
+                      : static_cast<int>(std::max_element(diagonal, diagonal + 3) - diagonal) + 1;
+        ++branches[branch];
+        EXPECT_GT(*lanes[branch], 0.0F);
+        Matrix again;
+        quat_to_matrix(&again, &back);
+        again.m[3][0] = m.m[3][0];
+        worst_matrix = std::max(worst_matrix, worst_difference(again, m));
+        const double sign = (double{back.x} * q.x + double{back.y} * q.y + double{back.z} * q.z +
+                             double{back.w} * q.w) < 0
+                                ? -1.0
+                                : 1.0;
+        worst_quat =
+            std::max({worst_quat, std::fabs(sign * back.x - q.x), std::fabs(sign * back.y - q.y),
+                      std::fabs(sign * back.z - q.z), std::fabs(sign * back.w - q.w)});
+    }
+    for (const int taken : branches) {
+        EXPECT_GT(taken, 100);
+    }
+    RecordProperty("worst_matrix_in_epsilons", static_cast<int>(std::ceil(worst_matrix / epsilon)));
+    RecordProperty("worst_quat_in_epsilons", static_cast<int>(std::ceil(worst_quat / epsilon)));
+    EXPECT_LE(worst_matrix, 16 * epsilon);
+    EXPECT_LE(worst_quat, 16 * epsilon);
+}
+
+// What is not a rotation within 1/1024 is refused, and q is left as it is.
+TEST(GeometryProperties, QuaternionFromMatrixRefusesWhatIsNotARotation) {
+    Matrix rotation;
+    const Quat q = {0.18257418F, 0.36514837F, 0.54772256F, 0.73029674F};
+    quat_to_matrix(&rotation, &q);
+    const auto with = [&rotation](int i, int j, float value) {
+        Matrix m = rotation;
+        m.m[i][j] = value;
+        return m;
+    };
+    Matrix scaled = rotation;
+    for (float& element : scaled.m[1]) {
+        element *= 1.01F;
+    }
+    Matrix reflected = rotation;
+    for (float& element : reflected.m[2]) {
+        element = -element;
+    }
+    Matrix nearly = rotation;
+    for (float& element : nearly.m[1]) {
+        element *= 1.0002F;  // within the tolerance
+    }
+    const struct {
+        const char* why;
+        Matrix m;
+        int expected;
+    } cases[] = {
+        {"a rotation", rotation, 1},
+        {"a rotation within the tolerance", nearly, 1},
+        {"a column scaled by 1.01", scaled, 0},
+        {"a reflection", reflected, 0},
+        {"a NaN element", with(0, 1, std::numeric_limits<float>::quiet_NaN()), 0},
+        {"an infinite element", with(2, 2, std::numeric_limits<float>::infinity()), 0},
+        {"all zeros", Matrix{}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Quat out = {7, 7, 7, 7};
+        EXPECT_EQ(quat_from_matrix(&out, &c.m), c.expected);
+        if (c.expected == 0) {
+            EXPECT_TRUE(oracle::same_bits(out, Quat{7, 7, 7, 7}));
+        }
+    }
+}
+
+// q times its inverse is the identity rotation, for any length of q; a zero
+// or non-finite q is refused and dst left as it is.
+TEST(GeometryProperties, QuaternionInverseUndoesTheQuaternion) {
+    Uniform random(47);
+    double worst = 0.0;
+    for (int trial = 0; trial < 5000; ++trial) {
+        const float length = random.next(0.01F, 100.0F);
+        Quat q = random.rotation();
+        q = Quat{q.x * length, q.y * length, q.z * length, q.w * length};
+        Quat inverse;
+        ASSERT_EQ(quat_inverse(&inverse, &q), 1);
+        Quat product;
+        quat_multiply(&product, &q, &inverse);
+        worst = std::max({worst, std::fabs(double{product.x}), std::fabs(double{product.y}),
+                          std::fabs(double{product.z}), std::fabs(double{product.w} - 1.0)});
+    }
+    EXPECT_LE(worst, 8 * epsilon);
+    const Quat refused[] = {{0, 0, 0, 0},
+                            {0, -0.0F, 0, 0},
+                            {1, std::numeric_limits<float>::infinity(), 0, 0},
+                            {std::numeric_limits<float>::quiet_NaN(), 0, 0, 1},
+                            {1e30F, 0, 0, 0}};
+    for (const Quat& q : refused) {
+        Quat out = {7, 7, 7, 7};
+        EXPECT_EQ(quat_inverse(&out, &q), 0) << oracle::describe(q);
+        EXPECT_TRUE(oracle::same_bits(out, Quat{7, 7, 7, 7}));
+    }
+}
+
+// matrix_compose is T * R * S: it moves points as the three matrices
+// multiplied out do, and its translation is t's bits.
+TEST(GeometryProperties, ComposeIsTranslationTimesRotationTimesScaling) {
+    Uniform random(53);
+    double worst = 0.0;
+    for (int trial = 0; trial < 2000; ++trial) {
+        const Vector t = random.vector(-10, 10, 5);
+        const Vector s = random.vector(0.5F, 2, 7);
+        const Quat r = random.rotation();
+        Matrix composed;
+        matrix_compose(&composed, &t, &r, &s);
+        Matrix translation;
+        Matrix rotation;
+        Matrix scaling;
+        matrix_translation(&translation, t.x, t.y, t.z);
+        quat_to_matrix(&rotation, &r);
+        matrix_scaling(&scaling, s.x, s.y, s.z);
+        Matrix rs;
+        matrix_multiply(&rs, &rotation, &scaling);
+        Matrix trs;
+        matrix_multiply(&trs, &translation, &rs);
+        worst = std::max(worst, worst_difference(composed, trs) / 10.0);
+        EXPECT_EQ(composed.m[3][0], t.x);
+        EXPECT_EQ(composed.m[3][3], 1.0F);
+    }
+    EXPECT_LE(worst, 4 * epsilon);
+}

@@ -44,6 +44,20 @@ static void rotate(Vector* dst, const Quat* q, const Vector* v) { quat_rotate(ds
 
 static void quat_product(Quat* dst, const Quat* a, const Quat* b) { quat_multiply(dst, a, b); }
 
+static void add(Vector* dst, const Vector* a, const Vector* b) { vector_add(dst, a, b); }
+
+static void sub(Vector* dst, const Vector* a, const Vector* b) { vector_sub(dst, a, b); }
+
+static void scale(Vector* dst, const Vector* a, float s) { vector_scale(dst, a, s); }
+
+static void madd(Vector* dst, const Vector* a, const Vector* b, float s) {
+    vector_madd(dst, a, b, s);
+}
+
+static void minimum(Vector* dst, const Vector* a, const Vector* b) { vector_min(dst, a, b); }
+
+static void maximum(Vector* dst, const Vector* a, const Vector* b) { vector_max(dst, a, b); }
+
 static int needs_library(const Vector* lanes) {
 #if defined(DETMATH_INLINE_ENABLED)
     return detmath_needs_library(detmath_load4(&lanes->x));
@@ -85,6 +99,12 @@ const InlineOps INLINE_OPS_NAME = {
     rotate,
     quat_product,
     needs_library,
+    add,
+    sub,
+    scale,
+    madd,
+    minimum,
+    maximum,
 };
 
 #ifdef __cplusplus

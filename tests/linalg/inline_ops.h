@@ -33,6 +33,12 @@ typedef struct InlineOps {
     void (*quat_multiply)(Quat* dst, const Quat* a, const Quat* b);
     /* detmath_needs_library on four lanes; 1 where there are no inline forms. */
     int (*needs_library)(const Vector* lanes);
+    void (*add)(Vector* dst, const Vector* a, const Vector* b);
+    void (*sub)(Vector* dst, const Vector* a, const Vector* b);
+    void (*scale)(Vector* dst, const Vector* a, float s);
+    void (*madd)(Vector* dst, const Vector* a, const Vector* b, float s);
+    void (*min)(Vector* dst, const Vector* a, const Vector* b);
+    void (*max)(Vector* dst, const Vector* a, const Vector* b);
 } InlineOps;
 
 extern const InlineOps inline_ops_o2;

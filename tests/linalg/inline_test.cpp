@@ -362,6 +362,60 @@ const Geometry geometry[] = {
          (ops != nullptr ? ops->quat_rotate : quat_rotate)(dst, &q, &v);
          return Outcome{*dst, 0};
      }},
+    {"vector_add", true, true,
+     [](const InlineOps* ops, Into into, const Vector& a, const Vector& b) {
+         Vector left = a;
+         Vector right = b;
+         Vector own = sentinel;
+         Vector* dst = into == Into::first ? &left : into == Into::second ? &right : &own;
+         (ops != nullptr ? ops->add : vector_add)(dst, &left, &right);
+         return Outcome{*dst, 0};
+     }},
+    {"vector_sub", true, true,
+     [](const InlineOps* ops, Into into, const Vector& a, const Vector& b) {
+         Vector left = a;
+         Vector right = b;
+         Vector own = sentinel;
+         Vector* dst = into == Into::first ? &left : into == Into::second ? &right : &own;
+         (ops != nullptr ? ops->sub : vector_sub)(dst, &left, &right);
+         return Outcome{*dst, 0};
+     }},
+    {"vector_scale", true, false,
+     [](const InlineOps* ops, Into into, const Vector& a, const Vector& b) {
+         Vector v = a;
+         Vector own = sentinel;
+         Vector* dst = into == Into::first ? &v : &own;
+         (ops != nullptr ? ops->scale : vector_scale)(dst, &v, b.x);
+         return Outcome{*dst, 0};
+     }},
+    // The product and the sum rounded apart: a fused form differs here.
+    {"vector_madd", true, true,
+     [](const InlineOps* ops, Into into, const Vector& a, const Vector& b) {
+         Vector left = a;
+         Vector right = b;
+         Vector own = sentinel;
+         Vector* dst = into == Into::first ? &left : into == Into::second ? &right : &own;
+         (ops != nullptr ? ops->madd : vector_madd)(dst, &left, &right, a.w + b.y);
+         return Outcome{*dst, 0};
+     }},
+    {"vector_min", true, true,
+     [](const InlineOps* ops, Into into, const Vector& a, const Vector& b) {
+         Vector left = a;
+         Vector right = into == Into::own ? Vector{-0.0F, b.y, b.z, b.w} : b;
+         Vector own = sentinel;
+         Vector* dst = into == Into::first ? &left : into == Into::second ? &right : &own;
+         (ops != nullptr ? ops->min : vector_min)(dst, &left, &right);
+         return Outcome{*dst, 0};
+     }},
+    {"vector_max", true, true,
+     [](const InlineOps* ops, Into into, const Vector& a, const Vector& b) {
+         Vector left = into == Into::own ? Vector{0.0F, a.y, a.z, a.w} : a;
+         Vector right = b;
+         Vector own = sentinel;
+         Vector* dst = into == Into::first ? &left : into == Into::second ? &right : &own;
+         (ops != nullptr ? ops->max : vector_max)(dst, &left, &right);
+         return Outcome{*dst, 0};
+     }},
     {"quat_multiply", true, true,
      [](const InlineOps* ops, Into into, const Vector& a, const Vector& b) {
          Quat left = as_quat(a);

@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfenv>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -396,6 +398,77 @@ const WorkspaceCase geometry_cases[] = {
      up_to(150)},
 };
 
+// The conventional arithmetic, minimum, maximum and clamp over arrays and
+// the array inverse, with every aliasing they allow. The inverse's ok flags
+// go into the scalars, as bytes.
+unsigned char* ok_flags(Workspace& w) { return reinterpret_cast<unsigned char*>(w.f(0)); }
+
+const WorkspaceCase arithmetic_cases[] = {
+    {"madd_n",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.madd_n(w.v(0), w.v(160), *w.f(Workspace::capacity - 1), count);
+     },
+     array_sizes},
+    {"madd_n, b is dst",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.madd_n(w.v(0), w.v(0), *w.f(Workspace::capacity - 1), count);
+     },
+     array_sizes},
+    {"offset_n",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.offset_n(w.v(0), count, w.v(Workspace::capacity - 1));
+     },
+     array_sizes},
+    // Every element offset by d as it was on entry.
+    {"offset_n by an element of the array",
+     [](const KernelTable& t, Workspace& w, int inside) { t.offset_n(w.v(0), 40, w.v(inside)); },
+     up_to(39)},
+    {"min_n apart",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.min_n(w.v(0), w.v(160), w.v(161), count);
+     },
+     array_sizes},
+    {"min_n, dst is a",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.min_n(w.v(0), w.v(0), w.v(160), count);
+     },
+     array_sizes},
+    {"max_n, dst is b",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.max_n(w.v(160), w.v(0), w.v(160), count);
+     },
+     array_sizes},
+    {"max_n, one array",
+     [](const KernelTable& t, Workspace& w, int count) { t.max_n(w.v(0), w.v(0), w.v(0), count); },
+     array_sizes},
+    {"clamp_n",
+     [](const KernelTable& t, Workspace& w, int count) {
+         t.clamp_n(w.v(0), count, w.v(Workspace::capacity - 2), w.v(Workspace::capacity - 1));
+     },
+     array_sizes},
+    // lo and hi as they were on entry.
+    {"clamp_n by elements of the array",
+     [](const KernelTable& t, Workspace& w, int inside) {
+         t.clamp_n(w.v(0), 40, w.v(inside), w.v(inside + 1));
+     },
+     up_to(38)},
+    {"inverse_n apart",
+     [](const KernelTable& t, Workspace& w, int count) {
+         w.result = t.inverse_n(w.ms(0), w.ms(160), count, ok_flags(w));
+     },
+     array_sizes},
+    {"inverse_n in place",
+     [](const KernelTable& t, Workspace& w, int count) {
+         w.result = t.inverse_n(w.ms(0), w.ms(0), count, ok_flags(w));
+     },
+     array_sizes},
+    {"inverse_n without flags",
+     [](const KernelTable& t, Workspace& w, int count) {
+         w.result = t.inverse_n(w.ms(1), w.ms(0), count, nullptr);
+     },
+     array_sizes},
+};
+
 void expect_cases_match_oracle(const KernelTable& kernels, std::span<const WorkspaceCase> cases,
                                std::uint64_t seed,
                                oracle::Inputs::Mix mix = oracle::Inputs::Mix::ordinary) {
@@ -421,6 +494,10 @@ TEST_P(Kernels, TransformsAndProductsMatchOracleWithEveryAllowedAlias) {
 
 TEST_P(Kernels, GeometryMatchesOracleWithEveryAllowedAlias) {
     expect_cases_match_oracle(kernels(), geometry_cases, 4);
+}
+
+TEST_P(Kernels, ArithmeticMatchesOracleWithEveryAllowedAlias) {
+    expect_cases_match_oracle(kernels(), arithmetic_cases, 5);
 }
 
 // Shifts of up to 17 vectors either way, in floats, so that whole and
@@ -495,6 +572,27 @@ const WorkspaceCase overlap_cases[] = {
          t.multiply_by_n(w.ms(0), 12, w.ms_shifted(4, shift));
      },
      shifts(60)},
+    {"madd_n, dst against b",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.madd_n(w.v_shifted(80, shift), w.v(80), 0.75F, overlap_count);
+     },
+     shifts(68)},
+    {"min_n, dst against a",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.min_n(w.v_shifted(80, shift), w.v(80), w.v(200), overlap_count);
+     },
+     shifts(68)},
+    {"max_n, dst against b",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.max_n(w.v_shifted(80, shift), w.v(200), w.v(80), overlap_count);
+     },
+     shifts(68)},
+    // Each matrix inverted whole before it is stored, in turn.
+    {"inverse_n, dst against src",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         w.result = t.inverse_n(w.ms_shifted(40, shift), w.ms(40), 20, ok_flags(w));
+     },
+     shifts(68)},
 };
 
 TEST_P(Kernels, OverlappingArraysGiveTheElementInTurnResult) {
@@ -508,6 +606,7 @@ TEST_P(Kernels, ComputedNaNsAreCanonical) {
     std::vector<WorkspaceCase> cases(std::begin(matrix_cases), std::end(matrix_cases));
     cases.insert(cases.end(), std::begin(overlap_cases), std::end(overlap_cases));
     cases.insert(cases.end(), std::begin(geometry_cases), std::end(geometry_cases));
+    cases.insert(cases.end(), std::begin(arithmetic_cases), std::end(arithmetic_cases));
     const WorkspaceCase elementwise_cases[] = {
         {"add_n", [](const KernelTable& t, Workspace& w, int n) { t.add_n(w.v(0), w.v(160), n); },
          array_sizes},
@@ -577,6 +676,176 @@ TEST_P(Kernels, InverseOfChosenMatricesMatchesOracle) {
     }
 }
 
+// Invertible and refused matrices mixed in one array, at every position of
+// the widest kernels' groups of matrices and in the part after the last
+// group: each refused one leaves its destination as it was and its flag 0,
+// the others are the oracle's inverses.
+TEST_P(Kernels, InverseArrayRefusesMatrixByMatrix) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr int count = 37;
+    oracle::Inputs inputs(31);
+    std::vector<Matrix> src(count);
+    for (int i = 0; i < count; ++i) {
+        Matrix m = inputs.next_matrix();
+        switch (i % 6) {
+            case 1:  // singular: two equal groups
+                std::memcpy(m.m[2], m.m[0], sizeof m.m[0]);
+                break;
+            case 3:
+                m.m[1][2] = nan;
+                break;
+            case 4:
+                m.m[3][0] = inf;
+                break;
+            default:  // safely invertible
+                for (int k = 0; k < 4; ++k) {
+                    m.m[k][k] = 4.0F + static_cast<float>(k);
+                }
+                for (auto& group : m.m) {
+                    for (float& element : group) {
+                        element = std::isfinite(element) ? std::fmod(element, 1.0F) : 0.5F;
+                    }
+                }
+                break;
+        }
+        src[static_cast<std::size_t>(i)] = m;
+    }
+    for (const bool in_place : {false, true}) {
+        SCOPED_TRACE(in_place ? "in place" : "apart");
+        std::vector<Matrix> actual(count);
+        std::memset(actual.data(), 0x5A, sizeof(Matrix) * count);
+        if (in_place) {
+            actual = src;
+        }
+        std::vector<Matrix> expected = actual;
+        unsigned char actual_ok[count];
+        unsigned char expected_ok[count];
+        std::memset(actual_ok, 7, sizeof actual_ok);
+        std::memset(expected_ok, 7, sizeof expected_ok);
+        const int inverted = kernels().inverse_n(
+            actual.data(), in_place ? actual.data() : src.data(), count, actual_ok);
+        const int expected_inverted = oracle::inverse_n(
+            expected.data(), in_place ? expected.data() : src.data(), count, expected_ok);
+        EXPECT_EQ(inverted, expected_inverted);
+        EXPECT_LT(inverted, count);
+        EXPECT_GT(inverted, 0);
+        EXPECT_EQ(std::memcmp(actual_ok, expected_ok, sizeof actual_ok), 0);
+        expect_same(actual.data(), expected.data(), count);
+    }
+}
+
+// The rule of vector_min and vector_max, written out: NaN if either is a
+// NaN (any payload, quiet or signalling), -0 below +0, and otherwise the
+// order of the numbers, subnormals and infinities included. The expected
+// bits are given here, not taken from the oracle, so that a mistake the two
+// share still shows.
+TEST_P(Kernels, MinimumAndMaximumFollowOneRule) {
+    struct Pair {
+        std::uint32_t a;
+        std::uint32_t b;
+        std::uint32_t min;
+        std::uint32_t max;
+    };
+    constexpr std::uint32_t canonical = 0x7FC00000U;
+    const Pair pairs[] = {
+        {0x00000000U, 0x80000000U, 0x80000000U, 0x00000000U},  // +0, -0
+        {0x80000000U, 0x00000000U, 0x80000000U, 0x00000000U},  // -0, +0
+        {0x80000000U, 0x80000000U, 0x80000000U, 0x80000000U},
+        {0x3F800000U, 0x7FC01234U, canonical, canonical},      // 1, NaN with a payload
+        {0xFFC00000U, 0x3F800000U, canonical, canonical},      // negative NaN, 1
+        {0x7F800001U, 0x00000000U, canonical, canonical},      // signalling NaN, +0
+        {0x7F800000U, 0xFF800000U, 0xFF800000U, 0x7F800000U},  // +inf, -inf
+        {0x00000001U, 0x80000001U, 0x80000001U, 0x00000001U},  // subnormals
+        {0x00000002U, 0x00000001U, 0x00000001U, 0x00000002U},
+        {0xBF800000U, 0xC0000000U, 0xC0000000U, 0xBF800000U},  // -1, -2
+        {0x3F800000U, 0x40000000U, 0x3F800000U, 0x40000000U},  // 1, 2
+        {0x7F7FFFFFU, 0x7F800000U, 0x7F7FFFFFU, 0x7F800000U},  // largest, +inf
+    };
+    const auto f = [](std::uint32_t bits) { return std::bit_cast<float>(bits); };
+    std::vector<Vector> a;
+    std::vector<Vector> b;
+    std::vector<Vector> expected_min;
+    std::vector<Vector> expected_max;
+    // Each pair in each lane of its own vector, and again with the operands
+    // swapped lane by lane: the rule does not depend on the order.
+    for (const Pair& p : pairs) {
+        for (int lane = 0; lane < 4; ++lane) {
+            float lanes[4][4] = {{1, 2, 3, 4}, {4, 3, 2, 1}, {1, 2, 2, 1}, {4, 3, 3, 4}};
+            lanes[0][lane] = f(p.a);
+            lanes[1][lane] = f(p.b);
+            lanes[2][lane] = f(p.min);
+            lanes[3][lane] = f(p.max);
+            a.push_back({lanes[0][0], lanes[0][1], lanes[0][2], lanes[0][3]});
+            b.push_back({lanes[1][0], lanes[1][1], lanes[1][2], lanes[1][3]});
+            expected_min.push_back({lanes[2][0], lanes[2][1], lanes[2][2], lanes[2][3]});
+            expected_max.push_back({lanes[3][0], lanes[3][1], lanes[3][2], lanes[3][3]});
+        }
+    }
+    const int count = static_cast<int>(a.size());
+    std::vector<Vector> out[5];
+    for (std::vector<Vector>& o : out) {
+        o.resize(a.size());
+    }
+    // Compares and copies only: nothing raised, not even by the signalling
+    // NaN, so that a caller with FE_INVALID unmasked does not trap.
+    const Vector lo = {-1.0F, f(0x7F800001U), 0.0F, -0.0F};
+    const Vector hi = {1.0F, 2.0F, f(0xFFC00001U), 0.0F};
+    std::feclearexcept(FE_ALL_EXCEPT);
+    kernels().min_n(out[0].data(), a.data(), b.data(), count);
+    kernels().min_n(out[1].data(), b.data(), a.data(), count);
+    kernels().max_n(out[2].data(), a.data(), b.data(), count);
+    kernels().max_n(out[3].data(), b.data(), a.data(), count);
+    out[4] = a;
+    kernels().clamp_n(out[4].data(), count, &lo, &hi);
+#if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
+    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0);
+#endif
+    expect_same(out[0].data(), expected_min.data(), count);
+    expect_same(out[1].data(), expected_min.data(), count);
+    expect_same(out[2].data(), expected_max.data(), count);
+    expect_same(out[3].data(), expected_max.data(), count);
+    std::vector<Vector> clamped = a;
+    oracle::clamp_n(clamped.data(), count, &lo, &hi);
+    expect_same(out[4].data(), clamped.data(), count);
+}
+
+#if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
+// The library's own work raises nothing that the documented arithmetic on
+// the caller's values would not, so that a caller with these exceptions
+// unmasked does not trap: refused matrices are never divided by their zero
+// determinant, the lanes after the last matrix or vector are computed on
+// values that raise nothing, and the NaN watch over results that are large
+// but finite does not overflow.
+TEST_P(Kernels, ArraysRaiseNothingTheirArithmeticDoesNot) {
+    constexpr int count = 11;
+    std::vector<Matrix> matrices(count);
+    for (int i = 0; i < count; ++i) {
+        Matrix m{};
+        if (i % 3 != 0) {  // the others stay zero: refused
+            for (int k = 0; k < 4; ++k) {
+                m.m[k][k] = static_cast<float>(1 + i % 4);
+            }
+        }
+        matrices[static_cast<std::size_t>(i)] = m;
+    }
+    std::vector<Matrix> inverses(count);
+    const float large = 3e38F;
+    std::vector<Vector> big(37, Vector{large, -large, large, -large});
+    const std::vector<Vector> zeros(37, Vector{0, 0, 0, 0});
+    const Vector none = {0, 0, 0, 0};
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const int inverted = kernels().inverse_n(inverses.data(), matrices.data(), count, nullptr);
+    kernels().madd_n(big.data(), zeros.data(), 1.0F, 37);
+    kernels().offset_n(big.data(), 37, &none);
+    const int raised = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    EXPECT_EQ(inverted, 7);
+    EXPECT_EQ(raised & FE_INVALID, 0);
+    EXPECT_EQ(raised & FE_DIVBYZERO, 0);
+    EXPECT_EQ(raised & FE_OVERFLOW, 0);
+}
+#endif
+
 // Every array operation with a count of zero or less leaves every array
 // byte for byte as it was, its operands included.
 TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
@@ -604,6 +873,18 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
          [](const KernelTable& t, Workspace& w, int n) { t.normalize3_n(w.v(0), n); }},
         {"quat_rotate_n", [](const KernelTable& t, Workspace& w,
                              int n) { t.quat_rotate_n(w.v(0), n, w.quat_in_vectors(9)); }},
+        {"madd_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.madd_n(w.v(0), w.v(8), 2.0F, n); }},
+        {"offset_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.offset_n(w.v(0), n, w.v(8)); }},
+        {"min_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.min_n(w.v(0), w.v(8), w.v(16), n); }},
+        {"max_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.max_n(w.v(0), w.v(8), w.v(16), n); }},
+        {"clamp_n",
+         [](const KernelTable& t, Workspace& w, int n) { t.clamp_n(w.v(0), n, w.v(8), w.v(9)); }},
+        {"inverse_n", [](const KernelTable& t, Workspace& w,
+                         int n) { w.result = t.inverse_n(w.ms(0), w.ms(8), n, ok_flags(w)); }},
         {"sin_n",
          [](const KernelTable& t, Workspace& w, int n) { t.sin_n(&w.v(0)->x, &w.v(8)->x, n); }},
         {"cos_n",
@@ -620,6 +901,7 @@ TEST_P(Kernels, CountsOfZeroOrLessTouchNothing) {
             const std::vector<Matrix> matrices_before = copy_of(w.matrices);
             const std::vector<float> floats_before = copy_of(w.scalars);
             operation.call(kernels(), w, count);
+            EXPECT_EQ(w.result, 0);
             // Bytes, not values: a NaN must keep its payload too.
             // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
             EXPECT_EQ(std::memcmp(w.vectors.data(), vectors_before.data(),
@@ -806,6 +1088,16 @@ const HugeCountCase huge_count_cases[] = {
     {"scale_n", sizeof(Vector),
      [](const KernelTable& t, std::byte* p, const Matrix*) {
          t.scale_n(reinterpret_cast<Vector*>(p), INT_MAX, 2.0F);
+     }},
+    {"madd_n", sizeof(Vector),
+     [](const KernelTable& t, std::byte* p, const Matrix*) {
+         auto* v = reinterpret_cast<Vector*>(p);
+         t.madd_n(v, v, 2.0F, INT_MAX);
+     }},
+    {"max_n", sizeof(Vector),
+     [](const KernelTable& t, std::byte* p, const Matrix*) {
+         auto* v = reinterpret_cast<Vector*>(p);
+         t.max_n(v, v, v, INT_MAX);
      }},
 };
 

@@ -680,6 +680,7 @@ struct Arguments {
     float floats[4][first_call_count];
     Quat quat;
     float scalar;
+    unsigned char flags[first_call_count];
     unsigned char result[sizeof(float) > sizeof(int) ? sizeof(float) : sizeof(int)];
 };
 
@@ -714,6 +715,8 @@ T argument(Arguments& w, int& slot) {
             return w.vectors[own];
         } else if constexpr (std::is_same_v<Pointee, Matrix>) {
             return w.matrices[own];
+        } else if constexpr (std::is_same_v<Pointee, unsigned char>) {
+            return w.flags;
         } else {
             static_assert(std::is_same_v<Pointee, float>, "an argument type with no array here");
             return w.floats[own];
@@ -773,6 +776,7 @@ TEST_P(FirstCall, MatchesOracle) {
         }
     }
     EXPECT_EQ(std::memcmp(through_entry.result, expected.result, sizeof expected.result), 0);
+    EXPECT_EQ(std::memcmp(through_entry.flags, expected.flags, sizeof expected.flags), 0);
 }
 
 std::string entry_point_of(const ::testing::TestParamInfo<Operation>& operation) {

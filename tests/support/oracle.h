@@ -115,6 +115,28 @@ void quat_rotate_n(Vector* vecs, int count, const Quat* q);
 void quat_to_matrix(Matrix* m, const Quat* q);
 void quat_nlerp(Quat* dst, const Quat* a, const Quat* b, float t);
 
+// The conventional single-vector arithmetic, minimum and maximum (by
+// comparisons in double, the zeros told apart by their signs), their array
+// forms, the array inverse, and the quaternions from angles and matrices.
+void vector_add(Vector* dst, const Vector* a, const Vector* b);
+void vector_sub(Vector* dst, const Vector* a, const Vector* b);
+void vector_scale(Vector* dst, const Vector* a, float s);
+void vector_madd(Vector* dst, const Vector* a, const Vector* b, float s);
+void vector_min(Vector* dst, const Vector* a, const Vector* b);
+void vector_max(Vector* dst, const Vector* a, const Vector* b);
+float distance3(const Vector& a, const Vector& b);
+void madd_n(Vector* dst, const Vector* b, float s, int count);
+void offset_n(Vector* vecs, int count, const Vector* d);
+void min_n(Vector* dst, const Vector* a, const Vector* b, int count);
+void max_n(Vector* dst, const Vector* a, const Vector* b, int count);
+void clamp_n(Vector* vecs, int count, const Vector* lo, const Vector* hi);
+int inverse_n(Matrix* dst, const Matrix* src, int count, unsigned char* ok);
+void quat_from_angles(Quat* q, float ax, float ay, float az);
+int quat_from_matrix(Quat* q, const Matrix* m);
+int quat_inverse(Quat* dst, const Quat* q);
+float quat_dot(const Quat& a, const Quat& b);
+void matrix_compose(Matrix* m, const Vector* t, const Quat* r, const Vector* s);
+
 bool same_bits(const Quat& lhs, const Quat& rhs);
 std::string describe(const Quat& q);
 std::string describe(float value);

@@ -403,6 +403,243 @@ void quat_slerp(Quat* dst, const Quat* a, const Quat* b, float t) {
     *dst = Quat{mix(from.x, to.x), mix(from.y, to.y), mix(from.z, to.z), mix(from.w, to.w)};
 }
 
+namespace {
+
+constexpr float canonical_nan_value = std::bit_cast<float>(0x7FC00000U);
+
+template <typename Op>
+Vector each_lane(const Vector& lhs, const Vector& rhs, Op op) {
+    return Vector{op(lhs.x, rhs.x), op(lhs.y, rhs.y), op(lhs.z, rhs.z), op(lhs.w, rhs.w)};
+}
+
+// The smaller (Smaller) or larger of two floats; equal ones are zeros of
+// either sign or the same number.
+template <bool Smaller>
+float extreme(float lhs, float rhs) {
+    if (std::isnan(lhs) || std::isnan(rhs)) {
+        return canonical_nan_value;
+    }
+    const double l = lhs;
+    const double r = rhs;
+    if (l < r) {
+        return Smaller ? lhs : rhs;
+    }
+    if (r < l) {
+        return Smaller ? rhs : lhs;
+    }
+    if (l == 0.0) {
+        const bool negative = Smaller ? (std::signbit(lhs) || std::signbit(rhs))
+                                      : (std::signbit(lhs) && std::signbit(rhs));
+        return negative ? -0.0F : 0.0F;
+    }
+    return lhs;
+}
+
+Vector load(const Vector& v) {
+    Vector copy;
+    std::memcpy(&copy, &v, sizeof copy);
+    return copy;
+}
+
+void store(Vector& v, const Vector& value) { std::memcpy(&v, &value, sizeof value); }
+
+}  // namespace
+
+void vector_add(Vector* dst, const Vector* a, const Vector* b) { *dst = each_lane(*a, *b, add); }
+
+void vector_sub(Vector* dst, const Vector* a, const Vector* b) { *dst = each_lane(*a, *b, sub); }
+
+void vector_scale(Vector* dst, const Vector* a, float s) {
+    const Vector v = *a;
+    *dst = Vector{mul(v.x, s), mul(v.y, s), mul(v.z, s), mul(v.w, s)};
+}
+
+void vector_madd(Vector* dst, const Vector* a, const Vector* b, float s) {
+    *dst = each_lane(*a, *b, [s](float lhs, float rhs) { return add(lhs, mul(rhs, s)); });
+}
+
+void vector_min(Vector* dst, const Vector* a, const Vector* b) {
+    *dst = each_lane(*a, *b, extreme<true>);
+}
+
+void vector_max(Vector* dst, const Vector* a, const Vector* b) {
+    *dst = each_lane(*a, *b, extreme<false>);
+}
+
+float distance3(const Vector& a, const Vector& b) {
+    const Vector d = {sub(a.x, b.x), sub(a.y, b.y), sub(a.z, b.z), 0.0F};
+    return length3(d);
+}
+
+void madd_n(Vector* dst, const Vector* b, float s, int count) {
+    for (int i = 0; i < count; ++i) {
+        const Vector lhs = load(dst[i]);
+        const Vector rhs = load(b[i]);
+        Vector r;
+        oracle::vector_madd(&r, &lhs, &rhs, s);
+        store(dst[i], r);
+    }
+}
+
+void offset_n(Vector* vecs, int count, const Vector* d) {
+    const Vector on_entry = load(*d);
+    for (int i = 0; i < count; ++i) {
+        const Vector v = load(vecs[i]);
+        Vector r;
+        oracle::vector_add(&r, &v, &on_entry);
+        store(vecs[i], r);
+    }
+}
+
+void min_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        const Vector lhs = load(a[i]);
+        const Vector rhs = load(b[i]);
+        Vector r;
+        oracle::vector_min(&r, &lhs, &rhs);
+        store(dst[i], r);
+    }
+}
+
+void max_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        const Vector lhs = load(a[i]);
+        const Vector rhs = load(b[i]);
+        Vector r;
+        oracle::vector_max(&r, &lhs, &rhs);
+        store(dst[i], r);
+    }
+}
+
+void clamp_n(Vector* vecs, int count, const Vector* lo, const Vector* hi) {
+    const Vector low = load(*lo);
+    const Vector high = load(*hi);
+    for (int i = 0; i < count; ++i) {
+        const Vector v = load(vecs[i]);
+        Vector raised;
+        oracle::vector_max(&raised, &v, &low);
+        Vector r;
+        oracle::vector_min(&r, &raised, &high);
+        store(vecs[i], r);
+    }
+}
+
+int inverse_n(Matrix* dst, const Matrix* src, int count, unsigned char* ok) {
+    int inverted = 0;
+    for (int i = 0; i < count; ++i) {
+        Matrix in;
+        std::memcpy(&in, &src[i], sizeof in);
+        Matrix out;
+        std::memcpy(&out, &dst[i], sizeof out);
+        const int done = inverse(&out, &in);
+        std::memcpy(&dst[i], &out, sizeof out);
+        if (ok != nullptr) {
+            ok[i] = static_cast<unsigned char>(done);
+        }
+        inverted += done;
+    }
+    return inverted;
+}
+
+void quat_from_angles(Quat* q, float ax, float ay, float az) {
+    float sx = 0.0F;
+    float cx = 0.0F;
+    float sy = 0.0F;
+    float cy = 0.0F;
+    float sz = 0.0F;
+    float cz = 0.0F;
+    trig_sincos(mul(0.5F, ax), &sx, &cx);
+    trig_sincos(mul(0.5F, ay), &sy, &cy);
+    trig_sincos(mul(0.5F, az), &sz, &cz);
+    const float cc = mul(cy, cx);
+    const float ss = mul(sy, sx);
+    const float cs = mul(cy, sx);
+    const float sc = mul(sy, cx);
+    *q = Quat{sub(mul(cz, cs), mul(sz, sc)), add(mul(cz, sc), mul(sz, cs)),
+              sub(mul(sz, cc), mul(cz, ss)), add(mul(cz, cc), mul(sz, ss))};
+}
+
+int quat_from_matrix(Quat* q, const Matrix* m) {
+    double a[3][3];
+    Vector columns[3];
+    for (int i = 0; i < 3; ++i) {
+        columns[i] = Vector{m->m[i][0], m->m[i][1], m->m[i][2], 0.0F};
+        for (int j = 0; j < 3; ++j) {
+            a[i][j] = m->m[i][j];
+        }
+    }
+    const auto near = [](float value, float target) {
+        return std::fabs(static_cast<double>(sub(value, target))) <= 1.0 / 1024.0;
+    };
+    for (int i = 0; i < 3; ++i) {
+        for (int j = i; j < 3; ++j) {
+            if (!near(dot3(columns[i], columns[j]), i == j ? 1.0F : 0.0F)) {
+                return 0;
+            }
+        }
+    }
+    Vector normal;
+    cross3(&normal, &columns[0], &columns[1]);
+    if (!(dot3(normal, columns[2]) > 0.0F)) {
+        return 0;
+    }
+    const auto f = [&a](int i, int j) { return static_cast<float>(a[i][j]); };
+    const float trace = add(add(f(0, 0), f(1, 1)), f(2, 2));
+    // The branch's component: 2 * sqrt(radicand), a quarter of it; the
+    // others are the given sums and differences divided by it.
+    const auto twice_root = [](float radicand) { return mul(2.0F, sqrt(radicand)); };
+    float s = 0.0F;
+    if (trace > 0.0F) {
+        s = twice_root(add(trace, 1.0F));
+        *q = Quat{div(sub(f(1, 2), f(2, 1)), s), div(sub(f(2, 0), f(0, 2)), s),
+                  div(sub(f(0, 1), f(1, 0)), s), mul(s, 0.25F)};
+    } else if (f(0, 0) > f(1, 1) && f(0, 0) > f(2, 2)) {
+        s = twice_root(add(sub(sub(f(0, 0), f(1, 1)), f(2, 2)), 1.0F));
+        *q = Quat{mul(s, 0.25F), div(add(f(1, 0), f(0, 1)), s), div(add(f(2, 0), f(0, 2)), s),
+                  div(sub(f(1, 2), f(2, 1)), s)};
+    } else if (f(1, 1) > f(2, 2)) {
+        s = twice_root(add(sub(sub(f(1, 1), f(0, 0)), f(2, 2)), 1.0F));
+        *q = Quat{div(add(f(1, 0), f(0, 1)), s), mul(s, 0.25F), div(add(f(2, 1), f(1, 2)), s),
+                  div(sub(f(2, 0), f(0, 2)), s)};
+    } else {
+        s = twice_root(add(sub(sub(f(2, 2), f(0, 0)), f(1, 1)), 1.0F));
+        *q = Quat{div(add(f(2, 0), f(0, 2)), s), div(add(f(2, 1), f(1, 2)), s), mul(s, 0.25F),
+                  div(sub(f(0, 1), f(1, 0)), s)};
+    }
+    return 1;
+}
+
+int quat_inverse(Quat* dst, const Quat* q) {
+    const Vector in = as_vector(*q);
+    const float n = dot4(in, in);
+    if (!usable(n)) {
+        return 0;
+    }
+    *dst = Quat{-div(in.x, n), -div(in.y, n), -div(in.z, n), div(in.w, n)};
+    return 1;
+}
+
+float quat_dot(const Quat& a, const Quat& b) { return dot4(as_vector(a), as_vector(b)); }
+
+void matrix_compose(Matrix* m, const Vector* t, const Quat* r, const Vector* s) {
+    const Vector translation = *t;
+    const Vector scales = *s;
+    Matrix rotation;
+    oracle::quat_to_matrix(&rotation, r);
+    const float factor[3] = {scales.x, scales.y, scales.z};
+    Matrix out;
+    identity(&out);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            out.m[i][j] = mul(rotation.m[i][j], factor[i]);
+        }
+    }
+    out.m[3][0] = translation.x;
+    out.m[3][1] = translation.y;
+    out.m[3][2] = translation.z;
+    *m = out;
+}
+
 bool same_bits(const Quat& lhs, const Quat& rhs) {
     return same_bits(as_vector(lhs), as_vector(rhs));
 }

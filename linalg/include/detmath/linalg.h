@@ -40,6 +40,20 @@
  *   matrix_perspective              m = perspective projection
  *   matrix_orthographic             m = orthographic projection
  *
+ * Conventional arithmetic on single vectors (first operand first), minimum
+ * and maximum, their array forms, and the inverse of an array of matrices:
+ *
+ *   vector_add, vector_sub          dst = a + b, dst = a - b
+ *   vector_scale                    dst = a * s
+ *   vector_madd                     dst = a + b * s, never fused
+ *   vector_min, vector_max          lane by lane, one rule for NaN and zeros
+ *   vector_distance3                length3(a - b)
+ *   vector_madd_n                   dst[i] = dst[i] + b[i] * s
+ *   vector_offset_n                 vecs[i] = vecs[i] + d
+ *   vector_min_n, vector_max_n      dst[i] = min or max of a[i] and b[i]
+ *   vector_clamp_n                  vecs[i] = min(max(vecs[i], lo), hi)
+ *   matrix_inverse_n                dst[i] = inverse(src[i]) where it can be
+ *
  * Square roots and divisions are the correctly rounded IEEE operations; every
  * other step is one rounded multiply, add or subtract, in the order written.
  * The "3" forms read x, y and z only and ignore w on input.
@@ -79,8 +93,10 @@
  * turn, each read whole before it is written.
  *
  * Inline forms: with GCC or Clang on x86-64 and on little-endian AArch64,
- * vector_transform, vector_dot3, vector_cross3, vector_length3 and
- * vector_normalize3 (and quat_rotate and quat_multiply in <detmath/quat.h>)
+ * vector_transform, vector_dot3, vector_cross3, vector_length3,
+ * vector_normalize3, vector_add, vector_sub, vector_scale, vector_madd,
+ * vector_min and vector_max (and quat_rotate and quat_multiply in
+ * <detmath/quat.h>)
  * are also function-like macros that compute in the caller (and so are
  * vector_transform_n for up to eight vectors, and matrix_multiply where the
  * caller compiles for AVX), with the library's bits whatever the caller's
@@ -297,6 +313,65 @@ DETMATH_API void matrix_perspective(Matrix* m, float fovy, float aspect, float z
  * m[3]). */
 DETMATH_API void matrix_orthographic(Matrix* m, float left, float right, float bottom, float top,
                                      float z_near, float z_far);
+
+/* Conventional single-vector arithmetic: all four lanes, the first operand
+ * first, each lane one rounded operation (vector_madd two). dst may be a or
+ * b. (vector_sub_n and vector_sub3_n above keep their own order: the source,
+ * or the third argument, minus the other.) */
+
+/* dst = a + b. */
+DETMATH_API void vector_add(Vector* dst, const Vector* a, const Vector* b);
+
+/* dst = a - b. */
+DETMATH_API void vector_sub(Vector* dst, const Vector* a, const Vector* b);
+
+/* dst = a * s. */
+DETMATH_API void vector_scale(Vector* dst, const Vector* a, float s);
+
+/* dst = a + (b * s): the product rounded, then the sum rounded; never one
+ * fused operation. */
+DETMATH_API void vector_madd(Vector* dst, const Vector* a, const Vector* b, float s);
+
+/* Minimum and maximum, lane by lane, all four lanes, by one rule on every
+ * path: a lane is the canonical NaN 0x7FC00000 when either operand's lane is
+ * a NaN; otherwise the smaller (vector_min) or larger (vector_max) of the
+ * two, with -0 below +0, so that min(+0, -0) = -0 and max(+0, -0) = +0 in
+ * either order. The operands are only compared and copied: no rounding, no
+ * floating-point exception (not even for a signalling NaN), and the result
+ * does not depend on the floating-point mode. dst may be a or b. */
+DETMATH_API void vector_min(Vector* dst, const Vector* a, const Vector* b);
+DETMATH_API void vector_max(Vector* dst, const Vector* a, const Vector* b);
+
+/* sqrt((dx*dx + dy*dy) + dz*dz) with dx = a.x - b.x, dy = a.y - b.y and
+ * dz = a.z - b.z: three rounded differences, then as vector_length3 of
+ * (dx, dy, dz). w is ignored. */
+DETMATH_API float vector_distance3(const Vector* a, const Vector* b);
+
+/* dst[i] = dst[i] + (b[i] * s), as vector_madd, for each i in turn. */
+DETMATH_API void vector_madd_n(Vector* dst, const Vector* b, float s, int count);
+
+/* vecs[i] = vecs[i] + *d, all four lanes, with *d as it was on entry even
+ * when the array overlaps it. */
+DETMATH_API void vector_offset_n(Vector* vecs, int count, const Vector* d);
+
+/* dst[i] = vector_min (or vector_max) of a[i] and b[i] for each i in turn;
+ * dst may be the same array as a or b. */
+DETMATH_API void vector_min_n(Vector* dst, const Vector* a, const Vector* b, int count);
+DETMATH_API void vector_max_n(Vector* dst, const Vector* a, const Vector* b, int count);
+
+/* vecs[i] = min(max(vecs[i], *lo), *hi), lane by lane by the rule of
+ * vector_min and vector_max: the maximum with lo first, then the minimum
+ * with hi, so a lane where lo > hi gives hi, and a NaN anywhere gives the
+ * canonical NaN. lo and hi as they were on entry, even when the array
+ * overlaps them. */
+DETMATH_API void vector_clamp_n(Vector* vecs, int count, const Vector* lo, const Vector* hi);
+
+/* matrix_inverse(&dst[i], &src[i]) for each i in turn, with the same bits
+ * and the same refusals: a matrix that is refused leaves dst[i] as it is.
+ * The result is the number of matrices inverted; when ok is not NULL, ok[i]
+ * is set to 1 where matrix i was inverted and to 0 where it was refused. dst
+ * may be src; ok must not overlap dst or src. */
+DETMATH_API int matrix_inverse_n(Matrix* dst, const Matrix* src, int count, unsigned char* ok);
 
 /* "scalar", "sse2", "avx2", "avx512", "neon" or "wasm-simd128": the kernel set the
  * operations use, the same for the life of the process. It is the widest
@@ -606,6 +681,149 @@ static inline int detmath_vector_normalize3(Vector* dst, const Vector* v) {
 #define vector_cross3(dst, a, b) detmath_vector_cross3((dst), (a), (b))
 #define vector_length3(v) detmath_vector_length3((v))
 #define vector_normalize3(dst, v) detmath_vector_normalize3((dst), (v))
+
+/* The conventional single-vector arithmetic: one rounded operation per lane
+ * (two for vector_madd), the operands hidden from the caller's compiler
+ * first, so that it folds nothing it knows of them (x + 0 is not x for
+ * x = -0), and each result behind a barrier. NaN results and other modes go
+ * to the library. */
+static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_madd_call(detmath_f32x4 a,
+                                                                               detmath_f32x4 b,
+                                                                               float s) {
+    Vector left;
+    Vector right;
+    Vector out;
+    detmath_store4(&left.x, a);
+    detmath_store4(&right.x, b);
+    (vector_madd)(&out, &left, &right, s);
+    return detmath_load4(&out.x);
+}
+
+/* The library's add, sub or scale on copies: 0 adds, 1 subtracts, 2 scales
+ * a by b's first lane. */
+static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_lanewise_call(
+    int operation, detmath_f32x4 a, detmath_f32x4 b) {
+    Vector left;
+    Vector right;
+    Vector out;
+    detmath_store4(&left.x, a);
+    detmath_store4(&right.x, b);
+    if (operation == 0) {
+        (vector_add)(&out, &left, &right);
+    } else if (operation == 1) {
+        (vector_sub)(&out, &left, &right);
+    } else {
+        (vector_scale)(&out, &left, right.x);
+    }
+    return detmath_load4(&out.x);
+}
+
+static inline void detmath_vector_add(Vector* dst, const Vector* a, const Vector* b) {
+    detmath_f32x4 left = detmath_load4(&a->x);
+    detmath_f32x4 right = detmath_load4(&b->x);
+    detmath_f32x4 sum;
+    DETMATH_BARRIER(left);
+    DETMATH_BARRIER(right);
+    sum = left + right;
+    DETMATH_BARRIER(sum);
+    if (__builtin_expect(detmath_needs_library(sum), 0)) {
+        sum = detmath_lanewise_call(0, left, right);
+    }
+    detmath_store4(&dst->x, sum);
+}
+
+static inline void detmath_vector_sub(Vector* dst, const Vector* a, const Vector* b) {
+    detmath_f32x4 left = detmath_load4(&a->x);
+    detmath_f32x4 right = detmath_load4(&b->x);
+    detmath_f32x4 difference;
+    DETMATH_BARRIER(left);
+    DETMATH_BARRIER(right);
+    difference = left - right;
+    DETMATH_BARRIER(difference);
+    if (__builtin_expect(detmath_needs_library(difference), 0)) {
+        difference = detmath_lanewise_call(1, left, right);
+    }
+    detmath_store4(&dst->x, difference);
+}
+
+static inline void detmath_vector_scale(Vector* dst, const Vector* a, float s) {
+    detmath_f32x4 left = detmath_load4(&a->x);
+    detmath_f32x4 factor = {s, s, s, s};
+    detmath_f32x4 product;
+    DETMATH_BARRIER(left);
+    DETMATH_BARRIER(factor);
+    product = left * factor;
+    DETMATH_BARRIER(product);
+    if (__builtin_expect(detmath_needs_library(product), 0)) {
+        product = detmath_lanewise_call(2, left, factor);
+    }
+    detmath_store4(&dst->x, product);
+}
+
+static inline void detmath_vector_madd(Vector* dst, const Vector* a, const Vector* b, float s) {
+    detmath_f32x4 left = detmath_load4(&a->x);
+    detmath_f32x4 right = detmath_load4(&b->x);
+    detmath_f32x4 factor = {s, s, s, s};
+    detmath_f32x4 sum;
+    DETMATH_BARRIER(left);
+    DETMATH_BARRIER(right);
+    DETMATH_BARRIER(factor);
+    sum = detmath_add_product(left, right, factor);
+    if (__builtin_expect(detmath_needs_library(sum), 0)) {
+        sum = detmath_madd_call(left, right, s);
+    }
+    detmath_store4(&dst->x, sum);
+}
+
+/* vector_min and vector_max by the header's rule in integer operations,
+ * which no floating-point flag or mode changes: each lane's bits, with the
+ * magnitude flipped where the sign is set, order as signed integers the way
+ * the floats order, -0 below +0; a NaN lane (magnitude above infinity's)
+ * gives the canonical NaN. Nothing goes to the library. */
+typedef __INT32_TYPE__ detmath_i32x4 __attribute__((vector_size(16)));
+
+static inline detmath_i32x4 detmath_signed_bits(detmath_f32x4 lanes) {
+    detmath_i32x4 bits;
+    __builtin_memcpy(&bits, &lanes, sizeof bits);
+    return bits;
+}
+
+static inline detmath_i32x4 detmath_order_key(detmath_i32x4 bits) {
+    return bits ^ ((bits >> 31) & 0x7FFFFFFF);
+}
+
+/* a where take_a is all ones, else b; the canonical NaN over NaN lanes. */
+static inline detmath_f32x4 detmath_chosen(detmath_i32x4 a, detmath_i32x4 b, detmath_i32x4 take_a) {
+    const detmath_i32x4 infinity = {0x7F800000, 0x7F800000, 0x7F800000, 0x7F800000};
+    const detmath_i32x4 canonical = {0x7FC00000, 0x7FC00000, 0x7FC00000, 0x7FC00000};
+    const detmath_i32x4 nan = ((a & 0x7FFFFFFF) > infinity) | ((b & 0x7FFFFFFF) > infinity);
+    const detmath_i32x4 pick = (take_a & a) | (~take_a & b);
+    const detmath_i32x4 bits = (nan & canonical) | (~nan & pick);
+    detmath_f32x4 lanes;
+    __builtin_memcpy(&lanes, &bits, sizeof lanes);
+    return lanes;
+}
+
+static inline void detmath_vector_min(Vector* dst, const Vector* a, const Vector* b) {
+    const detmath_i32x4 left = detmath_signed_bits(detmath_load4(&a->x));
+    const detmath_i32x4 right = detmath_signed_bits(detmath_load4(&b->x));
+    detmath_store4(&dst->x,
+                   detmath_chosen(left, right, detmath_order_key(left) < detmath_order_key(right)));
+}
+
+static inline void detmath_vector_max(Vector* dst, const Vector* a, const Vector* b) {
+    const detmath_i32x4 left = detmath_signed_bits(detmath_load4(&a->x));
+    const detmath_i32x4 right = detmath_signed_bits(detmath_load4(&b->x));
+    detmath_store4(&dst->x,
+                   detmath_chosen(left, right, detmath_order_key(left) > detmath_order_key(right)));
+}
+
+#define vector_add(dst, a, b) detmath_vector_add((dst), (a), (b))
+#define vector_sub(dst, a, b) detmath_vector_sub((dst), (a), (b))
+#define vector_scale(dst, a, s) detmath_vector_scale((dst), (a), (s))
+#define vector_madd(dst, a, b, s) detmath_vector_madd((dst), (a), (b), (s))
+#define vector_min(dst, a, b) detmath_vector_min((dst), (a), (b))
+#define vector_max(dst, a, b) detmath_vector_max((dst), (a), (b))
 
 #if defined(__x86_64__) && defined(__AVX__)
 /* matrix_multiply inline where the caller compiles for AVX: two groups of

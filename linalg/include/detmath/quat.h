@@ -14,6 +14,11 @@
  *   quat_to_matrix       m = the rotation matrix of q
  *   quat_nlerp           dst = normalised lerp along the shorter arc
  *   quat_slerp           dst = spherical interpolation along the shorter arc
+ *   quat_from_angles     q = the rotation of matrix_rotation_angles
+ *   quat_from_matrix     q = the rotation of a rotation matrix, refused otherwise
+ *   quat_inverse         dst = q* / |q|^2, refused for 0, inf, NaN
+ *   quat_dot             the four-lane dot product
+ *   matrix_compose       m = T * R * S, an object's transform
  *
  * A rotation is a quaternion of unit length; q and -q are the same one.
  *
@@ -119,6 +124,71 @@ DETMATH_API void quat_nlerp(Quat* dst, const Quat* a, const Quat* b, float t);
  *     dst.x = wa*a.x + wb*e.x, and the same for y, z and w
  * The result is not normalised again. dst may be a or b. */
 DETMATH_API void quat_slerp(Quat* dst, const Quat* a, const Quat* b, float t);
+
+/* The rotation that matrix_rotation_angles(m, ax, ay, az) of
+ * <detmath/trig.h> builds: about x by ax, then about y by ay, then about z
+ * by az, as the product qz * qy * qx of the three half-angle rotations.
+ * With trig_sincos of <detmath/trig.h> (correctly rounded) giving sx and cx
+ * of 0.5 * ax (a rounded product), sy and cy of 0.5 * ay, sz and cz of
+ * 0.5 * az, and each step rounded:
+ *   cc = cy*cx, ss = sy*sx, cs = cy*sx, sc = sy*cx
+ *   q.x = cz*cs - sz*sc
+ *   q.y = cz*sc + sz*cs
+ *   q.z = sz*cc - cz*ss
+ *   q.w = cz*cc + sz*ss
+ * quat_to_matrix of the result agrees with matrix_rotation_angles to a few
+ * units in the last place of 1. */
+DETMATH_API void quat_from_angles(Quat* q, float ax, float ay, float az);
+
+/* The rotation that the x, y and z of m[0], m[1] and m[2] hold (m[3] and
+ * the w lanes are not read), as a unit quaternion; the result is 1. When
+ * those nine elements are not a rotation within 1/1024, q is left as it is
+ * and the result is 0. With columns c0, c1, c2 (the x, y, z of m[0], m[1],
+ * m[2]), dot3 and cross3 as vector_dot3 and vector_cross3 compute them, m
+ * is a rotation when each of
+ *   dot3(c0, c0) - 1, dot3(c1, c1) - 1, dot3(c2, c2) - 1,
+ *   dot3(c0, c1), dot3(c0, c2), dot3(c1, c2)
+ * is at most 1/1024 in magnitude and dot3(cross3(c0, c1), c2) > 0 (no
+ * reflection); a NaN or an infinity anywhere among them refuses. Then, with
+ * a[i][j] = m[i][j] and t = (a00 + a11) + a22, the branch is taken by the
+ * largest of t, a00, a11 and a22, in this order:
+ *   t > 0:                 s = 2*sqrt(t + 1)
+ *                          q = ((a12 - a21)/s, (a20 - a02)/s, (a01 - a10)/s, s/4)
+ *   a00 > a11, a00 > a22:  s = 2*sqrt(((a00 - a11) - a22) + 1)
+ *                          q = (s/4, (a10 + a01)/s, (a20 + a02)/s, (a12 - a21)/s)
+ *   a11 > a22:             s = 2*sqrt(((a11 - a00) - a22) + 1)
+ *                          q = ((a10 + a01)/s, s/4, (a21 + a12)/s, (a20 - a02)/s)
+ *   otherwise:             s = 2*sqrt(((a22 - a00) - a11) + 1)
+ *                          q = ((a20 + a02)/s, (a21 + a12)/s, s/4, (a01 - a10)/s)
+ * each sum, difference and quotient rounded, the square root correctly
+ * rounded, and the doubling and the quarter exact. The component the branch
+ * is named after is positive (q and -q are the same rotation). The
+ * comparisons are quiet: a NaN raises no exception in them. q may lie in
+ * m. */
+DETMATH_API int quat_from_matrix(Quat* q, const Matrix* m);
+
+/* n = ((q.x*q.x + q.y*q.y) + q.z*q.z) + q.w*q.w. If n is 0, infinite or
+ * NaN (q zero or not finite, or so small or large that n underflows or
+ * overflows), dst is left as it is and the result is 0. Otherwise
+ *   dst = (-(q.x/n), -(q.y/n), -(q.z/n), q.w/n)
+ * one correctly rounded division each, and the result is 1: the inverse,
+ * which is the conjugate for a unit q up to rounding. dst may be q. */
+DETMATH_API int quat_inverse(Quat* dst, const Quat* q);
+
+/* ((a.x*b.x + a.y*b.y) + a.z*b.z) + a.w*b.w: the cosine of half the angle
+ * between two unit rotations. */
+DETMATH_API float quat_dot(const Quat* a, const Quat* b);
+
+/* m = T * R * S, the transform of an object that is scaled by s, then
+ * rotated by r (of unit length), then moved by t (w of t and of s ignored):
+ * with R = quat_to_matrix(r), element for element as that computes it,
+ *   m[0] = (R[0][0]*s.x, R[0][1]*s.x, R[0][2]*s.x, 0)
+ *   m[1] = (R[1][0]*s.y, R[1][1]*s.y, R[1][2]*s.y, 0)
+ *   m[2] = (R[2][0]*s.z, R[2][1]*s.z, R[2][2]*s.z, 0)
+ *   m[3] = (t.x, t.y, t.z, 1)
+ * each product rounded, the translation copied with its bits. m may overlap
+ * t, r or s: all are read before m is written. */
+DETMATH_API void matrix_compose(Matrix* m, const Vector* t, const Quat* r, const Vector* s);
 
 #ifdef __cplusplus
 }

@@ -110,6 +110,107 @@ void slerp(Quat* dst, const Quat* a, const Quat* b, float t) {
                                    wa * from.z + wb * to.z, wa * from.w + wb * to.w});
 }
 
+void from_angles(Quat* q, float ax, float ay, float az) {
+    float sx = 0.0F;
+    float cx = 0.0F;
+    float sy = 0.0F;
+    float cy = 0.0F;
+    float sz = 0.0F;
+    float cz = 0.0F;
+    trig_sincos(0.5F * ax, &sx, &cx);
+    trig_sincos(0.5F * ay, &sy, &cy);
+    trig_sincos(0.5F * az, &sz, &cz);
+    const float cc = cy * cx;
+    const float ss = sy * sx;
+    const float cs = cy * sx;
+    const float sc = sy * cx;
+    *q = g::canonical_lanes(
+        Quat{cz * cs - sz * sc, cz * sc + sz * cs, sz * cc - cz * ss, cz * cc + sz * ss});
+}
+
+// How far from orthonormal the columns of a rotation may be.
+constexpr float rotation_tolerance = 1.0F / 1024.0F;
+
+// |x| <= rotation_tolerance, false for a NaN, by a quiet comparison.
+bool within_tolerance(float x) { return std::islessequal(std::fabs(x), rotation_tolerance); }
+
+// The nine elements of a rotation, as the header checks them; the branch on
+// the largest of the trace and the diagonal, as the header writes it.
+int from_matrix(Quat* q, const Matrix* m) {
+    float a[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            a[i][j] = m->m[i][j];
+        }
+    }
+    const Vector c0 = {a[0][0], a[0][1], a[0][2], 0.0F};
+    const Vector c1 = {a[1][0], a[1][1], a[1][2], 0.0F};
+    const Vector c2 = {a[2][0], a[2][1], a[2][2], 0.0F};
+    const bool orthonormal =
+        within_tolerance(g::dot3(c0, c0) - 1.0F) && within_tolerance(g::dot3(c1, c1) - 1.0F) &&
+        within_tolerance(g::dot3(c2, c2) - 1.0F) && within_tolerance(g::dot3(c0, c1)) &&
+        within_tolerance(g::dot3(c0, c2)) && within_tolerance(g::dot3(c1, c2));
+    if (!orthonormal || !std::isgreater(g::dot3(g::cross3(c0, c1), c2), 0.0F)) {
+        return 0;
+    }
+    const float trace = (a[0][0] + a[1][1]) + a[2][2];
+    Quat r;
+    if (std::isgreater(trace, 0.0F)) {
+        const float s = 2.0F * std::sqrt(trace + 1.0F);
+        r = Quat{(a[1][2] - a[2][1]) / s, (a[2][0] - a[0][2]) / s, (a[0][1] - a[1][0]) / s,
+                 s * 0.25F};
+    } else if (std::isgreater(a[0][0], a[1][1]) && std::isgreater(a[0][0], a[2][2])) {
+        const float s = 2.0F * std::sqrt(((a[0][0] - a[1][1]) - a[2][2]) + 1.0F);
+        r = Quat{s * 0.25F, (a[1][0] + a[0][1]) / s, (a[2][0] + a[0][2]) / s,
+                 (a[1][2] - a[2][1]) / s};
+    } else if (std::isgreater(a[1][1], a[2][2])) {
+        const float s = 2.0F * std::sqrt(((a[1][1] - a[0][0]) - a[2][2]) + 1.0F);
+        r = Quat{(a[1][0] + a[0][1]) / s, s * 0.25F, (a[2][1] + a[1][2]) / s,
+                 (a[2][0] - a[0][2]) / s};
+    } else {
+        const float s = 2.0F * std::sqrt(((a[2][2] - a[0][0]) - a[1][1]) + 1.0F);
+        r = Quat{(a[2][0] + a[0][2]) / s, (a[2][1] + a[1][2]) / s, s * 0.25F,
+                 (a[0][1] - a[1][0]) / s};
+    }
+    *q = g::canonical_lanes(r);
+    return 1;
+}
+
+// A usable squared norm divides every lane to a number: nothing to make
+// canonical.
+int inverse(Quat* dst, const Quat* q) {
+    const Quat in = *q;
+    const float n = g::dot4(in, in);
+    if (!g::usable_length(n)) {
+        return 0;
+    }
+    *dst = Quat{-(in.x / n), -(in.y / n), -(in.z / n), in.w / n};
+    return 1;
+}
+
+float dot(const Quat* a, const Quat* b) { return detmath::canonical(g::dot4(*a, *b)); }
+
+void compose(Matrix* m, const Vector* t, const Quat* r, const Vector* s) {
+    const Vector translation = *t;
+    const Vector scales = *s;
+    Matrix rotation;
+    // The entry point, not to_matrix itself: its one copy of the code serves
+    // both (the mode is the default one here already).
+    quat_to_matrix(&rotation, r);
+    const float factor[3] = {scales.x, scales.y, scales.z};
+    Matrix out{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            out.m[i][j] = detmath::canonical(rotation.m[i][j] * factor[i]);
+        }
+    }
+    out.m[3][0] = translation.x;
+    out.m[3][1] = translation.y;
+    out.m[3][2] = translation.z;
+    out.m[3][3] = 1.0F;
+    *m = out;
+}
+
 }  // namespace
 
 extern "C" {
@@ -147,6 +248,20 @@ void quat_nlerp(Quat* dst, const Quat* a, const Quat* b, float t) {
 }
 void quat_slerp(Quat* dst, const Quat* a, const Quat* b, float t) {
     in_default_mode<slerp>(dst, a, b, t);
+}
+
+void quat_from_angles(Quat* q, float ax, float ay, float az) {
+    in_default_mode<from_angles>(q, ax, ay, az);
+}
+
+int quat_from_matrix(Quat* q, const Matrix* m) { return in_default_mode<from_matrix>(q, m); }
+
+int quat_inverse(Quat* dst, const Quat* q) { return in_default_mode<inverse>(dst, q); }
+
+float quat_dot(const Quat* a, const Quat* b) { return in_default_mode<dot>(a, b); }
+
+void matrix_compose(Matrix* m, const Vector* t, const Quat* r, const Vector* s) {
+    in_default_mode<compose>(m, t, r, s);
 }
 
 }  // extern "C"

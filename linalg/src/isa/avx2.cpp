@@ -4,6 +4,7 @@
 // compute one register; the inverse has a form of its own (isa/x86_inverse.h).
 #include "isa/x86_cpu.h"
 #include "isa/x86_inverse.h"
+#include "isa/x86_inverse_n.h"
 #include "isa/x86_ops.h"
 #include "kernel/make_table.h"
 #include "kernel/trig.h"
@@ -31,10 +32,12 @@ DETMATH_TRIG_ALIGNED float scalar_tan(float x) { return trig::tan_body<ScalarOps
 namespace {
 
 // The operations AVX2 computes in forms of its own: the inverse with two
-// result groups per register (isa/x86_inverse.h), and the scalar trig
+// result groups per register (isa/x86_inverse.h), the array inverse on
+// eight matrices at a time (isa/x86_inverse_n.h), and the scalar trig
 // functions above.
 constexpr KernelTable with_avx2_forms(KernelTable table) {
     table.inverse = x86::inverse256<Tag>;
+    table.inverse_n = x86::inverse_n256<Tag>;
     table.sin = scalar_sin;
     table.cos = scalar_cos;
     table.sincos = scalar_sincos;

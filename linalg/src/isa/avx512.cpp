@@ -4,6 +4,7 @@
 // register.
 #include "isa/x86_cpu.h"
 #include "isa/x86_inverse.h"
+#include "isa/x86_inverse_n.h"
 #include "isa/x86_ops.h"
 #include "kernel/make_table.h"
 #include "kernel/trig.h"
@@ -100,6 +101,35 @@ struct Ops {
     static Reg broadcast_group(const float* group) {
         return _mm512_maskz_broadcast_f32x4(all_lanes, _mm_loadu_ps(group));
     }
+    static Reg splat(float f) { return _mm512_set1_ps(f); }
+
+    // The rule of vector_min and vector_max as Ops128 builds it, with the
+    // choice and the NaN lanes as masks.
+    static __m512i order_key(__m512i bits) {
+        return _mm512_xor_si512(
+            bits,
+            _mm512_maskz_srli_epi32(all_lanes, _mm512_maskz_srai_epi32(all_lanes, bits, 31), 1));
+    }
+    static Reg chosen(__m512i a, __m512i b, __mmask16 take_a) {
+        const __m512i magnitude = _mm512_set1_epi32(x86::magnitude_bits);
+        const __m512i infinity = _mm512_set1_epi32(x86::infinity_bits);
+        const __mmask16 nan =
+            _mm512_kor(_mm512_cmpgt_epi32_mask(_mm512_and_si512(a, magnitude), infinity),
+                       _mm512_cmpgt_epi32_mask(_mm512_and_si512(b, magnitude), infinity));
+        const __m512i pick = _mm512_mask_blend_epi32(take_a, b, a);
+        return _mm512_castsi512_ps(
+            _mm512_mask_blend_epi32(nan, pick, _mm512_set1_epi32(x86::canonical_nan_bits)));
+    }
+    static Reg min(Reg lhs, Reg rhs) {
+        const __m512i a = _mm512_castps_si512(lhs);
+        const __m512i b = _mm512_castps_si512(rhs);
+        return chosen(a, b, _mm512_cmpgt_epi32_mask(order_key(b), order_key(a)));
+    }
+    static Reg max(Reg lhs, Reg rhs) {
+        const __m512i a = _mm512_castps_si512(lhs);
+        const __m512i b = _mm512_castps_si512(rhs);
+        return chosen(a, b, _mm512_cmpgt_epi32_mask(order_key(a), order_key(b)));
+    }
 };
 
 // The matrix products stay on 256-bit registers (two groups per register):
@@ -109,12 +139,14 @@ struct Ops {
 using ProductOps = x86::Ops256<Tag>;
 
 // The operations that AVX-512 computes in AVX2's forms: the products above,
-// the inverse in its 256-bit form (isa/x86_inverse.h), and AVX2's scalar
-// trig functions.
+// the inverse and the array inverse in their 256-bit forms
+// (isa/x86_inverse.h, isa/x86_inverse_n.h), and AVX2's scalar trig
+// functions.
 constexpr KernelTable with_avx2_forms(KernelTable table) {
     table.multiply = multiply<ProductOps>;
     table.multiply_by_n = multiply_by_n<ProductOps>;
     table.inverse = x86::inverse256<Tag>;
+    table.inverse_n = x86::inverse_n256<Tag>;
     table.sin = avx2::scalar_sin;
     table.cos = avx2::scalar_cos;
     table.sincos = avx2::scalar_sincos;

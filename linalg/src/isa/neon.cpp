@@ -88,6 +88,35 @@ struct Ops {
     static Mask less(Reg lhs, Reg rhs) { return vcltq_f32(lhs, rhs); }
     static Mask both(Mask lhs, Mask rhs) { return vandq_u32(lhs, rhs); }
     static Reg select(Mask m, Reg if_set, Reg if_clear) { return vbslq_f32(m, if_set, if_clear); }
+
+    // The rule of vector_min and vector_max in integer instructions (vminq
+    // and vmaxq order the zeros differently): the bits with the magnitude
+    // flipped where the sign is set order as signed integers the way the
+    // floats order, -0 below +0.
+    static int32x4_t order_key(int32x4_t bits) {
+        return veorq_s32(bits, vreinterpretq_s32_u32(
+                                   vshrq_n_u32(vreinterpretq_u32_s32(vshrq_n_s32(bits, 31)), 1)));
+    }
+    static Reg chosen(int32x4_t a, int32x4_t b, uint32x4_t take_a) {
+        const uint32x4_t magnitude = vdupq_n_u32(0x7FFFFFFFU);
+        const uint32x4_t infinity = vdupq_n_u32(0x7F800000U);
+        const uint32x4_t nan =
+            vorrq_u32(vcgtq_u32(vandq_u32(vreinterpretq_u32_s32(a), magnitude), infinity),
+                      vcgtq_u32(vandq_u32(vreinterpretq_u32_s32(b), magnitude), infinity));
+        const uint32x4_t pick =
+            vbslq_u32(take_a, vreinterpretq_u32_s32(a), vreinterpretq_u32_s32(b));
+        return vreinterpretq_f32_u32(vbslq_u32(nan, vdupq_n_u32(canonical_nan), pick));
+    }
+    static Reg min(Reg lhs, Reg rhs) {
+        const int32x4_t a = vreinterpretq_s32_f32(lhs);
+        const int32x4_t b = vreinterpretq_s32_f32(rhs);
+        return chosen(a, b, vcgtq_s32(order_key(b), order_key(a)));
+    }
+    static Reg max(Reg lhs, Reg rhs) {
+        const int32x4_t a = vreinterpretq_s32_f32(lhs);
+        const int32x4_t b = vreinterpretq_s32_f32(rhs);
+        return chosen(a, b, vcgtq_s32(order_key(a), order_key(b)));
+    }
     // The de-interleaving load and the interleaving store transpose as they
     // go, in place of load_rows and transpose.
     static void load_lanes(const float* p, Reg (&r)[4]) {

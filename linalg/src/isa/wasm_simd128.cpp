@@ -94,6 +94,28 @@ struct Ops {
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return wasm_v128_bitselect(if_set, if_clear, m);
     }
+
+    // The rule of vector_min and vector_max in integer instructions (the
+    // engine's f32x4.min and f32x4.max order the zeros by the proposal's
+    // own rule): the bits with the magnitude flipped where the sign is set
+    // order as signed integers the way the floats order, -0 below +0.
+    static Reg order_key(Reg bits) {
+        return wasm_v128_xor(bits, wasm_u32x4_shr(wasm_i32x4_shr(bits, 31), 1));
+    }
+    static Reg chosen(Reg a, Reg b, Reg take_a) {
+        const Reg magnitude = wasm_u32x4_const_splat(0x7FFFFFFFU);
+        const Reg infinity = wasm_i32x4_const_splat(0x7F800000);
+        const Reg nan = wasm_v128_or(wasm_i32x4_gt(wasm_v128_and(a, magnitude), infinity),
+                                     wasm_i32x4_gt(wasm_v128_and(b, magnitude), infinity));
+        return wasm_v128_bitselect(wasm_u32x4_const_splat(canonical_nan),
+                                   wasm_v128_bitselect(a, b, take_a), nan);
+    }
+    static Reg min(Reg lhs, Reg rhs) {
+        return chosen(lhs, rhs, wasm_i32x4_gt(order_key(rhs), order_key(lhs)));
+    }
+    static Reg max(Reg lhs, Reg rhs) {
+        return chosen(lhs, rhs, wasm_i32x4_gt(order_key(lhs), order_key(rhs)));
+    }
     static void load_rows(const float* p, Reg (&r)[4]) {
         for (std::ptrdiff_t k = 0; k < 4; ++k) {
             r[k] = wasm_v128_load(p + 4 * k);
@@ -134,8 +156,23 @@ struct Ops {
 // whole module before anything runs.
 bool supported() { return true; }
 
+
+// The conventional arithmetic, minimum, maximum and clamp over arrays one
+// vector a step (kernel/arithmetic_bodies.h, compact): the module's size is
+// what its users pay first, and the unrolled bodies of the five put it
+// 6 KiB (79,733 bytes against 73,728 allowed) over its budget.
+constexpr KernelTable with_compact_arithmetic(KernelTable table) {
+    table.madd_n = compact::madd_n<Ops>;
+    table.offset_n = compact::offset_n<Ops>;
+    table.min_n = compact::min_n<Ops>;
+    table.max_n = compact::max_n<Ops>;
+    table.clamp_n = compact::clamp_n<Ops>;
+    return table;
+}
+
 }  // namespace
 
-extern constinit const KernelTable kernels = table_for<Ops>("wasm-simd128", supported);
+extern constinit const KernelTable kernels =
+    with_compact_arithmetic(table_for<Ops>("wasm-simd128", supported));
 
 }  // namespace detmath::wasm_simd128

@@ -22,6 +22,11 @@ inline constexpr int canonical_nan_bits = static_cast<int>(canonical_nan);
 // The sign bit of a float, as an int for the intrinsics.
 inline constexpr int sign_bit = static_cast<int>(0x80000000U);
 
+// The bits of +infinity; a float's bits without the sign above them are a
+// NaN's.
+inline constexpr int infinity_bits = 0x7F800000;
+inline constexpr int magnitude_bits = 0x7FFFFFFF;
+
 // Two doubles per register, for the sine and cosine arrays (trig/array_bodies.h).
 // The baseline has no gather; the two table entries are loaded one by one.
 template <typename Tag>
@@ -165,6 +170,36 @@ struct Ops128 {
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return _mm_or_ps(_mm_and_ps(m, if_set), _mm_andnot_ps(m, if_clear));
     }
+
+    // The rule of vector_min and vector_max in integer instructions: the
+    // bits with the magnitude flipped where the sign is set order as signed
+    // integers the way the floats order, -0 below +0.
+    static __m128i order_key(__m128i bits) {
+        return _mm_xor_si128(bits, _mm_srli_epi32(_mm_srai_epi32(bits, 31), 1));
+    }
+    static __m128i nan_lanes_of(__m128i a, __m128i b) {
+        const __m128i magnitude = _mm_set1_epi32(magnitude_bits);
+        const __m128i infinity = _mm_set1_epi32(infinity_bits);
+        return _mm_or_si128(_mm_cmpgt_epi32(_mm_and_si128(a, magnitude), infinity),
+                            _mm_cmpgt_epi32(_mm_and_si128(b, magnitude), infinity));
+    }
+    // `take_a` where a is chosen, then the canonical NaN over NaN lanes.
+    static Reg chosen(__m128i a, __m128i b, __m128i take_a) {
+        const __m128i nan = nan_lanes_of(a, b);
+        const __m128i pick = _mm_or_si128(_mm_and_si128(take_a, a), _mm_andnot_si128(take_a, b));
+        return _mm_castsi128_ps(_mm_or_si128(
+            _mm_andnot_si128(nan, pick), _mm_and_si128(nan, _mm_set1_epi32(canonical_nan_bits))));
+    }
+    static Reg min(Reg lhs, Reg rhs) {
+        const __m128i a = _mm_castps_si128(lhs);
+        const __m128i b = _mm_castps_si128(rhs);
+        return chosen(a, b, _mm_cmpgt_epi32(order_key(b), order_key(a)));
+    }
+    static Reg max(Reg lhs, Reg rhs) {
+        const __m128i a = _mm_castps_si128(lhs);
+        const __m128i b = _mm_castps_si128(rhs);
+        return chosen(a, b, _mm_cmpgt_epi32(order_key(a), order_key(b)));
+    }
     static void load_rows(const float* p, Reg (&r)[4]) {
         r[0] = _mm_loadu_ps(p);
         r[1] = _mm_loadu_ps(p + 4);
@@ -252,6 +287,31 @@ struct Ops256 {
     static Mask both(Mask lhs, Mask rhs) { return _mm256_and_ps(lhs, rhs); }
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return _mm256_blendv_ps(if_clear, if_set, m);
+    }
+
+    // As Ops128's, eight lanes at a time.
+    static __m256i order_key(__m256i bits) {
+        return _mm256_xor_si256(bits, _mm256_srli_epi32(_mm256_srai_epi32(bits, 31), 1));
+    }
+    static Reg chosen(__m256i a, __m256i b, __m256i take_a) {
+        const __m256i magnitude = _mm256_set1_epi32(magnitude_bits);
+        const __m256i infinity = _mm256_set1_epi32(infinity_bits);
+        const __m256i nan =
+            _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_and_si256(a, magnitude), infinity),
+                            _mm256_cmpgt_epi32(_mm256_and_si256(b, magnitude), infinity));
+        const __m256i pick = _mm256_blendv_epi8(b, a, take_a);
+        return _mm256_castsi256_ps(
+            _mm256_blendv_epi8(pick, _mm256_set1_epi32(canonical_nan_bits), nan));
+    }
+    static Reg min(Reg lhs, Reg rhs) {
+        const __m256i a = _mm256_castps_si256(lhs);
+        const __m256i b = _mm256_castps_si256(rhs);
+        return chosen(a, b, _mm256_cmpgt_epi32(order_key(b), order_key(a)));
+    }
+    static Reg max(Reg lhs, Reg rhs) {
+        const __m256i a = _mm256_castps_si256(lhs);
+        const __m256i b = _mm256_castps_si256(rhs);
+        return chosen(a, b, _mm256_cmpgt_epi32(order_key(a), order_key(b)));
     }
     // Rows: vectors k and k + 4 in r[k], which the transpose turns into
     // lanes.

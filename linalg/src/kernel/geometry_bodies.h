@@ -238,9 +238,10 @@ DETMATH_ALWAYS_INLINE typename One::Reg cofactor_group(const typename One::Reg (
 }  // namespace geometry_body
 
 // The cofactor method of the header in 128-bit registers, everything read
-// before anything is stored; dst may be m.
+// before anything is stored; dst may be m. Called, not inlined, by the
+// array inverse (kernel/arithmetic_bodies.h).
 template <typename Ops>
-int inverse(Matrix* dst, const Matrix* m) {
+DETMATH_NOINLINE int inverse(Matrix* dst, const Matrix* m) {
     using One = typename Ops::One;
     using R = typename One::Reg;
     namespace gb = geometry_body;

@@ -5,6 +5,7 @@
 // the trig arrays of trig/array_bodies.h over Ops::Doubles.
 #pragma once
 
+#include "kernel/arithmetic_bodies.h"
 #include "kernel/geometry_bodies.h"
 #include "kernel/table.h"
 #include "kernel/vector_bodies.h"

@@ -11,8 +11,10 @@
 //   entry point  the public function, declared in a detmath/ header; the
 //                member has its type
 //   family       where the instruction sets' form comes from:
-//                  vector       kernel/vector_bodies.h over Ops
-//                  geometry     kernel/geometry_bodies.h over GeometryOps
+//                  vector       kernel/vector_bodies.h (or
+//                               kernel/arithmetic_bodies.h) over Ops
+//                  geometry     kernel/geometry_bodies.h (or
+//                               kernel/arithmetic_bodies.h) over GeometryOps
 //                  trig_array   trig/array_bodies.h over Ops::Doubles
 //                  trig_scalar  one function in the default mode, the same
 //                               bits everywhere (trig/functions.h)
@@ -40,6 +42,12 @@
     X(normalize3_n,  vector_normalize3_n,  geometry)          \
     X(quat_rotate_n, quat_rotate_n,        geometry)          \
     X(inverse,       matrix_inverse,       geometry)          \
+    X(madd_n,        vector_madd_n,        vector)            \
+    X(offset_n,      vector_offset_n,      vector)            \
+    X(min_n,         vector_min_n,         vector)            \
+    X(max_n,         vector_max_n,         vector)            \
+    X(clamp_n,       vector_clamp_n,       vector)            \
+    X(inverse_n,     matrix_inverse_n,     geometry)          \
     X(sin_n,         trig_sin_n,           trig_array)        \
     X(cos_n,         trig_cos_n,           trig_array)        \
     X(sincos_n,      trig_sincos_n,        trig_array)        \

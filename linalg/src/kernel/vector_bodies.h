@@ -166,14 +166,40 @@ struct Sub {
     }
 };
 
+// How the wide loops of an element-wise operation make its NaNs canonical.
+// An Op whose results are canonical already (it builds them from compares
+// and copies) declares canonical_results and needs nothing; one that asks
+// for quiet_nan_watch must not have its results summed by the watch (the
+// sums may overflow, or meet infinities of opposite signs, and raise what
+// the operation itself does not), so without a compare for NaN lanes its
+// loops make each result register canonical as they go.
+enum class NanWork { none, watch, in_loop };
+
+template <typename Ops, typename Op>
+constexpr NanWork nan_work_for() {
+    if constexpr (requires { Op::canonical_results; }) {
+        return NanWork::none;
+    } else if constexpr (has_nan_lanes<Ops> || !requires { Op::quiet_nan_watch; }) {
+        return NanWork::watch;
+    } else {
+        return NanWork::in_loop;
+    }
+}
+
 // dst[i] = first[i] op second[i] for i in [from, to), one vector at a time:
 // the element-in-turn order, whatever the arrays overlap.
 template <typename Ops, typename Op>
-void elementwise_in_turn(Vector* dst, const Vector* first, const Vector* second, int from, int to) {
+void elementwise_in_turn(Vector* dst, const Vector* first, const Vector* second, int from, int to,
+                         const Op& op = Op{}) {
     using One = typename Ops::One;
     for (int i = from; i < to; ++i) {
-        One::store(&dst[i].x, One::canonical(Op::template apply<One>(One::load(&first[i].x),
-                                                                     One::load(&second[i].x))));
+        const typename One::Reg result =
+            op.template apply<One>(One::load(&first[i].x), One::load(&second[i].x));
+        if constexpr (nan_work_for<Ops, Op>() == NanWork::none) {
+            One::store(&dst[i].x, result);
+        } else {
+            One::store(&dst[i].x, One::canonical(result));
+        }
     }
 }
 
@@ -188,16 +214,23 @@ DETMATH_ALWAYS_INLINE int end_of_blocks(int i, int count, int block) {
 // streaming); returns where the steps ended.
 template <typename Ops, typename Op, bool Stream>
 DETMATH_ALWAYS_INLINE int elementwise_steps(Vector* dst, const Vector* first, const Vector* second,
-                                            int i, int count, NanSeen<Ops>& nans) {
+                                            int i, int count, NanSeen<Ops>& nans,
+                                            const Op& op = Op{}) {
     constexpr int step = registers_per_step * Ops::vectors;
+    constexpr NanWork nan_work = nan_work_for<Ops, Op>();
     const int end = end_of_blocks(i, count, step);
     for (; i < end; i += step) {
         typename Ops::Reg results[registers_per_step];
         for (int r = 0; r < registers_per_step; ++r) {
             const int at = i + r * Ops::vectors;
-            results[r] = Op::template apply<Ops>(Ops::load(&first[at].x), Ops::load(&second[at].x));
+            results[r] = op.template apply<Ops>(Ops::load(&first[at].x), Ops::load(&second[at].x));
+            if constexpr (nan_work == NanWork::in_loop) {
+                results[r] = Ops::canonical(results[r]);
+            }
         }
-        nans.note(results);
+        if constexpr (nan_work == NanWork::watch) {
+            nans.note(results);
+        }
         for (int r = 0; r < registers_per_step; ++r) {
             float* out = &dst[i + r * Ops::vectors].x;
             if constexpr (Stream) {
@@ -221,39 +254,47 @@ constexpr bool can_stream = requires(float* out, typename Ops::Reg r) {
 // an operand after its first element goes element by element.
 template <typename Ops, typename Op, bool MayStream>
 DETMATH_ALWAYS_INLINE void elementwise(Vector* dst, const Vector* first, const Vector* second,
-                                       int count) {
+                                       int count, const Op& op = Op{}) {
+    constexpr NanWork nan_work = nan_work_for<Ops, Op>();
     if (count <= 0) {
         return;
     }
     const std::size_t bytes = bytes_of(count, sizeof(Vector));
     if (writes_ahead_of(dst, first, bytes) || writes_ahead_of(dst, second, bytes)) [[unlikely]] {
-        elementwise_in_turn<Ops, Op>(dst, first, second, 0, count);
+        elementwise_in_turn<Ops, Op>(dst, first, second, 0, count, op);
         return;
     }
     int i = vectors_before_alignment<Ops>(dst, count);
-    elementwise_in_turn<Ops, Op>(dst, first, second, 0, i);
-    const int wide_from = i;
+    elementwise_in_turn<Ops, Op>(dst, first, second, 0, i, op);
+    [[maybe_unused]] const int wide_from = i;
     NanSeen<Ops> nans;
     // Non-temporal stores need the register-aligned destination the peel
     // gives; a destination that is not 16-byte aligned never streams.
     if constexpr (MayStream && can_stream<Ops>) {
         if (count >= streaming_min_count && address_of(dst) % sizeof(Vector) == 0) {
-            i = elementwise_steps<Ops, Op, true>(dst, first, second, i, count, nans);
+            i = elementwise_steps<Ops, Op, true>(dst, first, second, i, count, nans, op);
             // Weakly ordered: the caller must see them before any later store.
             Ops::stream_fence();
         }
     }
-    i = elementwise_steps<Ops, Op, false>(dst, first, second, i, count, nans);
+    i = elementwise_steps<Ops, Op, false>(dst, first, second, i, count, nans, op);
     for (const int end = end_of_blocks(i, count, Ops::vectors); i < end; i += Ops::vectors) {
-        const typename Ops::Reg result =
-            Op::template apply<Ops>(Ops::load(&first[i].x), Ops::load(&second[i].x));
-        nans.note(result);
+        typename Ops::Reg result =
+            op.template apply<Ops>(Ops::load(&first[i].x), Ops::load(&second[i].x));
+        if constexpr (nan_work == NanWork::in_loop) {
+            result = Ops::canonical(result);
+        } else if constexpr (nan_work == NanWork::watch) {
+            nans.note(result);
+        }
         Ops::store(&dst[i].x, result);
     }
-    if (nans.any()) [[unlikely]] {
-        make_stored_nans_canonical<Ops>(&dst[wide_from].x, static_cast<std::size_t>(i - wide_from));
+    if constexpr (nan_work == NanWork::watch) {
+        if (nans.any()) [[unlikely]] {
+            make_stored_nans_canonical<Ops>(&dst[wide_from].x,
+                                            static_cast<std::size_t>(i - wide_from));
+        }
     }
-    elementwise_in_turn<Ops, Op>(dst, first, second, i, count);
+    elementwise_in_turn<Ops, Op>(dst, first, second, i, count, op);
 }
 
 // r = (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3] in every block.

@@ -4,6 +4,7 @@
 // result made canonical. Every other instruction set must give exactly
 // these bits.
 #include "kernel/table.h"
+#include "scalar/arithmetic.h"
 #include "scalar/geometry.h"
 #include "trig/functions.h"
 
@@ -15,6 +16,24 @@
 static_assert(FLT_EVAL_METHOD == 0,
               "float arithmetic must not use excess precision: on 32-bit x86 build with "
               "-msse2 -mfpmath=sse (cmake/toolchains/i686-linux-gnu.cmake sets them)");
+
+namespace detmath::arithmetic {
+
+// A loop over the lanes, not four copies of the branches.
+Vector extreme(const Vector& a, const Vector& b, bool larger) {
+    float lhs[4];
+    float rhs[4];
+    std::memcpy(lhs, &a, sizeof lhs);
+    std::memcpy(rhs, &b, sizeof rhs);
+    for (int j = 0; j < 4; ++j) {
+        lhs[j] = extreme_lane(lhs[j], rhs[j], larger);
+    }
+    Vector out;
+    std::memcpy(&out, lhs, sizeof out);
+    return out;
+}
+
+}  // namespace detmath::arithmetic
 
 namespace detmath::scalar {
 namespace {
@@ -225,6 +244,65 @@ int inverse(Matrix* dst, const Matrix* m) {
         }
     }
     return 1;
+}
+
+// The conventional arithmetic and the minimum and maximum over arrays,
+// element by element, each read whole (as bytes, as cross3_n does) before
+// it is stored, so that any overlap gives the element-in-turn result.
+Vector load_vector(const Vector& v) {
+    Vector copy;
+    std::memcpy(&copy, &v, sizeof copy);
+    return copy;
+}
+
+void store_vector(Vector& v, const Vector& value) { std::memcpy(&v, &value, sizeof value); }
+
+void madd_n(Vector* dst, const Vector* b, float s, int count) {
+    for (int i = 0; i < count; ++i) {
+        store_vector(dst[i], arithmetic::madd(load_vector(dst[i]), load_vector(b[i]), s));
+    }
+}
+
+// d is copied first: the array may overlap it.
+void offset_n(Vector* vecs, int count, const Vector* d) {
+    const Vector on_entry = load_vector(*d);
+    for (int i = 0; i < count; ++i) {
+        store_vector(vecs[i], arithmetic::add(load_vector(vecs[i]), on_entry));
+    }
+}
+
+void min_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        store_vector(dst[i], arithmetic::min(load_vector(a[i]), load_vector(b[i])));
+    }
+}
+
+void max_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    for (int i = 0; i < count; ++i) {
+        store_vector(dst[i], arithmetic::max(load_vector(a[i]), load_vector(b[i])));
+    }
+}
+
+void clamp_n(Vector* vecs, int count, const Vector* lo, const Vector* hi) {
+    const Vector low = load_vector(*lo);
+    const Vector high = load_vector(*hi);
+    for (int i = 0; i < count; ++i) {
+        store_vector(vecs[i], arithmetic::min(arithmetic::max(load_vector(vecs[i]), low), high));
+    }
+}
+
+// inverse() reads its matrix whole before it stores: any overlap gives the
+// element-in-turn result.
+int inverse_n(Matrix* dst, const Matrix* src, int count, unsigned char* ok) {
+    int inverted = 0;
+    for (int i = 0; i < count; ++i) {
+        const int done = inverse(&dst[i], &src[i]);
+        if (ok != nullptr) {
+            ok[i] = static_cast<unsigned char>(done);
+        }
+        inverted += done;
+    }
+    return inverted;
 }
 
 // The trig arrays element by element; each src[i] is read before s[i] or
