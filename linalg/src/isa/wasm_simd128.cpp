@@ -156,7 +156,6 @@ struct Ops {
 // whole module before anything runs.
 bool supported() { return true; }
 
-
 // The conventional arithmetic, minimum, maximum and clamp over arrays one
 // vector a step (kernel/arithmetic_bodies.h, compact): the module's size is
 // what its users pay first, and the unrolled bodies of the five put it
