@@ -8,6 +8,12 @@
 // as it was; with a count of zero or less, every array must be byte for byte
 // unchanged.
 //
+// Each check computes the oracle's result once and compares every path's
+// with it, over the whole state, byte for byte. This file and the oracle are
+// built without coverage instrumentation (fuzz/CMakeLists.txt): the library
+// is what the fuzzer explores, and instrumenting the checks' own loops and
+// compares made each input about eighty times slower.
+//
 // Input: one byte for the count (0x80 stands for INT_MIN), one for the
 // offset in floats between overlapping arrays, then the bit patterns of the
 // floats, four bytes each, little-endian, repeated as often as needed to
@@ -20,6 +26,7 @@
 #include "oracle.h"
 #include "tables.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstddef>
@@ -27,12 +34,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
 using detmath::KernelTable;
+using Paths = std::span<const KernelTable* const>;
 
 // Reaches every loop of every kernel: two unrolled steps of the widest
 // (16 vectors each), whole registers after them and single vectors.
@@ -45,6 +54,8 @@ constexpr int pool_operand = capacity;
 
 using Vectors = Vector[capacity];
 
+// Only 4-byte members, so no padding: two states are equal exactly when
+// their bytes are.
 struct State {
     Vectors a;
     Vectors b;
@@ -52,12 +63,15 @@ struct State {
     Matrix ms[capacity];
     Matrix n;
     float scalars[6];
+    int result;
+    int spare;  // makes the size a whole number of 8-byte words
     Vector pool[pool_capacity];
 };
 
 class Floats {
   public:
     Floats(const std::uint8_t* data, std::size_t size) {
+        bits_.reserve(size / 4);
         for (std::size_t at = 0; at + 4 <= size; at += 4) {
             const std::uint32_t bits = std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8U |
                                        std::uint32_t{data[at + 2]} << 16U |
@@ -66,12 +80,13 @@ class Floats {
         }
     }
 
+    // The floats in turn, from the first again after the last.
     float next() {
         if (bits_.empty()) {
             return 0.0F;
         }
-        const std::uint32_t bits = bits_[next_ % bits_.size()];
-        ++next_;
+        const std::uint32_t bits = bits_[next_];
+        next_ = next_ + 1 == bits_.size() ? 0 : next_ + 1;
         return std::bit_cast<float>(bits);
     }
 
@@ -98,26 +113,6 @@ int decode_count(std::uint8_t byte) {
     return value > capacity ? value % (capacity + 1) : value;
 }
 
-bool same_state(const State& lhs, const State& rhs) {
-    for (int i = 0; i < capacity; ++i) {
-        if (!oracle::same_bits(lhs.a[i], rhs.a[i]) || !oracle::same_bits(lhs.b[i], rhs.b[i]) ||
-            !oracle::same_bits(lhs.d[i], rhs.d[i]) || !oracle::same_bits(lhs.ms[i], rhs.ms[i])) {
-            return false;
-        }
-    }
-    for (int k = 0; k < 6; ++k) {
-        if (!oracle::same_bits(lhs.scalars[k], rhs.scalars[k])) {
-            return false;
-        }
-    }
-    for (int i = 0; i < pool_capacity; ++i) {
-        if (!oracle::same_bits(lhs.pool[i], rhs.pool[i])) {
-            return false;
-        }
-    }
-    return oracle::same_bits(lhs.n, rhs.n);
-}
-
 std::string describe(const State& state) {
     std::string text;
     for (int i = 0; i < capacity; ++i) {
@@ -129,49 +124,212 @@ std::string describe(const State& state) {
     for (int i = 0; i < pool_capacity; ++i) {
         text += "pool[" + std::to_string(i) + "] " + oracle::describe(state.pool[i]) + "\n";
     }
+    for (int k = 0; k < 6; ++k) {
+        text += "scalars[" + std::to_string(k) + "] " + oracle::describe(state.scalars[k]) + "\n";
+    }
+    text += "result " + std::to_string(state.result) + "\n";
     return text + "n\n" + oracle::describe(state.n);
 }
 
-struct Run {
-    const State& start;
-    int count;
-    int shift;  // floats, -68 to 68
-    const char* path;
+// The geometry and quaternion array forms' state: long enough for two of
+// the widest kernels' steps and a remainder.
+constexpr int geometry_capacity = 37;
 
-    // Applies the operation under test and the oracle each to its own copy
-    // of the starting state and compares everything afterwards.
+struct GeometryArrays {
+    Vector a[geometry_capacity];
+    Vector b[geometry_capacity];
+    Vector d[geometry_capacity];
+    float dots[geometry_capacity];
+    float spare;  // makes the size a whole number of 8-byte words
+};
+
+std::string describe(const GeometryArrays& arrays) {
+    std::string text;
+    for (int i = 0; i < geometry_capacity; ++i) {
+        text += "a[" + std::to_string(i) + "] " + oracle::describe(arrays.a[i]) + "\n";
+        text += "b[" + std::to_string(i) + "] " + oracle::describe(arrays.b[i]) + "\n";
+        text += "d[" + std::to_string(i) + "] " + oracle::describe(arrays.d[i]) + "\n";
+        text += "dots[" + std::to_string(i) + "] " + oracle::describe(arrays.dots[i]) + "\n";
+    }
+    return text;
+}
+
+// States compared here rather than by memcmp, whose sanitizer interceptor
+// checks the shadow of every byte of both states on every call: that took
+// longer than the comparison itself. The states are this file's own
+// objects, in bounds by construction; the library's accesses stay fully
+// checked.
+#define FUZZ_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+
+FUZZ_UNCHECKED inline std::uint64_t word_at(const unsigned char* bytes, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    return word;
+}
+
+FUZZ_UNCHECKED __attribute__((always_inline)) inline bool same_words(const unsigned char* lhs,
+                                                                     const unsigned char* rhs,
+                                                                     std::size_t size) {
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < size; i += 8) {
+        differ |= word_at(lhs, i) ^ word_at(rhs, i);
+    }
+    return differ == 0;
+}
+
+#if defined(__x86_64__)
+// The same on the 32-byte registers, where the processor has them.
+FUZZ_UNCHECKED __attribute__((target("avx2"))) bool same_words_avx2(const unsigned char* lhs,
+                                                                    const unsigned char* rhs,
+                                                                    std::size_t size) {
+    return same_words(lhs, rhs, size);
+}
+#endif
+
+// Whether `size` bytes (a multiple of 8) at lhs and rhs are the same.
+FUZZ_UNCHECKED bool same_bytes(const unsigned char* lhs, const unsigned char* rhs,
+                               std::size_t size) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2) {
+        return same_words_avx2(lhs, rhs, size);
+    }
+#endif
+    return same_words(lhs, rhs, size);
+}
+
+template <typename S>
+const unsigned char* bytes_of(const S& state) {
+    return reinterpret_cast<const unsigned char*>(&state);
+}
+
+template <typename S>
+unsigned char* bytes_of(S& state) {
+    return reinterpret_cast<unsigned char*>(&state);
+}
+
+// The bytes [first, end) outside which two objects of `size` bytes (a
+// multiple of 8) are equal, to the nearest 8 bytes; empty when they are
+// equal.
+struct Span {
+    std::size_t first;
+    std::size_t end;
+};
+
+FUZZ_UNCHECKED Span differing_bytes(const unsigned char* lhs, const unsigned char* rhs,
+                                    std::size_t size) {
+    // Whole 64-byte blocks from either end while they are equal, then words.
+    constexpr std::size_t block = 64;
+    std::size_t first = 0;
+    while (first + block <= size && same_words(lhs + first, rhs + first, block)) {
+        first += block;
+    }
+    while (first < size && word_at(lhs, first) == word_at(rhs, first)) {
+        first += 8;
+    }
+    if (first == size) {
+        return {0, 0};
+    }
+    std::size_t end = size;
+    while (end - first >= block && same_words(lhs + end - block, rhs + end - block, block)) {
+        end -= block;
+    }
+    while (word_at(lhs, end - 8) == word_at(rhs, end - 8)) {
+        end -= 8;
+    }
+    return {first, end};
+}
+
+// Runs checks on one starting state through a list of paths. Each check
+// applies the oracle's model to a copy of the start once, then the
+// operation through each path to a scratch copy, and compares the two whole
+// states byte for byte (which is every float bit for bit: padding there is
+// none). The scratch copy is then put back as it started, which after a
+// match means copying back only the blocks that the model changed.
+template <typename S>
+class Checker {
+    static_assert(sizeof(S) % 8 == 0);
+
+  public:
+    Checker(const S& start, Paths paths, int count) : start_(start), paths_(paths), count_(count) {
+        std::memcpy(&actual_, &start_, sizeof(S));
+    }
+
     template <typename Operation, typename Model>
-    void expect(const char* what, Operation operation, Model model) const {
-        State actual = start;
-        State expected = start;
-        operation(actual);
-        model(expected);
-        if (!same_state(actual, expected)) {
-            report(what, "differs from the oracle", actual, expected);
-        }
+    void expect(const char* what, Operation operation, Model model) {
+        check(what, operation, model, false);
     }
 
     // For operations with a count: with a count of zero or less nothing may
     // change, not even a NaN's payload.
     template <typename Operation, typename Model>
-    void expect_counted(const char* what, Operation operation, Model model) const {
-        expect(what, operation, model);
-        if (count <= 0) {
-            State actual = start;
-            operation(actual);
-            if (std::memcmp(&actual, &start, sizeof(State)) != 0) {
-                report(what, "changed memory with a count of zero or less", actual, start);
+    void expect_counted(const char* what, Operation operation, Model model) {
+        check(what, operation, model, true);
+    }
+
+    int count() const { return count_; }
+
+  private:
+    template <typename Operation, typename Model>
+    void check(const char* what, Operation& operation, Model& model, bool counted) {
+        std::memcpy(&expected_, &start_, sizeof(S));
+        model(expected_);
+        const Span changed = differing_bytes(bytes_of(expected_), bytes_of(start_), sizeof(S));
+        // The model changes nothing either, so a path that matches it has
+        // left every byte as it was.
+        const bool unchanged = counted && count_ <= 0;
+        if (unchanged && changed.first != changed.end) {
+            report(what, "the oracle", "changed memory with a count of zero or less", start_);
+        }
+        for (const KernelTable* path : paths_) {
+            operation(*path, actual_);
+            if (!same_bytes(bytes_of(actual_), bytes_of(expected_), sizeof(S))) {
+                report(what, path->name,
+                       unchanged ? "changed memory with a count of zero or less"
+                                 : "differs from the oracle",
+                       expected_);
             }
+            std::memcpy(bytes_of(actual_) + changed.first, bytes_of(start_) + changed.first,
+                        changed.end - changed.first);
         }
     }
 
-    [[noreturn]] void report(const char* what, const char* fault, const State& actual,
-                             const State& expected) const {
+    [[noreturn]] void report(const char* what, const char* path, const char* fault,
+                             const S& expected) const {
         std::fprintf(stderr, "%s through %s with count %d: %s\nactual:\n%s\nexpected:\n%s\n", what,
-                     path, count, fault, describe(actual).c_str(), describe(expected).c_str());
+                     path, count_, fault, describe(actual_).c_str(), describe(expected).c_str());
         std::abort();
     }
+
+    const S& start_;
+    Paths paths_;
+    int count_;
+    S expected_;
+    S actual_;
 };
+
+using Run = Checker<State>;
+
+// Where a check puts an operand that lies inside the array an operation
+// writes, given `count` elements written and `limit` places it may take:
+// the first element, the last, the first past the end (where the kernels'
+// overlap tests change their answer), and one that the input chooses, so
+// that the fuzzer reaches every place without each input paying for all of
+// them. Places further past the end are the operand apart, checked on its
+// own. Each place once, in increasing order.
+std::vector<int> places(int count, int limit, std::uint8_t choice) {
+    const int written = std::max(count, 0);
+    const int candidates[] = {0, written - 1, written, choice % (written + 1)};
+    std::vector<int> list;
+    for (const int place : candidates) {
+        if (place >= 0 && place < limit) {
+            list.push_back(place);
+        }
+    }
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    return list;
+}
 
 using Operands3 = Vectors State::*;
 
@@ -192,21 +350,22 @@ constexpr ThreeOperandAlias three_operand_aliases[] = {
 };
 
 // The operations that each instruction set implements.
-void check_kernels(const KernelTable& kernels, const Run& run) {
-    const int count = run.count;
+void check_kernels(Run& run, std::uint8_t choice) {
+    using K = KernelTable;
+    const int count = run.count();
     run.expect_counted(
-        "add_n", [&](State& s) { kernels.add_n(s.d, s.a, count); },
+        "add_n", [&](const K& k, State& s) { k.add_n(s.d, s.a, count); },
         [&](State& s) { oracle::add_n(s.d, s.a, count); });
     run.expect_counted(
-        "sub_n", [&](State& s) { kernels.sub_n(s.d, s.a, count); },
+        "sub_n", [&](const K& k, State& s) { k.sub_n(s.d, s.a, count); },
         [&](State& s) { oracle::sub_n(s.d, s.a, count); });
     for (const ThreeOperandAlias& alias : three_operand_aliases) {
         const auto select = [&](State& s, Operands3 member) { return &(s.*member)[0]; };
         const std::string add = std::string("add3_n, ") + alias.name;
         run.expect_counted(
             add.c_str(),
-            [&](State& s) {
-                kernels.add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
+            [&](const K& k, State& s) {
+                k.add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             },
             [&](State& s) {
                 oracle::add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
@@ -214,58 +373,87 @@ void check_kernels(const KernelTable& kernels, const Run& run) {
         const std::string sub = std::string("sub3_n, ") + alias.name;
         run.expect_counted(
             sub.c_str(),
-            [&](State& s) {
-                kernels.sub3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
+            [&](const K& k, State& s) {
+                k.sub3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             },
             [&](State& s) {
                 oracle::sub3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             });
     }
 
-    for (int i = 0; i < capacity; ++i) {
-        run.expect(
-            "transform", [&](State& s) { kernels.transform(&s.d[i], &s.a[i], &s.ms[i]); },
-            [&](State& s) { oracle::transform(&s.d[i], &s.a[i], &s.ms[i]); });
-        run.expect(
-            "transform in place", [&](State& s) { kernels.transform(&s.a[i], &s.a[i], &s.ms[i]); },
-            [&](State& s) { oracle::transform(&s.a[i], &s.a[i], &s.ms[i]); });
-    }
+    // The single transform on every element, all in one check. Into d,
+    // downwards: a stray write above the element lands on a result already
+    // stored. In place, upwards: a stray write above spoils the next
+    // element's input, one below a result already stored.
+    run.expect(
+        "transform",
+        [&](const K& k, State& s) {
+            for (int i = capacity - 1; i >= 0; --i) {
+                k.transform(&s.d[i], &s.a[i], &s.ms[i]);
+            }
+        },
+        [&](State& s) {
+            for (int i = capacity - 1; i >= 0; --i) {
+                oracle::transform(&s.d[i], &s.a[i], &s.ms[i]);
+            }
+        });
+    run.expect(
+        "transform in place",
+        [&](const K& k, State& s) {
+            for (int i = 0; i < capacity; ++i) {
+                k.transform(&s.a[i], &s.a[i], &s.ms[i]);
+            }
+        },
+        [&](State& s) {
+            for (int i = 0; i < capacity; ++i) {
+                oracle::transform(&s.a[i], &s.a[i], &s.ms[i]);
+            }
+        });
 
     run.expect_counted(
-        "transform_n", [&](State& s) { kernels.transform_n(s.d, count, &s.n); },
+        "transform_n", [&](const K& k, State& s) { k.transform_n(s.d, count, &s.n); },
         [&](State& s) { oracle::transform_n(s.d, count, &s.n); });
-    // The matrix inside the array, at every offset: the matrix as it was on
-    // entry transforms every element.
-    for (int offset = 0; offset + 4 <= capacity; ++offset) {
+    // The matrix inside the array: the matrix as it was on entry transforms
+    // every element.
+    for (const int offset : places(count, capacity - 3, choice)) {
         const auto inside = [offset](State& s) {
             return reinterpret_cast<const Matrix*>(&s.d[offset]);
         };
         run.expect_counted(
             "transform_n over its own matrix",
-            [&](State& s) { kernels.transform_n(s.d, count, inside(s)); },
+            [&](const K& k, State& s) { k.transform_n(s.d, count, inside(s)); },
             [&](State& s) { oracle::transform_n(s.d, count, inside(s)); });
     }
 
     run.expect(
-        "multiply", [&](State& s) { kernels.multiply(&s.ms[0], &s.ms[1], &s.n); },
+        "multiply", [&](const K& k, State& s) { k.multiply(&s.ms[0], &s.ms[1], &s.n); },
         [&](State& s) { oracle::multiply(&s.ms[0], &s.ms[1], &s.n); });
     run.expect(
-        "multiply into b", [&](State& s) { kernels.multiply(&s.n, &s.ms[1], &s.n); },
+        "multiply into b", [&](const K& k, State& s) { k.multiply(&s.n, &s.ms[1], &s.n); },
         [&](State& s) { oracle::multiply(&s.n, &s.ms[1], &s.n); });
     run.expect(
-        "multiply with a equal to b", [&](State& s) { kernels.multiply(&s.ms[0], &s.n, &s.n); },
+        "multiply with a equal to b",
+        [&](const K& k, State& s) { k.multiply(&s.ms[0], &s.n, &s.n); },
         [&](State& s) { oracle::multiply(&s.ms[0], &s.n, &s.n); });
 
     run.expect_counted(
-        "multiply_by_n", [&](State& s) { kernels.multiply_by_n(s.ms, count, &s.n); },
+        "multiply_by_n", [&](const K& k, State& s) { k.multiply_by_n(s.ms, count, &s.n); },
         [&](State& s) { oracle::multiply_by_n(s.ms, count, &s.n); });
     // n inside the array: read afresh for every element.
-    for (int inside = 0; inside < capacity; ++inside) {
+    for (const int inside : places(count, capacity, choice)) {
         run.expect_counted(
             "multiply_by_n by an element of the array",
-            [&](State& s) { kernels.multiply_by_n(s.ms, count, &s.ms[inside]); },
+            [&](const K& k, State& s) { k.multiply_by_n(s.ms, count, &s.ms[inside]); },
             [&](State& s) { oracle::multiply_by_n(s.ms, count, &s.ms[inside]); });
     }
+
+    // A refused matrix leaves dst as it was; the result says which.
+    run.expect(
+        "inverse", [&](const K& k, State& s) { s.result = k.inverse(&s.ms[0], &s.ms[1]); },
+        [&](State& s) { s.result = oracle::inverse(&s.ms[0], &s.ms[1]); });
+    run.expect(
+        "inverse in place", [&](const K& k, State& s) { s.result = k.inverse(&s.n, &s.n); },
+        [&](State& s) { s.result = oracle::inverse(&s.n, &s.n); });
 }
 
 // `floats` floats (which may be negative) after v.
@@ -279,30 +467,30 @@ Matrix* shifted(Matrix* m, int floats) {
                                      static_cast<std::ptrdiff_t>(floats) * 4);
 }
 
-// Destinations that overlap an operand at the run's offset: the result is
+// Destinations that overlap an operand at `shift` floats: the result is
 // that of doing element 0, 1, 2, ... in turn, which the oracle does.
-void check_overlaps(const KernelTable& kernels, const Run& run) {
-    if (run.shift == 0) {
+void check_overlaps(Run& run, int shift) {
+    if (shift == 0) {
         return;
     }
-    const int count = run.count;
-    const int shift = run.shift;
+    using K = KernelTable;
+    const int count = run.count();
     const auto operand = [](State& s) { return &s.pool[pool_operand]; };
     const auto dst = [shift](State& s) { return shifted(&s.pool[pool_operand], shift); };
     const auto other = [](State& s) { return &s.pool[0]; };
     run.expect_counted(
-        "add_n overlapping", [&](State& s) { kernels.add_n(dst(s), operand(s), count); },
+        "add_n overlapping", [&](const K& k, State& s) { k.add_n(dst(s), operand(s), count); },
         [&](State& s) { oracle::add_n(dst(s), operand(s), count); });
     run.expect_counted(
-        "sub_n overlapping", [&](State& s) { kernels.sub_n(dst(s), operand(s), count); },
+        "sub_n overlapping", [&](const K& k, State& s) { k.sub_n(dst(s), operand(s), count); },
         [&](State& s) { oracle::sub_n(dst(s), operand(s), count); });
     run.expect_counted(
         "add3_n overlapping a",
-        [&](State& s) { kernels.add3_n(dst(s), operand(s), other(s), count); },
+        [&](const K& k, State& s) { k.add3_n(dst(s), operand(s), other(s), count); },
         [&](State& s) { oracle::add3_n(dst(s), operand(s), other(s), count); });
     run.expect_counted(
         "sub3_n overlapping b",
-        [&](State& s) { kernels.sub3_n(dst(s), other(s), operand(s), count); },
+        [&](const K& k, State& s) { k.sub3_n(dst(s), other(s), operand(s), count); },
         [&](State& s) { oracle::sub3_n(dst(s), other(s), operand(s), count); });
     // The product's destination one to three groups from b.
     const int groups = shift % 4;
@@ -310,28 +498,31 @@ void check_overlaps(const KernelTable& kernels, const Run& run) {
         const auto b = [](State& s) { return &s.ms[capacity / 2]; };
         const auto into = [groups](State& s) { return shifted(&s.ms[capacity / 2], 4 * groups); };
         run.expect(
-            "multiply overlapping b", [&](State& s) { kernels.multiply(into(s), &s.n, b(s)); },
+            "multiply overlapping b",
+            [&](const K& k, State& s) { k.multiply(into(s), &s.n, b(s)); },
             [&](State& s) { oracle::multiply(into(s), &s.n, b(s)); });
     }
 }
 
 // The operations that only exist as public entry points.
-void check_public_only(const Run& run) {
+void check_public_only(Run& run) {
+    using K = KernelTable;
     run.expect(
-        "matrix_identity", [](State& s) { matrix_identity(&s.ms[0]); },
+        "matrix_identity", [](const K&, State& s) { matrix_identity(&s.ms[0]); },
         [](State& s) { oracle::identity(&s.ms[0]); });
     run.expect(
-        "matrix_transpose", [](State& s) { matrix_transpose(&s.ms[0], &s.ms[1]); },
+        "matrix_transpose", [](const K&, State& s) { matrix_transpose(&s.ms[0], &s.ms[1]); },
         [](State& s) { oracle::transpose(&s.ms[0], &s.ms[1]); });
     run.expect(
-        "matrix_multiply_by", [](State& s) { matrix_multiply_by(&s.ms[0], &s.n); },
+        "matrix_multiply_by", [](const K&, State& s) { matrix_multiply_by(&s.ms[0], &s.n); },
         [](State& s) { oracle::multiply_by(&s.ms[0], &s.n); });
     run.expect(
-        "matrix_multiply_by itself", [](State& s) { matrix_multiply_by(&s.ms[0], &s.ms[0]); },
+        "matrix_multiply_by itself",
+        [](const K&, State& s) { matrix_multiply_by(&s.ms[0], &s.ms[0]); },
         [](State& s) { oracle::multiply_by(&s.ms[0], &s.ms[0]); });
     run.expect(
         "matrix_rotation",
-        [](State& s) {
+        [](const K&, State& s) {
             const float* k = s.scalars;
             matrix_rotation(&s.ms[0], k[0], k[1], k[2], k[3], k[4], k[5]);
         },
@@ -341,18 +532,6 @@ void check_public_only(const Run& run) {
         });
 }
 
-// The geometry and quaternion operations: every single-item case of the
-// tests' table, then the array forms on arrays long enough for two of the
-// widest kernels' steps and a remainder.
-constexpr int geometry_capacity = 37;
-
-struct GeometryArrays {
-    Vector a[geometry_capacity];
-    Vector b[geometry_capacity];
-    Vector d[geometry_capacity];
-    float dots[geometry_capacity];
-};
-
 int decode_geometry_count(std::uint8_t byte) {
     const auto value = static_cast<std::int8_t>(byte);
     if (value == INT8_MIN) {
@@ -361,12 +540,7 @@ int decode_geometry_count(std::uint8_t byte) {
     return value > geometry_capacity ? value % (geometry_capacity + 1) : value;
 }
 
-[[noreturn]] void report_geometry(const char* what, const char* path, int count) {
-    std::fprintf(stderr, "%s through %s with count %d differs from the oracle\n", what, path,
-                 count);
-    std::abort();
-}
-
+// Every single-item case of the tests' table, through the public functions.
 void check_geometry_cases(Floats& floats) {
     geometry_cases::State start{};
     for (int i = 0; i < 3; ++i) {
@@ -395,34 +569,8 @@ void check_geometry_cases(Floats& floats) {
     }
 }
 
-bool same_arrays(const GeometryArrays& lhs, const GeometryArrays& rhs) {
-    for (int i = 0; i < geometry_capacity; ++i) {
-        if (!oracle::same_bits(lhs.a[i], rhs.a[i]) || !oracle::same_bits(lhs.b[i], rhs.b[i]) ||
-            !oracle::same_bits(lhs.d[i], rhs.d[i]) ||
-            !oracle::same_bits(lhs.dots[i], rhs.dots[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Applies the operation and its model each to a copy of the arrays; with a
-// count of zero or less nothing may change at all.
-template <typename Operation, typename Model>
-void expect_arrays(const GeometryArrays& start, const char* path, int count, const char* what,
-                   Operation operation, Model model) {
-    GeometryArrays actual = start;
-    GeometryArrays expected = start;
-    operation(actual);
-    model(expected);
-    if (!same_arrays(actual, expected) ||
-        (count <= 0 && std::memcmp(&actual, &start, sizeof start) != 0)) {
-        report_geometry(what, path, count);
-    }
-}
-
 GeometryArrays geometry_arrays(Floats& floats) {
-    GeometryArrays start;
+    GeometryArrays start{};
     for (int i = 0; i < geometry_capacity; ++i) {
         floats.fill(start.a[i]);
         floats.fill(start.b[i]);
@@ -432,24 +580,23 @@ GeometryArrays geometry_arrays(Floats& floats) {
     return start;
 }
 
-// The geometry array forms through one table.
-void check_geometry_arrays(const KernelTable& kernels, const GeometryArrays& start, int count,
-                           float s) {
+// The geometry array forms; with a count of zero or less nothing may change
+// at all.
+void check_geometry_arrays(Checker<GeometryArrays>& run, float s, std::uint8_t choice) {
     using A = GeometryArrays;
-    expect_arrays(
-        start, kernels.name, count, "vector_scale_n", [&](A& x) { kernels.scale_n(x.d, count, s); },
+    using K = KernelTable;
+    const int count = run.count();
+    run.expect_counted(
+        "vector_scale_n", [&](const K& k, A& x) { k.scale_n(x.d, count, s); },
         [&](A& x) { oracle::scale_n(x.d, count, s); });
-    expect_arrays(
-        start, kernels.name, count, "vector_normalize3_n",
-        [&](A& x) { kernels.normalize3_n(x.d, count); },
+    run.expect_counted(
+        "vector_normalize3_n", [&](const K& k, A& x) { k.normalize3_n(x.d, count); },
         [&](A& x) { oracle::normalize3_n(x.d, count); });
-    expect_arrays(
-        start, kernels.name, count, "vector_dot3_n",
-        [&](A& x) { kernels.dot3_n(x.dots, x.a, x.b, count); },
+    run.expect_counted(
+        "vector_dot3_n", [&](const K& k, A& x) { k.dot3_n(x.dots, x.a, x.b, count); },
         [&](A& x) { oracle::dot3_n(x.dots, x.a, x.b, count); });
-    expect_arrays(
-        start, kernels.name, count, "vector_dot3_n, a is b",
-        [&](A& x) { kernels.dot3_n(x.dots, x.b, x.b, count); },
+    run.expect_counted(
+        "vector_dot3_n, a is b", [&](const K& k, A& x) { k.dot3_n(x.dots, x.b, x.b, count); },
         [&](A& x) { oracle::dot3_n(x.dots, x.b, x.b, count); });
     using Member = Vector(GeometryArrays::*)[geometry_capacity];
     const struct {
@@ -465,27 +612,38 @@ void check_geometry_arrays(const KernelTable& kernels, const GeometryArrays& sta
         {"vector_cross3_n, one array", &A::a, &A::a, &A::a},
     };
     for (const auto& alias : cross_aliases) {
-        expect_arrays(
-            start, kernels.name, count, alias.name,
-            [&](A& x) { kernels.cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
+        run.expect_counted(
+            alias.name,
+            [&](const K& k, A& x) { k.cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
             [&](A& x) { oracle::cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); });
     }
-    // The quaternion apart, and inside the array at every position that the
+    // The quaternion apart, and inside the part of the array that the
     // rotation writes.
-    expect_arrays(
-        start, kernels.name, count, "quat_rotate_n",
-        [&](A& x) { kernels.quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.a[0])); },
-        [&](A& x) { oracle::quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.a[0])); });
-    for (int inside = 0; inside < geometry_capacity && inside < count; ++inside) {
-        expect_arrays(
-            start, kernels.name, count, "quat_rotate_n by an element of the array",
-            [&](A& x) {
-                kernels.quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.d[inside]));
-            },
-            [&](A& x) {
-                oracle::quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.d[inside]));
-            });
+    const auto quat_at = [](Vector& v) { return reinterpret_cast<const Quat*>(&v); };
+    run.expect_counted(
+        "quat_rotate_n", [&](const K& k, A& x) { k.quat_rotate_n(x.d, count, quat_at(x.a[0])); },
+        [&](A& x) { oracle::quat_rotate_n(x.d, count, quat_at(x.a[0])); });
+    for (const int inside : places(count, std::min(count, geometry_capacity), choice)) {
+        run.expect_counted(
+            "quat_rotate_n by an element of the array",
+            [&](const K& k, A& x) { k.quat_rotate_n(x.d, count, quat_at(x.d[inside])); },
+            [&](A& x) { oracle::quat_rotate_n(x.d, count, quat_at(x.d[inside])); });
     }
+}
+
+// The public entry points, then every compiled table that this processor
+// runs.
+Paths every_path() {
+    static const std::vector<const KernelTable*> paths = [] {
+        std::vector<const KernelTable*> list{&tables::public_api};
+        for (const KernelTable* kernels : detmath::kernel_tables()) {
+            if (kernels->supported()) {
+                list.push_back(kernels);
+            }
+        }
+        return list;
+    }();
+    return paths;
 }
 
 }  // namespace
@@ -494,7 +652,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
-    State start;
+    static const KernelTable* const public_only[] = {&tables::public_api};
+    State start{};
     Floats floats(data + 2, size - 2);
     for (Vector& v : start.pool) {
         floats.fill(v);
@@ -512,28 +671,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int count = decode_count(data[0]);
     const int shift = static_cast<std::int8_t>(data[1]) % 69;
-    const Run public_run{start, count, shift, tables::public_api.name};
-    check_kernels(tables::public_api, public_run);
-    check_overlaps(tables::public_api, public_run);
-    check_public_only(public_run);
-    for (const KernelTable* kernels : detmath::kernel_tables()) {
-        if (kernels->supported()) {
-            const Run run{start, count, shift, kernels->name};
-            check_kernels(*kernels, run);
-            check_overlaps(*kernels, run);
-        }
+    {
+        Run run(start, every_path(), count);
+        check_kernels(run, data[1]);
+        check_overlaps(run, shift);
+    }
+    {
+        Run run(start, public_only, count);
+        check_public_only(run);
     }
 
     Floats geometry_floats(data + 1, size - 1);
     check_geometry_cases(geometry_floats);
     const GeometryArrays arrays = geometry_arrays(geometry_floats);
     const float scale = geometry_floats.next();
-    const int geometry_count = decode_geometry_count(data[0]);
-    check_geometry_arrays(tables::public_api, arrays, geometry_count, scale);
-    for (const KernelTable* kernels : detmath::kernel_tables()) {
-        if (kernels->supported()) {
-            check_geometry_arrays(*kernels, arrays, geometry_count, scale);
-        }
-    }
+    Checker<GeometryArrays> run(arrays, every_path(), decode_geometry_count(data[0]));
+    check_geometry_arrays(run, scale, data[1]);
     return 0;
 }
