@@ -40,6 +40,11 @@
 
 namespace {
 
+// For this file's own hot loops over its own objects, in bounds by
+// construction: without the sanitizers' checks, which cost more than the
+// loops. The library's accesses stay fully checked.
+#define FUZZ_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+
 using detmath::KernelTable;
 using Paths = std::span<const KernelTable* const>;
 
@@ -68,26 +73,24 @@ struct State {
     Vector pool[pool_capacity];
 };
 
+// The input's floats in turn, from the first again after the last; zeros
+// when there is none.
 class Floats {
   public:
-    Floats(const std::uint8_t* data, std::size_t size) {
-        bits_.reserve(size / 4);
-        for (std::size_t at = 0; at + 4 <= size; at += 4) {
-            const std::uint32_t bits = std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8U |
-                                       std::uint32_t{data[at + 2]} << 16U |
-                                       std::uint32_t{data[at + 3]} << 24U;
-            bits_.push_back(bits);
-        }
-    }
+    Floats(const std::uint8_t* data, std::size_t size) : data_(data), count_(size / 4) {}
 
-    // The floats in turn, from the first again after the last.
-    float next() {
-        if (bits_.empty()) {
+    // Unchecked: every read is below count_ floats of the input.
+    FUZZ_UNCHECKED float next() {
+        if (count_ == 0) {
             return 0.0F;
         }
-        const std::uint32_t bits = bits_[next_];
-        next_ = next_ + 1 == bits_.size() ? 0 : next_ + 1;
-        return std::bit_cast<float>(bits);
+        const std::uint8_t* at = data_ + 4 * next_;
+        const std::uint32_t bits = std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8U |
+                                   std::uint32_t{at[2]} << 16U | std::uint32_t{at[3]} << 24U;
+        next_ = next_ + 1 == count_ ? 0 : next_ + 1;
+        float value;
+        __builtin_memcpy(&value, &bits, sizeof value);
+        return value;
     }
 
     void fill(Vector& v) { v = Vector{next(), next(), next(), next()}; }
@@ -101,7 +104,8 @@ class Floats {
     }
 
   private:
-    std::vector<std::uint32_t> bits_;
+    const std::uint8_t* data_;
+    std::size_t count_;
     std::size_t next_ = 0;
 };
 
@@ -154,12 +158,9 @@ std::string describe(const GeometryArrays& arrays) {
     return text;
 }
 
-// States compared here rather than by memcmp, whose sanitizer interceptor
-// checks the shadow of every byte of both states on every call: that took
-// longer than the comparison itself. The states are this file's own
-// objects, in bounds by construction; the library's accesses stay fully
-// checked.
-#define FUZZ_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+// States compared and copied here rather than by memcmp and memcpy, whose
+// sanitizer interceptors check the shadow of every byte of both states on
+// every call: that took longer than the comparison itself.
 
 FUZZ_UNCHECKED inline std::uint64_t word_at(const unsigned char* bytes, std::size_t at) {
     std::uint64_t word;
@@ -185,6 +186,17 @@ FUZZ_UNCHECKED __attribute__((target("avx2"))) bool same_words_avx2(const unsign
     return same_words(lhs, rhs, size);
 }
 #endif
+
+// Copies `size` bytes (a multiple of 8), as a loop that the compiler may
+// not turn back into a call of memcpy.
+FUZZ_UNCHECKED __attribute__((no_builtin("memcpy"))) void copy_words(unsigned char* dst,
+                                                                     const unsigned char* src,
+                                                                     std::size_t size) {
+    for (std::size_t i = 0; i < size; i += 8) {
+        const std::uint64_t word = word_at(src, i);
+        __builtin_memcpy_inline(dst + i, &word, sizeof word);
+    }
+}
 
 // Whether `size` bytes (a multiple of 8) at lhs and rhs are the same.
 FUZZ_UNCHECKED bool same_bytes(const unsigned char* lhs, const unsigned char* rhs,
@@ -241,18 +253,19 @@ FUZZ_UNCHECKED Span differing_bytes(const unsigned char* lhs, const unsigned cha
 }
 
 // Runs checks on one starting state through a list of paths. Each check
-// applies the oracle's model to a copy of the start once, then the
-// operation through each path to a scratch copy, and compares the two whole
+// applies the oracle's model once to a copy of the start, then the
+// operation through each path to another copy, and compares the two whole
 // states byte for byte (which is every float bit for bit: padding there is
-// none). The scratch copy is then put back as it started, which after a
-// match means copying back only the blocks that the model changed.
+// none). Both copies are then put back as they started, which after a match
+// means copying back only the bytes that the model changed.
 template <typename S>
 class Checker {
     static_assert(sizeof(S) % 8 == 0);
 
   public:
     Checker(const S& start, Paths paths, int count) : start_(start), paths_(paths), count_(count) {
-        std::memcpy(&actual_, &start_, sizeof(S));
+        copy_words(bytes_of(expected_), bytes_of(start_), sizeof(S));
+        copy_words(bytes_of(actual_), bytes_of(start_), sizeof(S));
     }
 
     template <typename Operation, typename Model>
@@ -272,7 +285,7 @@ class Checker {
   private:
     template <typename Operation, typename Model>
     void check(const char* what, Operation& operation, Model& model, bool counted) {
-        std::memcpy(&expected_, &start_, sizeof(S));
+        // expected_ is a copy of start_ here, as actual_ is.
         model(expected_);
         const Span changed = differing_bytes(bytes_of(expected_), bytes_of(start_), sizeof(S));
         // The model changes nothing either, so a path that matches it has
@@ -289,9 +302,11 @@ class Checker {
                                  : "differs from the oracle",
                        expected_);
             }
-            std::memcpy(bytes_of(actual_) + changed.first, bytes_of(start_) + changed.first,
-                        changed.end - changed.first);
+            copy_words(bytes_of(actual_) + changed.first, bytes_of(start_) + changed.first,
+                       changed.end - changed.first);
         }
+        copy_words(bytes_of(expected_) + changed.first, bytes_of(start_) + changed.first,
+                   changed.end - changed.first);
     }
 
     [[noreturn]] void report(const char* what, const char* path, const char* fault,
@@ -312,14 +327,14 @@ using Run = Checker<State>;
 
 // Where a check puts an operand that lies inside the array an operation
 // writes, given `count` elements written and `limit` places it may take:
-// the first element, the last, the first past the end (where the kernels'
-// overlap tests change their answer), and one that the input chooses, so
-// that the fuzzer reaches every place without each input paying for all of
-// them. Places further past the end are the operand apart, checked on its
-// own. Each place once, in increasing order.
+// the first element (every later element sees it changed), the last (the
+// overlap tests' edge), and one that the input chooses, up to the first
+// past the end, so that the fuzzer reaches every place without each input
+// paying for all of them. Places further past the end are the operand
+// apart, checked on its own. Each place once, in increasing order.
 std::vector<int> places(int count, int limit, std::uint8_t choice) {
     const int written = std::max(count, 0);
-    const int candidates[] = {0, written - 1, written, choice % (written + 1)};
+    const int candidates[] = {0, written - 1, choice % (written + 1)};
     std::vector<int> list;
     for (const int place : candidates) {
         if (place >= 0 && place < limit) {
