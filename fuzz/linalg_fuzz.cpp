@@ -59,17 +59,44 @@ constexpr int pool_operand = capacity;
 
 using Vectors = Vector[capacity];
 
-// Only 4-byte members, so no padding: two states are equal exactly when
-// their bytes are.
-struct State {
+// Every operand, filled from the input in this order: the states that the
+// checks run on take their parts of it.
+struct Input {
+    Vector pool[pool_capacity];
     Vectors a;
     Vectors b;
     Vectors d;
     Matrix ms[capacity];
     Matrix n;
     float scalars[6];
+};
+
+// The checks' states: each holds every operand of its checks, and the
+// other arrays around them catch a stray write. Only 4-byte members, so no
+// padding: two states are equal exactly when their bytes are; a whole
+// number of 8-byte words, for the comparisons.
+struct VectorState {
+    Vectors a;
+    Vectors b;
+    Vectors d;
+    Matrix n;
+};
+
+struct TransformState {
+    Vectors a;
+    Vectors d;
+    Matrix ms[capacity];
+};
+
+struct MatrixState {
+    Matrix ms[capacity];
+    Matrix n;
+    float scalars[6];
     int result;
-    int spare;  // makes the size a whole number of 8-byte words
+    int spare;
+};
+
+struct OverlapState {
     Vector pool[pool_capacity];
 };
 
@@ -117,22 +144,51 @@ int decode_count(std::uint8_t byte) {
     return value > capacity ? value % (capacity + 1) : value;
 }
 
-std::string describe(const State& state) {
+void describe(std::string& text, const char* name, std::span<const Vector> items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text.append(name).append("[").append(std::to_string(i)).append("] ");
+        text.append(oracle::describe(items[i])).append("\n");
+    }
+}
+
+void describe(std::string& text, const char* name, std::span<const Matrix> items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text.append(name).append("[").append(std::to_string(i)).append("]\n");
+        text.append(oracle::describe(items[i]));
+    }
+}
+
+std::string describe(const VectorState& state) {
     std::string text;
-    for (int i = 0; i < capacity; ++i) {
-        text += "a[" + std::to_string(i) + "] " + oracle::describe(state.a[i]) + "\n";
-        text += "b[" + std::to_string(i) + "] " + oracle::describe(state.b[i]) + "\n";
-        text += "d[" + std::to_string(i) + "] " + oracle::describe(state.d[i]) + "\n";
-        text += "ms[" + std::to_string(i) + "]\n" + oracle::describe(state.ms[i]);
-    }
-    for (int i = 0; i < pool_capacity; ++i) {
-        text += "pool[" + std::to_string(i) + "] " + oracle::describe(state.pool[i]) + "\n";
-    }
+    describe(text, "a", state.a);
+    describe(text, "b", state.b);
+    describe(text, "d", state.d);
+    describe(text, "n", {&state.n, 1});
+    return text;
+}
+
+std::string describe(const TransformState& state) {
+    std::string text;
+    describe(text, "a", state.a);
+    describe(text, "d", state.d);
+    describe(text, "ms", state.ms);
+    return text;
+}
+
+std::string describe(const MatrixState& state) {
+    std::string text;
+    describe(text, "ms", state.ms);
+    describe(text, "n", {&state.n, 1});
     for (int k = 0; k < 6; ++k) {
         text += "scalars[" + std::to_string(k) + "] " + oracle::describe(state.scalars[k]) + "\n";
     }
-    text += "result " + std::to_string(state.result) + "\n";
-    return text + "n\n" + oracle::describe(state.n);
+    return text + "result " + std::to_string(state.result) + "\n";
+}
+
+std::string describe(const OverlapState& state) {
+    std::string text;
+    describe(text, "pool", state.pool);
+    return text;
 }
 
 // The geometry and quaternion array forms' state: long enough for two of
@@ -149,10 +205,10 @@ struct GeometryArrays {
 
 std::string describe(const GeometryArrays& arrays) {
     std::string text;
+    describe(text, "a", arrays.a);
+    describe(text, "b", arrays.b);
+    describe(text, "d", arrays.d);
     for (int i = 0; i < geometry_capacity; ++i) {
-        text += "a[" + std::to_string(i) + "] " + oracle::describe(arrays.a[i]) + "\n";
-        text += "b[" + std::to_string(i) + "] " + oracle::describe(arrays.b[i]) + "\n";
-        text += "d[" + std::to_string(i) + "] " + oracle::describe(arrays.d[i]) + "\n";
         text += "dots[" + std::to_string(i) + "] " + oracle::describe(arrays.dots[i]) + "\n";
     }
     return text;
@@ -323,8 +379,6 @@ class Checker {
     S actual_;
 };
 
-using Run = Checker<State>;
-
 // Where a check puts an operand that lies inside the array an operation
 // writes, given `count` elements written and `limit` places it may take:
 // the first element (every later element sees it changed), the last (the
@@ -346,7 +400,7 @@ std::vector<int> places(int count, int limit, std::uint8_t choice) {
     return list;
 }
 
-using Operands3 = Vectors State::*;
+using Operands3 = Vectors VectorState::*;
 
 struct ThreeOperandAlias {
     const char* name;
@@ -357,118 +411,92 @@ struct ThreeOperandAlias {
 
 // The destination may be either operand, and the operands may be one array.
 constexpr ThreeOperandAlias three_operand_aliases[] = {
-    {"apart", &State::d, &State::a, &State::b},
-    {"dst is a", &State::a, &State::a, &State::b},
-    {"dst is b", &State::b, &State::a, &State::b},
-    {"a is b", &State::d, &State::b, &State::b},
-    {"dst, a and b one array", &State::a, &State::a, &State::a},
+    {"apart", &VectorState::d, &VectorState::a, &VectorState::b},
+    {"dst is a", &VectorState::a, &VectorState::a, &VectorState::b},
+    {"dst is b", &VectorState::b, &VectorState::a, &VectorState::b},
+    {"a is b", &VectorState::d, &VectorState::b, &VectorState::b},
+    {"dst, a and b one array", &VectorState::a, &VectorState::a, &VectorState::a},
 };
 
-// The operations that each instruction set implements.
-void check_kernels(Run& run, std::uint8_t choice) {
+// The array operations on vectors that each instruction set implements.
+void check_vectors(Checker<VectorState>& run, std::uint8_t choice) {
     using K = KernelTable;
     const int count = run.count();
     run.expect_counted(
-        "add_n", [&](const K& k, State& s) { k.add_n(s.d, s.a, count); },
-        [&](State& s) { oracle::add_n(s.d, s.a, count); });
+        "add_n", [&](const K& k, VectorState& s) { k.add_n(s.d, s.a, count); },
+        [&](VectorState& s) { oracle::add_n(s.d, s.a, count); });
     run.expect_counted(
-        "sub_n", [&](const K& k, State& s) { k.sub_n(s.d, s.a, count); },
-        [&](State& s) { oracle::sub_n(s.d, s.a, count); });
+        "sub_n", [&](const K& k, VectorState& s) { k.sub_n(s.d, s.a, count); },
+        [&](VectorState& s) { oracle::sub_n(s.d, s.a, count); });
     for (const ThreeOperandAlias& alias : three_operand_aliases) {
-        const auto select = [&](State& s, Operands3 member) { return &(s.*member)[0]; };
+        const auto select = [&](VectorState& s, Operands3 member) { return &(s.*member)[0]; };
         const std::string add = std::string("add3_n, ") + alias.name;
         run.expect_counted(
             add.c_str(),
-            [&](const K& k, State& s) {
+            [&](const K& k, VectorState& s) {
                 k.add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             },
-            [&](State& s) {
+            [&](VectorState& s) {
                 oracle::add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             });
         const std::string sub = std::string("sub3_n, ") + alias.name;
         run.expect_counted(
             sub.c_str(),
-            [&](const K& k, State& s) {
+            [&](const K& k, VectorState& s) {
                 k.sub3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             },
-            [&](State& s) {
+            [&](VectorState& s) {
                 oracle::sub3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             });
     }
 
+    run.expect_counted(
+        "transform_n", [&](const K& k, VectorState& s) { k.transform_n(s.d, count, &s.n); },
+        [&](VectorState& s) { oracle::transform_n(s.d, count, &s.n); });
+    // The matrix inside the array: the matrix as it was on entry transforms
+    // every element.
+    for (const int offset : places(count, capacity - 3, choice)) {
+        const auto inside = [offset](VectorState& s) {
+            return reinterpret_cast<const Matrix*>(&s.d[offset]);
+        };
+        run.expect_counted(
+            "transform_n over its own matrix",
+            [&](const K& k, VectorState& s) { k.transform_n(s.d, count, inside(s)); },
+            [&](VectorState& s) { oracle::transform_n(s.d, count, inside(s)); });
+    }
+}
+
+// The single transform, which each instruction set implements.
+void check_transforms(Checker<TransformState>& run) {
+    using K = KernelTable;
     // The single transform on every element, all in one check. Into d,
     // downwards: a stray write above the element lands on a result already
     // stored. In place, upwards: a stray write above spoils the next
     // element's input, one below a result already stored.
     run.expect(
         "transform",
-        [&](const K& k, State& s) {
+        [&](const K& k, TransformState& s) {
             for (int i = capacity - 1; i >= 0; --i) {
                 k.transform(&s.d[i], &s.a[i], &s.ms[i]);
             }
         },
-        [&](State& s) {
+        [&](TransformState& s) {
             for (int i = capacity - 1; i >= 0; --i) {
                 oracle::transform(&s.d[i], &s.a[i], &s.ms[i]);
             }
         });
     run.expect(
         "transform in place",
-        [&](const K& k, State& s) {
+        [&](const K& k, TransformState& s) {
             for (int i = 0; i < capacity; ++i) {
                 k.transform(&s.a[i], &s.a[i], &s.ms[i]);
             }
         },
-        [&](State& s) {
+        [&](TransformState& s) {
             for (int i = 0; i < capacity; ++i) {
                 oracle::transform(&s.a[i], &s.a[i], &s.ms[i]);
             }
         });
-
-    run.expect_counted(
-        "transform_n", [&](const K& k, State& s) { k.transform_n(s.d, count, &s.n); },
-        [&](State& s) { oracle::transform_n(s.d, count, &s.n); });
-    // The matrix inside the array: the matrix as it was on entry transforms
-    // every element.
-    for (const int offset : places(count, capacity - 3, choice)) {
-        const auto inside = [offset](State& s) {
-            return reinterpret_cast<const Matrix*>(&s.d[offset]);
-        };
-        run.expect_counted(
-            "transform_n over its own matrix",
-            [&](const K& k, State& s) { k.transform_n(s.d, count, inside(s)); },
-            [&](State& s) { oracle::transform_n(s.d, count, inside(s)); });
-    }
-
-    run.expect(
-        "multiply", [&](const K& k, State& s) { k.multiply(&s.ms[0], &s.ms[1], &s.n); },
-        [&](State& s) { oracle::multiply(&s.ms[0], &s.ms[1], &s.n); });
-    run.expect(
-        "multiply into b", [&](const K& k, State& s) { k.multiply(&s.n, &s.ms[1], &s.n); },
-        [&](State& s) { oracle::multiply(&s.n, &s.ms[1], &s.n); });
-    run.expect(
-        "multiply with a equal to b",
-        [&](const K& k, State& s) { k.multiply(&s.ms[0], &s.n, &s.n); },
-        [&](State& s) { oracle::multiply(&s.ms[0], &s.n, &s.n); });
-
-    run.expect_counted(
-        "multiply_by_n", [&](const K& k, State& s) { k.multiply_by_n(s.ms, count, &s.n); },
-        [&](State& s) { oracle::multiply_by_n(s.ms, count, &s.n); });
-    // n inside the array: read afresh for every element.
-    for (const int inside : places(count, capacity, choice)) {
-        run.expect_counted(
-            "multiply_by_n by an element of the array",
-            [&](const K& k, State& s) { k.multiply_by_n(s.ms, count, &s.ms[inside]); },
-            [&](State& s) { oracle::multiply_by_n(s.ms, count, &s.ms[inside]); });
-    }
-
-    // A refused matrix leaves dst as it was; the result says which.
-    run.expect(
-        "inverse", [&](const K& k, State& s) { s.result = k.inverse(&s.ms[0], &s.ms[1]); },
-        [&](State& s) { s.result = oracle::inverse(&s.ms[0], &s.ms[1]); });
-    run.expect(
-        "inverse in place", [&](const K& k, State& s) { s.result = k.inverse(&s.n, &s.n); },
-        [&](State& s) { s.result = oracle::inverse(&s.n, &s.n); });
 }
 
 // `floats` floats (which may be negative) after v.
@@ -482,66 +510,103 @@ Matrix* shifted(Matrix* m, int floats) {
                                      static_cast<std::ptrdiff_t>(floats) * 4);
 }
 
+// The matrix operations that each instruction set implements.
+void check_matrices(Checker<MatrixState>& run, std::uint8_t choice, int shift) {
+    using K = KernelTable;
+    const int count = run.count();
+    run.expect(
+        "multiply", [&](const K& k, MatrixState& s) { k.multiply(&s.ms[0], &s.ms[1], &s.n); },
+        [&](MatrixState& s) { oracle::multiply(&s.ms[0], &s.ms[1], &s.n); });
+    run.expect(
+        "multiply into b", [&](const K& k, MatrixState& s) { k.multiply(&s.n, &s.ms[1], &s.n); },
+        [&](MatrixState& s) { oracle::multiply(&s.n, &s.ms[1], &s.n); });
+    run.expect(
+        "multiply with a equal to b",
+        [&](const K& k, MatrixState& s) { k.multiply(&s.ms[0], &s.n, &s.n); },
+        [&](MatrixState& s) { oracle::multiply(&s.ms[0], &s.n, &s.n); });
+
+    run.expect_counted(
+        "multiply_by_n", [&](const K& k, MatrixState& s) { k.multiply_by_n(s.ms, count, &s.n); },
+        [&](MatrixState& s) { oracle::multiply_by_n(s.ms, count, &s.n); });
+    // n inside the array: read afresh for every element.
+    for (const int inside : places(count, capacity, choice)) {
+        run.expect_counted(
+            "multiply_by_n by an element of the array",
+            [&](const K& k, MatrixState& s) { k.multiply_by_n(s.ms, count, &s.ms[inside]); },
+            [&](MatrixState& s) { oracle::multiply_by_n(s.ms, count, &s.ms[inside]); });
+    }
+
+    // A refused matrix leaves dst as it was; the result says which.
+    run.expect(
+        "inverse", [&](const K& k, MatrixState& s) { s.result = k.inverse(&s.ms[0], &s.ms[1]); },
+        [&](MatrixState& s) { s.result = oracle::inverse(&s.ms[0], &s.ms[1]); });
+    run.expect(
+        "inverse in place", [&](const K& k, MatrixState& s) { s.result = k.inverse(&s.n, &s.n); },
+        [&](MatrixState& s) { s.result = oracle::inverse(&s.n, &s.n); });
+    // The product's destination one to three groups from b.
+    const int groups = shift % 4;
+    if (groups != 0) {
+        const auto b = [](MatrixState& s) { return &s.ms[capacity / 2]; };
+        const auto into = [groups](MatrixState& s) {
+            return shifted(&s.ms[capacity / 2], 4 * groups);
+        };
+        run.expect(
+            "multiply overlapping b",
+            [&](const K& k, MatrixState& s) { k.multiply(into(s), &s.n, b(s)); },
+            [&](MatrixState& s) { oracle::multiply(into(s), &s.n, b(s)); });
+    }
+}
+
 // Destinations that overlap an operand at `shift` floats: the result is
 // that of doing element 0, 1, 2, ... in turn, which the oracle does.
-void check_overlaps(Run& run, int shift) {
+void check_overlaps(Checker<OverlapState>& run, int shift) {
     if (shift == 0) {
         return;
     }
     using K = KernelTable;
     const int count = run.count();
-    const auto operand = [](State& s) { return &s.pool[pool_operand]; };
-    const auto dst = [shift](State& s) { return shifted(&s.pool[pool_operand], shift); };
-    const auto other = [](State& s) { return &s.pool[0]; };
+    const auto operand = [](OverlapState& s) { return &s.pool[pool_operand]; };
+    const auto dst = [shift](OverlapState& s) { return shifted(&s.pool[pool_operand], shift); };
+    const auto other = [](OverlapState& s) { return &s.pool[0]; };
     run.expect_counted(
-        "add_n overlapping", [&](const K& k, State& s) { k.add_n(dst(s), operand(s), count); },
-        [&](State& s) { oracle::add_n(dst(s), operand(s), count); });
+        "add_n overlapping", [&](const K& k, OverlapState& s) { k.add_n(dst(s), operand(s), count); },
+        [&](OverlapState& s) { oracle::add_n(dst(s), operand(s), count); });
     run.expect_counted(
-        "sub_n overlapping", [&](const K& k, State& s) { k.sub_n(dst(s), operand(s), count); },
-        [&](State& s) { oracle::sub_n(dst(s), operand(s), count); });
+        "sub_n overlapping", [&](const K& k, OverlapState& s) { k.sub_n(dst(s), operand(s), count); },
+        [&](OverlapState& s) { oracle::sub_n(dst(s), operand(s), count); });
     run.expect_counted(
         "add3_n overlapping a",
-        [&](const K& k, State& s) { k.add3_n(dst(s), operand(s), other(s), count); },
-        [&](State& s) { oracle::add3_n(dst(s), operand(s), other(s), count); });
+        [&](const K& k, OverlapState& s) { k.add3_n(dst(s), operand(s), other(s), count); },
+        [&](OverlapState& s) { oracle::add3_n(dst(s), operand(s), other(s), count); });
     run.expect_counted(
         "sub3_n overlapping b",
-        [&](const K& k, State& s) { k.sub3_n(dst(s), other(s), operand(s), count); },
-        [&](State& s) { oracle::sub3_n(dst(s), other(s), operand(s), count); });
-    // The product's destination one to three groups from b.
-    const int groups = shift % 4;
-    if (groups != 0) {
-        const auto b = [](State& s) { return &s.ms[capacity / 2]; };
-        const auto into = [groups](State& s) { return shifted(&s.ms[capacity / 2], 4 * groups); };
-        run.expect(
-            "multiply overlapping b",
-            [&](const K& k, State& s) { k.multiply(into(s), &s.n, b(s)); },
-            [&](State& s) { oracle::multiply(into(s), &s.n, b(s)); });
-    }
+        [&](const K& k, OverlapState& s) { k.sub3_n(dst(s), other(s), operand(s), count); },
+        [&](OverlapState& s) { oracle::sub3_n(dst(s), other(s), operand(s), count); });
 }
 
 // The operations that only exist as public entry points.
-void check_public_only(Run& run) {
+void check_public_only(Checker<MatrixState>& run) {
     using K = KernelTable;
     run.expect(
-        "matrix_identity", [](const K&, State& s) { matrix_identity(&s.ms[0]); },
-        [](State& s) { oracle::identity(&s.ms[0]); });
+        "matrix_identity", [](const K&, MatrixState& s) { matrix_identity(&s.ms[0]); },
+        [](MatrixState& s) { oracle::identity(&s.ms[0]); });
     run.expect(
-        "matrix_transpose", [](const K&, State& s) { matrix_transpose(&s.ms[0], &s.ms[1]); },
-        [](State& s) { oracle::transpose(&s.ms[0], &s.ms[1]); });
+        "matrix_transpose", [](const K&, MatrixState& s) { matrix_transpose(&s.ms[0], &s.ms[1]); },
+        [](MatrixState& s) { oracle::transpose(&s.ms[0], &s.ms[1]); });
     run.expect(
-        "matrix_multiply_by", [](const K&, State& s) { matrix_multiply_by(&s.ms[0], &s.n); },
-        [](State& s) { oracle::multiply_by(&s.ms[0], &s.n); });
+        "matrix_multiply_by", [](const K&, MatrixState& s) { matrix_multiply_by(&s.ms[0], &s.n); },
+        [](MatrixState& s) { oracle::multiply_by(&s.ms[0], &s.n); });
     run.expect(
         "matrix_multiply_by itself",
-        [](const K&, State& s) { matrix_multiply_by(&s.ms[0], &s.ms[0]); },
-        [](State& s) { oracle::multiply_by(&s.ms[0], &s.ms[0]); });
+        [](const K&, MatrixState& s) { matrix_multiply_by(&s.ms[0], &s.ms[0]); },
+        [](MatrixState& s) { oracle::multiply_by(&s.ms[0], &s.ms[0]); });
     run.expect(
         "matrix_rotation",
-        [](const K&, State& s) {
+        [](const K&, MatrixState& s) {
             const float* k = s.scalars;
             matrix_rotation(&s.ms[0], k[0], k[1], k[2], k[3], k[4], k[5]);
         },
-        [](State& s) {
+        [](MatrixState& s) {
             const float* k = s.scalars;
             oracle::rotation(&s.ms[0], k[0], k[1], k[2], k[3], k[4], k[5]);
         });
@@ -668,32 +733,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     static const KernelTable* const public_only[] = {&tables::public_api};
-    State start{};
+    Input input;
     Floats floats(data + 2, size - 2);
-    for (Vector& v : start.pool) {
+    for (Vector& v : input.pool) {
         floats.fill(v);
     }
     for (int i = 0; i < capacity; ++i) {
-        floats.fill(start.a[i]);
-        floats.fill(start.b[i]);
-        floats.fill(start.d[i]);
-        floats.fill(start.ms[i]);
+        floats.fill(input.a[i]);
+        floats.fill(input.b[i]);
+        floats.fill(input.d[i]);
+        floats.fill(input.ms[i]);
     }
-    floats.fill(start.n);
-    for (float& scalar : start.scalars) {
+    floats.fill(input.n);
+    for (float& scalar : input.scalars) {
         scalar = floats.next();
     }
 
     const int count = decode_count(data[0]);
     const int shift = static_cast<std::int8_t>(data[1]) % 69;
+    const std::uint8_t choice = data[1];
     {
-        Run run(start, every_path(), count);
-        check_kernels(run, data[1]);
-        check_overlaps(run, shift);
+        VectorState start;
+        std::copy(std::begin(input.a), std::end(input.a), start.a);
+        std::copy(std::begin(input.b), std::end(input.b), start.b);
+        std::copy(std::begin(input.d), std::end(input.d), start.d);
+        start.n = input.n;
+        Checker<VectorState> run(start, every_path(), count);
+        check_vectors(run, choice);
     }
     {
-        Run run(start, public_only, count);
-        check_public_only(run);
+        TransformState start;
+        std::copy(std::begin(input.a), std::end(input.a), start.a);
+        std::copy(std::begin(input.d), std::end(input.d), start.d);
+        std::copy(std::begin(input.ms), std::end(input.ms), start.ms);
+        Checker<TransformState> run(start, every_path(), count);
+        check_transforms(run);
+    }
+    {
+        MatrixState start{};
+        std::copy(std::begin(input.ms), std::end(input.ms), start.ms);
+        start.n = input.n;
+        std::copy(std::begin(input.scalars), std::end(input.scalars), start.scalars);
+        Checker<MatrixState> run(start, every_path(), count);
+        check_matrices(run, choice, shift);
+        Checker<MatrixState> public_run(start, public_only, count);
+        check_public_only(public_run);
+    }
+    if (shift != 0) {
+        OverlapState start;
+        std::copy(std::begin(input.pool), std::end(input.pool), start.pool);
+        Checker<OverlapState> run(start, every_path(), count);
+        check_overlaps(run, shift);
     }
 
     Floats geometry_floats(data + 1, size - 1);
@@ -701,6 +791,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GeometryArrays arrays = geometry_arrays(geometry_floats);
     const float scale = geometry_floats.next();
     Checker<GeometryArrays> run(arrays, every_path(), decode_geometry_count(data[0]));
-    check_geometry_arrays(run, scale, data[1]);
+    check_geometry_arrays(run, scale, choice);
     return 0;
 }
