@@ -9,15 +9,17 @@
 // unchanged.
 //
 // Each check computes the oracle's result once and compares every path's
-// with it, over the whole state, byte for byte. This file and the oracle are
-// built without coverage instrumentation (fuzz/CMakeLists.txt): the library
-// is what the fuzzer explores, and instrumenting the checks' own loops and
-// compares made each input about eighty times slower.
+// with it, over a state that holds all of the check's operands, byte for
+// byte. Where an operand lies inside the array that an operation writes,
+// each input tries the first and the last element and one place of its own
+// choosing. This file and the oracle are built without coverage
+// instrumentation and the kernels without compare tracing
+// (fuzz/CMakeLists.txt), so that the time goes to the library's code.
 //
 // Input: one byte for the count (0x80 stands for INT_MIN), one for the
-// offset in floats between overlapping arrays, then the bit patterns of the
-// floats, four bytes each, little-endian, repeated as often as needed to
-// fill every operand.
+// offset in floats between overlapping arrays (which also chooses the place
+// above), then the bit patterns of the floats, four bytes each,
+// little-endian, repeated as often as needed to fill every operand.
 #include <detmath/linalg.h>
 #include <detmath/quat.h>
 
@@ -27,13 +29,13 @@
 #include "tables.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -557,22 +559,22 @@ void check_matrices(Checker<MatrixState>& run, std::uint8_t choice, int shift) {
     }
 }
 
-// Destinations that overlap an operand at `shift` floats: the result is
-// that of doing element 0, 1, 2, ... in turn, which the oracle does.
+// Destinations that overlap an operand at `shift` floats (not 0): the
+// result is that of doing element 0, 1, 2, ... in turn, which the oracle
+// does.
 void check_overlaps(Checker<OverlapState>& run, int shift) {
-    if (shift == 0) {
-        return;
-    }
     using K = KernelTable;
     const int count = run.count();
     const auto operand = [](OverlapState& s) { return &s.pool[pool_operand]; };
     const auto dst = [shift](OverlapState& s) { return shifted(&s.pool[pool_operand], shift); };
     const auto other = [](OverlapState& s) { return &s.pool[0]; };
     run.expect_counted(
-        "add_n overlapping", [&](const K& k, OverlapState& s) { k.add_n(dst(s), operand(s), count); },
+        "add_n overlapping",
+        [&](const K& k, OverlapState& s) { k.add_n(dst(s), operand(s), count); },
         [&](OverlapState& s) { oracle::add_n(dst(s), operand(s), count); });
     run.expect_counted(
-        "sub_n overlapping", [&](const K& k, OverlapState& s) { k.sub_n(dst(s), operand(s), count); },
+        "sub_n overlapping",
+        [&](const K& k, OverlapState& s) { k.sub_n(dst(s), operand(s), count); },
         [&](OverlapState& s) { oracle::sub_n(dst(s), operand(s), count); });
     run.expect_counted(
         "add3_n overlapping a",
