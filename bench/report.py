@@ -420,11 +420,20 @@ def plot_each(o2, native, path):
 
 
 def processor():
-    """The processor's name as /proc/cpuinfo gives it, else lscpu's."""
+    """The processor as /proc/cpuinfo gives it: name, family and model, and
+    which of the instruction sets the kernels use it has; else lscpu's name."""
     try:
+        fields = {}
         for line in Path("/proc/cpuinfo").read_text().splitlines():
-            if line.startswith("model name"):
-                return line.split(":", 1)[1].strip()
+            if not line.strip():
+                break  # the first processor's block is enough
+            key, _, value = line.partition(":")
+            fields[key.strip()] = value.strip()
+        flags = fields.get("flags", "").split()
+        sets = [name for name, flag in (("SSE2", "sse2"), ("AVX2", "avx2"), ("FMA", "fma"),
+                                        ("AVX-512F", "avx512f")) if flag in flags]
+        return (f"{fields.get('model name', 'unknown')} (family {fields.get('cpu family', '?')}, "
+                f"model {fields.get('model', '?')}; {', '.join(sets) or 'no SSE2'})")
     except OSError:
         pass
     try:
@@ -453,7 +462,7 @@ def compiler():
                           text=True).stdout.splitlines()[0]
 
 
-def main():def main():
+def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--core", type=int, default=2)
     parser.add_argument("--repetitions", type=int, default=9)
