@@ -14,15 +14,13 @@
 namespace bench {
 namespace {
 
-// splitmix64, so that every run checks the same inputs.
+// The same inputs on every run: the high half of a 64-bit linear
+// congruential generator's state (the one bench::Values uses).
 class Bits {
   public:
     std::uint64_t next() {
-        state_ += 0x9E3779B97F4A7C15ULL;
-        std::uint64_t z = state_;
-        z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31U);
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state_ >> 32U;
     }
 
     // Mostly ordinary magnitudes, so that sums do not all overflow; one in
