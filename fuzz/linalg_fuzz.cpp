@@ -388,24 +388,34 @@ class Checker {
 // past the end, so that the fuzzer reaches every place without each input
 // paying for all of them. Places further past the end are the operand
 // apart, checked on its own. Each place once, in increasing order.
-std::vector<int> places(int count, int limit, std::uint8_t choice) {
+struct Places {
+    int list[3];
+    int size = 0;
+
+    const int* begin() const { return list; }
+    const int* end() const { return list + size; }
+};
+
+Places places(int count, int limit, std::uint8_t choice) {
     const int written = std::max(count, 0);
-    const int candidates[] = {0, written - 1, choice % (written + 1)};
-    std::vector<int> list;
+    int candidates[] = {0, written - 1, choice % (written + 1)};
+    std::sort(std::begin(candidates), std::end(candidates));
+    Places chosen;
     for (const int place : candidates) {
-        if (place >= 0 && place < limit) {
-            list.push_back(place);
+        if (place >= 0 && place < limit &&
+            (chosen.size == 0 || chosen.list[chosen.size - 1] != place)) {
+            chosen.list[chosen.size++] = place;
         }
     }
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
-    return list;
+    return chosen;
 }
 
 using Operands3 = Vectors VectorState::*;
 
+// The names are whole, so that no check builds a string.
 struct ThreeOperandAlias {
-    const char* name;
+    const char* add_name;
+    const char* sub_name;
     Operands3 dst;
     Operands3 a;
     Operands3 b;
@@ -413,11 +423,12 @@ struct ThreeOperandAlias {
 
 // The destination may be either operand, and the operands may be one array.
 constexpr ThreeOperandAlias three_operand_aliases[] = {
-    {"apart", &VectorState::d, &VectorState::a, &VectorState::b},
-    {"dst is a", &VectorState::a, &VectorState::a, &VectorState::b},
-    {"dst is b", &VectorState::b, &VectorState::a, &VectorState::b},
-    {"a is b", &VectorState::d, &VectorState::b, &VectorState::b},
-    {"dst, a and b one array", &VectorState::a, &VectorState::a, &VectorState::a},
+    {"add3_n, apart", "sub3_n, apart", &VectorState::d, &VectorState::a, &VectorState::b},
+    {"add3_n, dst is a", "sub3_n, dst is a", &VectorState::a, &VectorState::a, &VectorState::b},
+    {"add3_n, dst is b", "sub3_n, dst is b", &VectorState::b, &VectorState::a, &VectorState::b},
+    {"add3_n, a is b", "sub3_n, a is b", &VectorState::d, &VectorState::b, &VectorState::b},
+    {"add3_n, dst, a and b one array", "sub3_n, dst, a and b one array", &VectorState::a,
+     &VectorState::a, &VectorState::a},
 };
 
 // The array operations on vectors that each instruction set implements.
@@ -432,18 +443,16 @@ void check_vectors(Checker<VectorState>& run, std::uint8_t choice) {
         [&](VectorState& s) { oracle::sub_n(s.d, s.a, count); });
     for (const ThreeOperandAlias& alias : three_operand_aliases) {
         const auto select = [&](VectorState& s, Operands3 member) { return &(s.*member)[0]; };
-        const std::string add = std::string("add3_n, ") + alias.name;
         run.expect_counted(
-            add.c_str(),
+            alias.add_name,
             [&](const K& k, VectorState& s) {
                 k.add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             },
             [&](VectorState& s) {
                 oracle::add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             });
-        const std::string sub = std::string("sub3_n, ") + alias.name;
         run.expect_counted(
-            sub.c_str(),
+            alias.sub_name,
             [&](const K& k, VectorState& s) {
                 k.sub3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             },
