@@ -118,8 +118,10 @@ int run(int argc, char** argv) {
             {std::string(arg), false, shared_pass, reinterpret_cast<Inverse>(entry)});
     }
     for_each_library([&]<typename Lib>() {
-        candidates.push_back(
-            {Lib::name, std::string_view(Lib::name) != "detmath", library_pass<Lib>, nullptr});
+        if constexpr (requires { &Lib::inverse_n; }) {
+            candidates.push_back(
+                {Lib::name, std::string_view(Lib::name) != "detmath", library_pass<Lib>, nullptr});
+        }
     });
     candidates.push_back({"detmath matrix_inverse_n", false, array_pass, nullptr});
     // Four passes a round: long enough for the clock, short enough that a

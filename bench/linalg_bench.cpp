@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Throughput of the array operations (the geometry ones and the inverse of
 // each matrix of an array included) at several sizes, beside the same work
-// done with GLM, Eigen and cglm (each compiled in when it was found, see
-// peers.h), and the memory-bandwidth ceiling for the same bytes (see
-// ceilings.h); then one call per item, inline and out of line, beside the
-// peers' inline code (see single_calls.h).
+// done with GLM, Eigen and cglm (each compiled in when it was found) and in
+// plain C (see peers.h), and the memory-bandwidth ceiling for the same
+// bytes (see ceilings.h); then one call per item, inline and out of line,
+// beside the peers' inline code (see single_calls.h). Before anything is
+// timed, the plain C baseline must give the library's bits (see
+// plain_c_check.h); the program fails otherwise.
 //
 // Every array starts on a 64-byte boundary: `add_n/detmath/256`. The
 // detmath operations run a second time on arrays that start 16 bytes past
@@ -20,6 +22,7 @@
 #include "ceilings.h"
 #include "inputs.h"
 #include "peers.h"
+#include "plain_c_check.h"
 #include "single_calls.h"
 
 #include <benchmark/benchmark.h>
@@ -177,21 +180,28 @@ struct Operation {
     Body body;
 };
 
+// The operations Lib has: plain C has the element-wise ones, the
+// transform, the product and the dot product only.
 template <typename Lib>
-const Operation array_operations[] = {
-    {"transform_n", bench_transform_n<Lib>},
-    {"multiply_by_n", bench_multiply_by_n<Lib>},
-    {"add_n", bench_two_operand<Lib, false>},
-    {"add3_n", bench_three_operand<Lib, false>},
-    {"sub_n", bench_two_operand<Lib, true>},
-    {"sub3_n", bench_three_operand<Lib, true>},
-    {"dot3_n", bench_dot3_n<Lib>},
-    {"normalize3_n", bench_normalize3_n<Lib>},
-    {"quat_rotate_n", bench_quat_rotate_n<Lib>},
-    {"inverse", bench_inverse<Lib>},
-    {"inverse_n", bench_inverse<Lib, true>},
-    {"madd_n", bench_madd_n<Lib>},
-};
+std::vector<Operation> array_operations() {
+    std::vector<Operation> ops = {
+        {"transform_n", bench_transform_n<Lib>},
+        {"multiply_by_n", bench_multiply_by_n<Lib>},
+        {"add_n", bench_two_operand<Lib, false>},
+        {"add3_n", bench_three_operand<Lib, false>},
+        {"sub_n", bench_two_operand<Lib, true>},
+        {"sub3_n", bench_three_operand<Lib, true>},
+        {"dot3_n", bench_dot3_n<Lib>},
+    };
+    if constexpr (requires { &Lib::normalize3_n; }) {
+        ops.push_back({"normalize3_n", bench_normalize3_n<Lib>});
+        ops.push_back({"quat_rotate_n", bench_quat_rotate_n<Lib>});
+        ops.push_back({"inverse", bench_inverse<Lib>});
+        ops.push_back({"inverse_n", bench_inverse<Lib, true>});
+        ops.push_back({"madd_n", bench_madd_n<Lib>});
+    }
+    return ops;
+}
 
 // --- Single calls: the library's functions against cglm's out-of-line ones
 
@@ -266,7 +276,7 @@ std::vector<std::size_t> offsets_for() {
 
 void register_array_operations(const std::vector<int>& sizes) {
     for_each_library([&]<typename Lib>() {
-        for (const Operation& op : array_operations<Lib>) {
+        for (const Operation& op : array_operations<Lib>()) {
             for (const std::size_t offset : offsets_for<Lib>()) {
                 const std::string operation =
                     offset == 0 ? op.name : std::string(op.name) + "@" + std::to_string(offset);
@@ -339,6 +349,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&rest_count, rest.data());
     if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data())) {
         return 2;
+    }
+    // A baseline that gave other results would be no baseline: it must
+    // give the library's bits before it is timed.
+    if (!bench::plain_c_matches_library(stderr)) {
+        return 1;
     }
     bench::register_all(sizes);
     benchmark::RunSpecifiedBenchmarks();

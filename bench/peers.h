@@ -2,12 +2,17 @@
 // What each library needs to do the benchmark's work: its vector, matrix
 // and quaternion types, their float storage, and the array operations
 // written the way a user of that library would write them (the inverse one
-// call per matrix, as every library offers it). GLM, Eigen and cglm are
-// compiled in when CMake found them.
+// call per matrix, as every library offers it; the matrix that transforms
+// or multiplies every element copied to a local first, which lets the
+// compiler keep it in registers). GLM, Eigen and cglm are compiled in when
+// CMake found them; plain C (plain_c.h), the exact results without a
+// library, always, for the operations it has.
 #pragma once
 
 #include <detmath/linalg.h>
 #include <detmath/quat.h>
+
+#include "plain_c.h"
 
 #if defined(DETMATH_BENCH_GLM)
 #include <glm/glm.hpp>
@@ -60,6 +65,25 @@ struct Detmath {
     static void madd_n(Vec* dst, const Vec* b, float s, int n) { vector_madd_n(dst, b, s, n); }
 };
 
+// Plain scalar C in the documented order, built with -ffp-contract=off:
+// what a user who needs the exact results writes without the library.
+struct PlainC {
+    static constexpr const char* name = "plain-c";
+    using Vec = Vector;
+    using Mat = Matrix;
+    static float* data(Vec& v) { return &v.x; }
+    static float* data(Mat& m) { return &m.m[0][0]; }
+    static void add_n(Vec* dst, const Vec* src, int n) { plain_add_n(dst, src, n); }
+    static void add3_n(Vec* dst, const Vec* a, const Vec* b, int n) { plain_add3_n(dst, a, b, n); }
+    static void sub_n(Vec* dst, const Vec* src, int n) { plain_sub_n(dst, src, n); }
+    static void sub3_n(Vec* dst, const Vec* a, const Vec* b, int n) { plain_sub3_n(dst, a, b, n); }
+    static void transform_n(Vec* v, int n, const Mat& m) { plain_transform_n(v, n, &m); }
+    static void multiply_by_n(Mat* ms, int n, const Mat& b) { plain_multiply_by_n(ms, n, &b); }
+    static void dot3_n(float* dst, const Vec* a, const Vec* b, int n) {
+        plain_dot3_n(dst, a, b, n);
+    }
+};
+
 #if defined(DETMATH_BENCH_GLM)
 struct Glm {
     static constexpr const char* name = "glm";
@@ -88,13 +112,15 @@ struct Glm {
         }
     }
     static void transform_n(Vec* v, int n, const Mat& m) {
+        const Mat local = m;
         for (int i = 0; i < n; ++i) {
-            v[i] = m * v[i];
+            v[i] = local * v[i];
         }
     }
     static void multiply_by_n(Mat* ms, int n, const Mat& b) {
+        const Mat local = b;
         for (int i = 0; i < n; ++i) {
-            ms[i] = ms[i] * b;
+            ms[i] = ms[i] * local;
         }
     }
     using Rot = glm::quat;
@@ -158,13 +184,15 @@ struct Eigen3 {
         flat(dst, n) = flat(b, n) - flat(a, n);
     }
     static void transform_n(Vec* v, int n, const Mat& m) {
+        const Mat local = m;
         for (int i = 0; i < n; ++i) {
-            v[i] = m * v[i];
+            v[i] = local * v[i];
         }
     }
     static void multiply_by_n(Mat* ms, int n, const Mat& b) {
+        const Mat local = b;
         for (int i = 0; i < n; ++i) {
-            ms[i] = ms[i] * b;
+            ms[i] = ms[i] * local;
         }
     }
     using Rot = Eigen::Quaternionf;
@@ -239,13 +267,15 @@ struct Cglm {
         }
     }
     static void transform_n(Vec* v, int n, const Mat& m) {
+        Mat local = m;
         for (int i = 0; i < n; ++i) {
-            glm_mat4_mulv(in(m), v[i].v, v[i].v);
+            glm_mat4_mulv(local.m, v[i].v, v[i].v);
         }
     }
     static void multiply_by_n(Mat* ms, int n, const Mat& b) {
+        Mat local = b;
         for (int i = 0; i < n; ++i) {
-            glm_mat4_mul(ms[i].m, in(b), ms[i].m);
+            glm_mat4_mul(ms[i].m, local.m, ms[i].m);
         }
     }
     using Rot = CglmQuat;
@@ -282,7 +312,7 @@ struct Cglm {
 #endif
 
 // Calls visit.template operator()<Lib>() for every library compiled in,
-// detmath first.
+// detmath first, plain C last.
 template <typename Visit>
 void for_each_library(Visit&& visit) {
     visit.template operator()<Detmath>();
@@ -295,6 +325,7 @@ void for_each_library(Visit&& visit) {
 #if defined(DETMATH_BENCH_CGLM)
     visit.template operator()<Cglm>();
 #endif
+    visit.template operator()<PlainC>();
 }
 
 }  // namespace bench

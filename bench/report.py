@@ -3,10 +3,11 @@
 """Builds and runs the benchmark twice (its code and the peers built with -O2,
 then with -O3 -march=native; the library keeps its own flags both times),
 pinned to one core, and writes Markdown tables and PNG plots of the
-medians, with the raw JSON, to a new folder build/bench-report/<time>/, or
-to the checked-in bench/results/ with --update-results: results.md and
-throughput.png for the array operations, single.md and single.png for one
-call per item.
+fastest repetition of each benchmark, with the raw JSON, to a new folder
+build/bench-report/<time>/, or to the checked-in bench/results/ with
+--update-results: results.md and throughput.png for the array operations,
+single.md and single.png for one call per item. Each table is headed with
+the processor, the date, the commit measured and the command.
 
     /usr/bin/python3 bench/report.py [--core N] [--repetitions N] [--min-time S]
         [--sizes N,N,...] [--out DIR | --update-results] [--from-json]
@@ -31,6 +32,9 @@ RESULTS = ROOT / "bench" / "results"
 REPORTS = ROOT / "build" / "bench-report"
 BUILDS = [("bench", "-O2"), ("bench-native", "-O3 -march=native")]
 PEERS = ["glm", "eigen", "cglm"]
+# What a user who needs the exact results writes without the library:
+# plain C in the documented order, built with -ffp-contract=off.
+BASELINE = "plain-c"
 ARRAY_OPS = ["transform_n", "multiply_by_n", "add_n", "add3_n", "sub_n", "sub3_n",
              "dot3_n", "normalize3_n", "quat_rotate_n", "inverse", "inverse_n", "madd_n"]
 SINGLE_OPS = ["transform", "multiply"]
@@ -92,7 +96,7 @@ def json_path(args, preset, part):
 def measure(preset, args, part):
     if not args.skip_build and preset not in args.built:
         run(["cmake", "--preset", preset])
-        run(["cmake", "--build", "--preset", preset])
+        run(["cmake", "--build", "--preset", preset, "--parallel", "4"])
         args.built.append(preset)
     out = json_path(args, preset, part)
     sizes = [f"--detmath_sizes={args.sizes}"] if args.sizes and part == "arrays" else []
@@ -101,9 +105,12 @@ def measure(preset, args, part):
          *sizes,
          f"--benchmark_filter={selection}",
          f"--benchmark_repetitions={args.repetitions}",
-         "--benchmark_report_aggregates_only=true",
-         # Repetitions in random order across all benchmarks, so that a
-         # burst of load elsewhere on the machine falls on every library.
+         # Every repetition in the JSON, for the fastest of them.
+         "--benchmark_report_aggregates_only=false",
+         "--benchmark_display_aggregates_only=true",
+         # Repetitions in random order across all benchmarks, so that ours
+         # and the peers' are interleaved in one process and a burst of load
+         # elsewhere on the machine falls on every library alike.
          "--benchmark_enable_random_interleaving=true",
          f"--benchmark_min_time={args.min_time}",
          "--benchmark_format=console", "--benchmark_out_format=json",
@@ -112,20 +119,19 @@ def measure(preset, args, part):
 
 
 def load(path):
-    """{(name, size): (items per second, bytes per second)} from the medians,
-    or from the single run of each benchmark when there was one repetition
-    (Google Benchmark then reports no aggregates)."""
-    medians = {}
-    single = {}
+    """{(name, size): (items per second, bytes per second)} of the fastest
+    repetition of each benchmark: load elsewhere on the machine only ever
+    slows a repetition down, so the fastest is the least disturbed."""
+    fastest = {}
     for bench in json.loads(path.read_text())["benchmarks"]:
+        if bench.get("run_type") != "iteration":
+            continue
         parts = bench["run_name"].split("/")
         key = ("/".join(parts[:-1]), int(parts[-1]))
         value = (bench.get("items_per_second", 0.0), bench.get("bytes_per_second", 0.0))
-        if bench.get("aggregate_name") == "median":
-            medians[key] = value
-        elif bench.get("run_type") == "iteration":
-            single[key] = value
-    return {**single, **medians}
+        if key not in fastest or value[0] > fastest[key][0]:
+            fastest[key] = value
+    return fastest
 
 
 def sizes_of(medians):
@@ -158,18 +164,19 @@ def ratio(ours, theirs):
 
 
 def array_table(medians):
-    lines = ["| operation | size | detmath | " + " | ".join(PEERS) +
-             " | ours ÷ fastest peer | ceiling | ours ÷ ceiling |",
-             "|---|---:|---:|" + "---:|" * len(PEERS) + "---:|---:|---:|"]
+    lines = ["| operation | size | detmath | " + " | ".join(PEERS) + " | plain C |"
+             " ours ÷ fastest peer | ours ÷ plain C | ceiling | ours ÷ ceiling |",
+             "|---|---:|---:|" + "---:|" * len(PEERS) + "---:|---:|---:|---:|---:|"]
     for op in ARRAY_OPS:
         for size in sizes_of(medians):
             ours = items(medians, op, "detmath", size)
             peers = [g(items(medians, op, peer, size)) for peer in PEERS]
+            plain = items(medians, op, BASELINE, size)
             best, _ = fastest_peer(medians, op, size)
             ceiling = ceiling_items(medians, op, size)
             lines.append(f"| `{op}` | {size} | {g(ours)} | " + " | ".join(peers) +
-                         f" | {ratio(ours, best)} | {g(ceiling)} ({CEILING[op]}) |"
-                         f" {ratio(ours, ceiling)} |")
+                         f" | {g(plain)} | {ratio(ours, best)} | {ratio(ours, plain)} |"
+                         f" {g(ceiling)} ({CEILING[op]}) | {ratio(ours, ceiling)} |")
     return lines
 
 
@@ -278,6 +285,11 @@ def targets(o2, native):
         roof = medians.get((f"ceiling_{ceiling}", size))
         return ours[1] / roof[1] if ours and roof and roof[1] else None
 
+    def vs_baseline(medians, op, size):
+        ours = items(medians, op, "detmath", size)
+        plain = items(medians, op, BASELINE, size)
+        return ours / plain if ours and plain else None
+
     def vs_cglm(medians, op):
         ours = items(medians, op, "detmath", 256)
         theirs = items(medians, op, "cglm", 256)
@@ -305,6 +317,11 @@ def targets(o2, native):
     for op, public in (("dot3_n", "vector_dot3_n"), ("normalize3_n", "vector_normalize3_n"),
                        ("quat_rotate_n", "quat_rotate_n"), ("inverse", "matrix_inverse")):
         lines.append(check(f"`{public}` ÷ fastest peer, 4096, -O2", vs_peer(o2, op, 4096), 1.5))
+    for op, public in (("transform_n", "vector_transform_n"),
+                       ("multiply_by_n", "matrix_multiply_by_n"), ("add_n", "vector_add_n")):
+        for size in (256, 4096, 65536):
+            lines.append(check(f"`{public}` ÷ plain C, {size}, -O2",
+                               vs_baseline(o2, op, size), 1.0))
     lines.append(check("`vector_transform` ÷ cglm `glmc_mat4_mulv`", vs_cglm(o2, "transform"), 1.0))
     lines.append(check("`matrix_multiply` ÷ cglm `glmc_mat4_mul`", vs_cglm(o2, "multiply"), 1.0))
     return lines
@@ -342,11 +359,12 @@ def plot(o2, native, path):
     import matplotlib.pyplot as plt
 
     ops = ["transform_n", "multiply_by_n", "add_n", "add3_n"]
-    colours = {"detmath": "tab:red", "glm": "tab:blue", "eigen": "tab:green", "cglm": "tab:orange"}
+    colours = {"detmath": "tab:red", "glm": "tab:blue", "eigen": "tab:green", "cglm": "tab:orange",
+               BASELINE: "tab:gray"}
     fig, axes = plt.subplots(2, 2, figsize=(12, 8.5))
     for ax, op in zip(axes.flat, ops):
         sizes = sizes_of(o2)
-        for lib in ["detmath"] + PEERS:
+        for lib in ["detmath"] + PEERS + [BASELINE]:
             for medians, style, flags in ((o2, "-", "-O2"), (native, "--", "-O3 -march=native")):
                 if lib == "detmath" and medians is native:
                     continue  # the library's own flags are the same in both builds
@@ -369,7 +387,7 @@ def plot(o2, native, path):
         ax.set_ylabel(f"G {unit} / s")
         ax.grid(True, which="both", alpha=0.3)
         ax.legend(fontsize=7)
-    fig.suptitle("Throughput on one core (medians); higher is better")
+    fig.suptitle("Throughput on one core (fastest repetition); higher is better")
     fig.tight_layout()
     fig.savefig(path, dpi=110)
 
@@ -396,22 +414,52 @@ def plot_each(o2, native, path):
         ax.set_ylabel("ns per call")
         ax.grid(True, axis="y", alpha=0.3)
     axes[0].legend(fontsize=7)
-    fig.suptitle("One call per item on one core (medians); lower is better")
+    fig.suptitle("One call per item on one core (fastest repetition); lower is better")
     fig.tight_layout()
     fig.savefig(path, dpi=110)
 
 
-def machine(core):
-    model = "unknown"
+def processor():
+    """The processor as /proc/cpuinfo gives it: name, family and model, and
+    which of the instruction sets the kernels use it has; else lscpu's name."""
+    try:
+        fields = {}
+        for line in Path("/proc/cpuinfo").read_text().splitlines():
+            if not line.strip():
+                break  # the first processor's block is enough
+            key, _, value = line.partition(":")
+            fields[key.strip()] = value.strip()
+        flags = fields.get("flags", "").split()
+        sets = [name for name, flag in (("SSE2", "sse2"), ("AVX2", "avx2"), ("FMA", "fma"),
+                                        ("AVX-512F", "avx512f")) if flag in flags]
+        return (f"{fields.get('model name', 'unknown')} (family {fields.get('cpu family', '?')}, "
+                f"model {fields.get('model', '?')}; {', '.join(sets) or 'no SSE2'})")
+    except OSError:
+        pass
     try:
         for line in subprocess.run(["lscpu"], capture_output=True, text=True).stdout.splitlines():
             if line.startswith("Model name:"):
-                model = line.split(":", 1)[1].strip()
+                return line.split(":", 1)[1].strip()
     except OSError:
         pass
-    compiler = subprocess.run(["c++", "--version"], capture_output=True,
-                              text=True).stdout.splitlines()[0]
-    return f"{model}, {platform.machine()}, one core (CPU {core}, taskset); {compiler}"
+    return "unknown"
+
+
+def commit():
+    """The commit measured, and whether the tree had changes beyond the
+    results themselves (figures of such a tree name no commit exactly)."""
+    def git(*arguments):
+        return subprocess.run(["git", *arguments], cwd=ROOT, capture_output=True,
+                              text=True).stdout.strip()
+    head = git("rev-parse", "HEAD") or "unknown"
+    dirty = git("status", "--porcelain", "--untracked-files=no", "--", ".",
+                ":(exclude)bench/results")
+    return head + (" with uncommitted changes" if dirty else "")
+
+
+def compiler():
+    return subprocess.run(["c++", "--version"], capture_output=True,
+                          text=True).stdout.splitlines()[0]
 
 
 def main():
@@ -433,6 +481,8 @@ def main():
     parser.add_argument("--from-json", action="store_true",
                         help="rewrite the tables and plots from the JSON of an earlier run "
                         "in the folder given by --out or --update-results")
+    parser.add_argument("--command", help="the command to name in the tables' headers "
+                        "(default: this script's command line)")
     parser.add_argument("--part", choices=["all", "arrays", "single"], default="all",
                         help="measure only the array operations or only the single calls")
     args = parser.parse_args()
@@ -472,10 +522,20 @@ def main():
 
 
 def header(args):
-    runs = ("One run" if args.repetitions == 1 else f"Medians of {args.repetitions} repetitions")
-    return [f"Machine: {machine(args.core)}.", "",
-            f"{runs}. Peers are compiled into the benchmark with the build's flags; detmath "
-            "keeps its own."]
+    """Processor, date, commit and command, then how the figures were taken."""
+    command = " ".join(["bench/report.py", *sys.argv[1:]])
+    return [f"Processor: {processor()} ({platform.machine()}); compiler: {compiler()}.",
+            f"Date: {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}.",
+            f"Commit: {commit()}",
+            f"Command: `{args.command or command}`",
+            "",
+            f"Pinned to CPU {args.core} with taskset; every repetition of every benchmark "
+            "runs in one process in random order, ours and the peers' interleaved; each "
+            f"figure is the fastest of {args.repetitions} repetitions of at least "
+            f"{args.min_time} s. Peers are compiled into the benchmark with the build's flags; "
+            "detmath keeps its own; plain C is the documented order in plain scalar C, built "
+            "with the build's flags and -ffp-contract=off, and gives the library's bits on "
+            "every lane that is not a NaN (checked before anything is timed)."]
 
 
 def write_arrays(o2, native, args):

@@ -8,10 +8,18 @@
 // as it was; with a count of zero or less, every array must be byte for byte
 // unchanged.
 //
+// Each check computes the oracle's result once and compares every path's
+// with it, over a state that holds all of the check's operands, byte for
+// byte. Where an operand lies inside the array that an operation writes,
+// each input tries the first and the last element and one place of its own
+// choosing. This file and the oracle are built without coverage
+// instrumentation and the kernels without compare tracing
+// (fuzz/CMakeLists.txt), so that the time goes to the library's code.
+//
 // Input: one byte for the count (0x80 stands for INT_MIN), one for the
-// offset in floats between overlapping arrays, then the bit patterns of the
-// floats, four bytes each, little-endian, repeated as often as needed to
-// fill every operand.
+// offset in floats between overlapping arrays (which also chooses the place
+// above), then the bit patterns of the floats, four bytes each,
+// little-endian, repeated as often as needed to fill every operand.
 #include <detmath/linalg.h>
 #include <detmath/quat.h>
 
@@ -20,19 +28,27 @@
 #include "oracle.h"
 #include "tables.h"
 
-#include <bit>
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
+// For this file's own hot loops over its own objects, in bounds by
+// construction: without the sanitizers' checks, which cost more than the
+// loops. The library's accesses stay fully checked.
+#define FUZZ_UNCHECKED __attribute__((no_sanitize("address", "undefined")))
+
 using detmath::KernelTable;
+using Paths = std::span<const KernelTable* const>;
 
 // Reaches every loop of every kernel: two unrolled steps of the widest
 // (16 vectors each), whole registers after them and single vectors.
@@ -45,34 +61,65 @@ constexpr int pool_operand = capacity;
 
 using Vectors = Vector[capacity];
 
-struct State {
+// Every operand, filled from the input in this order: the states that the
+// checks run on take their parts of it.
+struct Input {
+    Vector pool[pool_capacity];
     Vectors a;
     Vectors b;
     Vectors d;
     Matrix ms[capacity];
     Matrix n;
     float scalars[6];
+};
+
+// The checks' states: each holds every operand of its checks, and the
+// other arrays around them catch a stray write. Only 4-byte members, so no
+// padding: two states are equal exactly when their bytes are; a whole
+// number of 8-byte words, for the comparisons.
+struct VectorState {
+    Vectors a;
+    Vectors b;
+    Vectors d;
+    Matrix n;
+};
+
+struct TransformState {
+    Vectors a;
+    Vectors d;
+    Matrix ms[capacity];
+};
+
+struct MatrixState {
+    Matrix ms[capacity];
+    Matrix n;
+    float scalars[6];
+    int result;
+    int spare;
+};
+
+struct OverlapState {
     Vector pool[pool_capacity];
 };
 
+// The input's floats in turn, from the first again after the last; zeros
+// when there is none.
 class Floats {
   public:
-    Floats(const std::uint8_t* data, std::size_t size) {
-        for (std::size_t at = 0; at + 4 <= size; at += 4) {
-            const std::uint32_t bits = std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8U |
-                                       std::uint32_t{data[at + 2]} << 16U |
-                                       std::uint32_t{data[at + 3]} << 24U;
-            bits_.push_back(bits);
-        }
-    }
+    Floats(const std::uint8_t* data, std::size_t size) : data_(data), count_(size / 4) {}
 
-    float next() {
-        if (bits_.empty()) {
+    // Unchecked: every read is below count_ floats of the input.
+    FUZZ_UNCHECKED float next() {
+        if (count_ == 0) {
             return 0.0F;
         }
-        const std::uint32_t bits = bits_[next_ % bits_.size()];
-        ++next_;
-        return std::bit_cast<float>(bits);
+        const std::uint8_t* at = data_ + 4 * next_;
+        const std::uint32_t bits = std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8U |
+                                   std::uint32_t{at[2]} << 16U | std::uint32_t{at[3]} << 24U;
+        next_ = next_ + 1 == count_ ? 0 : next_ + 1;
+        float value;
+        __builtin_memcpy(&value, &bits, sizeof value);
+        return value;
     }
 
     void fill(Vector& v) { v = Vector{next(), next(), next(), next()}; }
@@ -86,7 +133,8 @@ class Floats {
     }
 
   private:
-    std::vector<std::uint32_t> bits_;
+    const std::uint8_t* data_;
+    std::size_t count_;
     std::size_t next_ = 0;
 };
 
@@ -98,85 +146,276 @@ int decode_count(std::uint8_t byte) {
     return value > capacity ? value % (capacity + 1) : value;
 }
 
-bool same_state(const State& lhs, const State& rhs) {
-    for (int i = 0; i < capacity; ++i) {
-        if (!oracle::same_bits(lhs.a[i], rhs.a[i]) || !oracle::same_bits(lhs.b[i], rhs.b[i]) ||
-            !oracle::same_bits(lhs.d[i], rhs.d[i]) || !oracle::same_bits(lhs.ms[i], rhs.ms[i])) {
-            return false;
-        }
+void describe(std::string& text, const char* name, std::span<const Vector> items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text.append(name).append("[").append(std::to_string(i)).append("] ");
+        text.append(oracle::describe(items[i])).append("\n");
     }
-    for (int k = 0; k < 6; ++k) {
-        if (!oracle::same_bits(lhs.scalars[k], rhs.scalars[k])) {
-            return false;
-        }
-    }
-    for (int i = 0; i < pool_capacity; ++i) {
-        if (!oracle::same_bits(lhs.pool[i], rhs.pool[i])) {
-            return false;
-        }
-    }
-    return oracle::same_bits(lhs.n, rhs.n);
 }
 
-std::string describe(const State& state) {
+void describe(std::string& text, const char* name, std::span<const Matrix> items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text.append(name).append("[").append(std::to_string(i)).append("]\n");
+        text.append(oracle::describe(items[i]));
+    }
+}
+
+std::string describe(const VectorState& state) {
     std::string text;
-    for (int i = 0; i < capacity; ++i) {
-        text += "a[" + std::to_string(i) + "] " + oracle::describe(state.a[i]) + "\n";
-        text += "b[" + std::to_string(i) + "] " + oracle::describe(state.b[i]) + "\n";
-        text += "d[" + std::to_string(i) + "] " + oracle::describe(state.d[i]) + "\n";
-        text += "ms[" + std::to_string(i) + "]\n" + oracle::describe(state.ms[i]);
-    }
-    for (int i = 0; i < pool_capacity; ++i) {
-        text += "pool[" + std::to_string(i) + "] " + oracle::describe(state.pool[i]) + "\n";
-    }
-    return text + "n\n" + oracle::describe(state.n);
+    describe(text, "a", state.a);
+    describe(text, "b", state.b);
+    describe(text, "d", state.d);
+    describe(text, "n", {&state.n, 1});
+    return text;
 }
 
-struct Run {
-    const State& start;
-    int count;
-    int shift;  // floats, -68 to 68
-    const char* path;
+std::string describe(const TransformState& state) {
+    std::string text;
+    describe(text, "a", state.a);
+    describe(text, "d", state.d);
+    describe(text, "ms", state.ms);
+    return text;
+}
 
-    // Applies the operation under test and the oracle each to its own copy
-    // of the starting state and compares everything afterwards.
+std::string describe(const MatrixState& state) {
+    std::string text;
+    describe(text, "ms", state.ms);
+    describe(text, "n", {&state.n, 1});
+    for (int k = 0; k < 6; ++k) {
+        text += "scalars[" + std::to_string(k) + "] " + oracle::describe(state.scalars[k]) + "\n";
+    }
+    return text + "result " + std::to_string(state.result) + "\n";
+}
+
+std::string describe(const OverlapState& state) {
+    std::string text;
+    describe(text, "pool", state.pool);
+    return text;
+}
+
+// The geometry and quaternion array forms' state: long enough for two of
+// the widest kernels' steps and a remainder.
+constexpr int geometry_capacity = 37;
+
+struct GeometryArrays {
+    Vector a[geometry_capacity];
+    Vector b[geometry_capacity];
+    Vector d[geometry_capacity];
+    float dots[geometry_capacity];
+    float spare;  // makes the size a whole number of 8-byte words
+};
+
+std::string describe(const GeometryArrays& arrays) {
+    std::string text;
+    describe(text, "a", arrays.a);
+    describe(text, "b", arrays.b);
+    describe(text, "d", arrays.d);
+    for (int i = 0; i < geometry_capacity; ++i) {
+        text += "dots[" + std::to_string(i) + "] " + oracle::describe(arrays.dots[i]) + "\n";
+    }
+    return text;
+}
+
+// States compared and copied here rather than by memcmp and memcpy, whose
+// sanitizer interceptors check the shadow of every byte of both states on
+// every call: that took longer than the comparison itself.
+
+FUZZ_UNCHECKED inline std::uint64_t word_at(const unsigned char* bytes, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    return word;
+}
+
+FUZZ_UNCHECKED __attribute__((always_inline)) inline bool same_words(const unsigned char* lhs,
+                                                                     const unsigned char* rhs,
+                                                                     std::size_t size) {
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < size; i += 8) {
+        differ |= word_at(lhs, i) ^ word_at(rhs, i);
+    }
+    return differ == 0;
+}
+
+#if defined(__x86_64__)
+// The same on the 32-byte registers, where the processor has them.
+FUZZ_UNCHECKED __attribute__((target("avx2"))) bool same_words_avx2(const unsigned char* lhs,
+                                                                    const unsigned char* rhs,
+                                                                    std::size_t size) {
+    return same_words(lhs, rhs, size);
+}
+#endif
+
+// Copies `size` bytes (a multiple of 8), as a loop that the compiler may
+// not turn back into a call of memcpy.
+FUZZ_UNCHECKED __attribute__((no_builtin("memcpy"))) void copy_words(unsigned char* dst,
+                                                                     const unsigned char* src,
+                                                                     std::size_t size) {
+    for (std::size_t i = 0; i < size; i += 8) {
+        const std::uint64_t word = word_at(src, i);
+        __builtin_memcpy_inline(dst + i, &word, sizeof word);
+    }
+}
+
+// Whether `size` bytes (a multiple of 8) at lhs and rhs are the same.
+FUZZ_UNCHECKED bool same_bytes(const unsigned char* lhs, const unsigned char* rhs,
+                               std::size_t size) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (avx2) {
+        return same_words_avx2(lhs, rhs, size);
+    }
+#endif
+    return same_words(lhs, rhs, size);
+}
+
+template <typename S>
+const unsigned char* bytes_of(const S& state) {
+    return reinterpret_cast<const unsigned char*>(&state);
+}
+
+template <typename S>
+unsigned char* bytes_of(S& state) {
+    return reinterpret_cast<unsigned char*>(&state);
+}
+
+// The bytes [first, end) outside which two objects of `size` bytes (a
+// multiple of 8) are equal, to the nearest 8 bytes; empty when they are
+// equal.
+struct Span {
+    std::size_t first;
+    std::size_t end;
+};
+
+FUZZ_UNCHECKED Span differing_bytes(const unsigned char* lhs, const unsigned char* rhs,
+                                    std::size_t size) {
+    // Whole 64-byte blocks from either end while they are equal, then words.
+    constexpr std::size_t block = 64;
+    std::size_t first = 0;
+    while (first + block <= size && same_words(lhs + first, rhs + first, block)) {
+        first += block;
+    }
+    while (first < size && word_at(lhs, first) == word_at(rhs, first)) {
+        first += 8;
+    }
+    if (first == size) {
+        return {0, 0};
+    }
+    std::size_t end = size;
+    while (end - first >= block && same_words(lhs + end - block, rhs + end - block, block)) {
+        end -= block;
+    }
+    while (word_at(lhs, end - 8) == word_at(rhs, end - 8)) {
+        end -= 8;
+    }
+    return {first, end};
+}
+
+// Runs checks on one starting state through a list of paths. Each check
+// applies the oracle's model once to a copy of the start, then the
+// operation through each path to another copy, and compares the two whole
+// states byte for byte (which is every float bit for bit: padding there is
+// none). Both copies are then put back as they started, which after a match
+// means copying back only the bytes that the model changed.
+template <typename S>
+class Checker {
+    static_assert(sizeof(S) % 8 == 0);
+
+  public:
+    Checker(const S& start, Paths paths, int count) : start_(start), paths_(paths), count_(count) {
+        copy_words(bytes_of(expected_), bytes_of(start_), sizeof(S));
+        copy_words(bytes_of(actual_), bytes_of(start_), sizeof(S));
+    }
+
     template <typename Operation, typename Model>
-    void expect(const char* what, Operation operation, Model model) const {
-        State actual = start;
-        State expected = start;
-        operation(actual);
-        model(expected);
-        if (!same_state(actual, expected)) {
-            report(what, "differs from the oracle", actual, expected);
-        }
+    void expect(const char* what, Operation operation, Model model) {
+        check(what, operation, model, false);
     }
 
     // For operations with a count: with a count of zero or less nothing may
     // change, not even a NaN's payload.
     template <typename Operation, typename Model>
-    void expect_counted(const char* what, Operation operation, Model model) const {
-        expect(what, operation, model);
-        if (count <= 0) {
-            State actual = start;
-            operation(actual);
-            if (std::memcmp(&actual, &start, sizeof(State)) != 0) {
-                report(what, "changed memory with a count of zero or less", actual, start);
-            }
-        }
+    void expect_counted(const char* what, Operation operation, Model model) {
+        check(what, operation, model, true);
     }
 
-    [[noreturn]] void report(const char* what, const char* fault, const State& actual,
-                             const State& expected) const {
+    int count() const { return count_; }
+
+  private:
+    template <typename Operation, typename Model>
+    void check(const char* what, Operation& operation, Model& model, bool counted) {
+        // expected_ is a copy of start_ here, as actual_ is.
+        model(expected_);
+        const Span changed = differing_bytes(bytes_of(expected_), bytes_of(start_), sizeof(S));
+        // The model changes nothing either, so a path that matches it has
+        // left every byte as it was.
+        const bool unchanged = counted && count_ <= 0;
+        if (unchanged && changed.first != changed.end) {
+            report(what, "the oracle", "changed memory with a count of zero or less", start_);
+        }
+        for (const KernelTable* path : paths_) {
+            operation(*path, actual_);
+            if (!same_bytes(bytes_of(actual_), bytes_of(expected_), sizeof(S))) {
+                report(what, path->name,
+                       unchanged ? "changed memory with a count of zero or less"
+                                 : "differs from the oracle",
+                       expected_);
+            }
+            copy_words(bytes_of(actual_) + changed.first, bytes_of(start_) + changed.first,
+                       changed.end - changed.first);
+        }
+        copy_words(bytes_of(expected_) + changed.first, bytes_of(start_) + changed.first,
+                   changed.end - changed.first);
+    }
+
+    [[noreturn]] void report(const char* what, const char* path, const char* fault,
+                             const S& expected) const {
         std::fprintf(stderr, "%s through %s with count %d: %s\nactual:\n%s\nexpected:\n%s\n", what,
-                     path, count, fault, describe(actual).c_str(), describe(expected).c_str());
+                     path, count_, fault, describe(actual_).c_str(), describe(expected).c_str());
         std::abort();
     }
+
+    const S& start_;
+    Paths paths_;
+    int count_;
+    S expected_;
+    S actual_;
 };
 
-using Operands3 = Vectors State::*;
+// Where a check puts an operand that lies inside the array an operation
+// writes, given `count` elements written and `limit` places it may take:
+// the first element (every later element sees it changed), the last (the
+// overlap tests' edge), and one that the input chooses, up to the first
+// past the end, so that the fuzzer reaches every place without each input
+// paying for all of them. Places further past the end are the operand
+// apart, checked on its own. Each place once, in increasing order.
+struct Places {
+    int list[3];
+    int size = 0;
 
+    const int* begin() const { return list; }
+    const int* end() const { return list + size; }
+};
+
+Places places(int count, int limit, std::uint8_t choice) {
+    const int written = std::max(count, 0);
+    int candidates[] = {0, written - 1, choice % (written + 1)};
+    std::sort(std::begin(candidates), std::end(candidates));
+    Places chosen;
+    for (const int place : candidates) {
+        if (place >= 0 && place < limit &&
+            (chosen.size == 0 || chosen.list[chosen.size - 1] != place)) {
+            chosen.list[chosen.size++] = place;
+        }
+    }
+    return chosen;
+}
+
+using Operands3 = Vectors VectorState::*;
+
+// The names are whole, so that no check builds a string.
 struct ThreeOperandAlias {
-    const char* name;
+    const char* add_name;
+    const char* sub_name;
     Operands3 dst;
     Operands3 a;
     Operands3 b;
@@ -184,88 +423,91 @@ struct ThreeOperandAlias {
 
 // The destination may be either operand, and the operands may be one array.
 constexpr ThreeOperandAlias three_operand_aliases[] = {
-    {"apart", &State::d, &State::a, &State::b},
-    {"dst is a", &State::a, &State::a, &State::b},
-    {"dst is b", &State::b, &State::a, &State::b},
-    {"a is b", &State::d, &State::b, &State::b},
-    {"dst, a and b one array", &State::a, &State::a, &State::a},
+    {"add3_n, apart", "sub3_n, apart", &VectorState::d, &VectorState::a, &VectorState::b},
+    {"add3_n, dst is a", "sub3_n, dst is a", &VectorState::a, &VectorState::a, &VectorState::b},
+    {"add3_n, dst is b", "sub3_n, dst is b", &VectorState::b, &VectorState::a, &VectorState::b},
+    {"add3_n, a is b", "sub3_n, a is b", &VectorState::d, &VectorState::b, &VectorState::b},
+    {"add3_n, dst, a and b one array", "sub3_n, dst, a and b one array", &VectorState::a,
+     &VectorState::a, &VectorState::a},
 };
 
-// The operations that each instruction set implements.
-void check_kernels(const KernelTable& kernels, const Run& run) {
-    const int count = run.count;
+// The array operations on vectors that each instruction set implements.
+void check_vectors(Checker<VectorState>& run, std::uint8_t choice) {
+    using K = KernelTable;
+    const int count = run.count();
     run.expect_counted(
-        "add_n", [&](State& s) { kernels.add_n(s.d, s.a, count); },
-        [&](State& s) { oracle::add_n(s.d, s.a, count); });
+        "add_n", [&](const K& k, VectorState& s) { k.add_n(s.d, s.a, count); },
+        [&](VectorState& s) { oracle::add_n(s.d, s.a, count); });
     run.expect_counted(
-        "sub_n", [&](State& s) { kernels.sub_n(s.d, s.a, count); },
-        [&](State& s) { oracle::sub_n(s.d, s.a, count); });
+        "sub_n", [&](const K& k, VectorState& s) { k.sub_n(s.d, s.a, count); },
+        [&](VectorState& s) { oracle::sub_n(s.d, s.a, count); });
     for (const ThreeOperandAlias& alias : three_operand_aliases) {
-        const auto select = [&](State& s, Operands3 member) { return &(s.*member)[0]; };
-        const std::string add = std::string("add3_n, ") + alias.name;
+        const auto select = [&](VectorState& s, Operands3 member) { return &(s.*member)[0]; };
         run.expect_counted(
-            add.c_str(),
-            [&](State& s) {
-                kernels.add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
+            alias.add_name,
+            [&](const K& k, VectorState& s) {
+                k.add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             },
-            [&](State& s) {
+            [&](VectorState& s) {
                 oracle::add3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             });
-        const std::string sub = std::string("sub3_n, ") + alias.name;
         run.expect_counted(
-            sub.c_str(),
-            [&](State& s) {
-                kernels.sub3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
+            alias.sub_name,
+            [&](const K& k, VectorState& s) {
+                k.sub3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             },
-            [&](State& s) {
+            [&](VectorState& s) {
                 oracle::sub3_n(select(s, alias.dst), select(s, alias.a), select(s, alias.b), count);
             });
     }
 
-    for (int i = 0; i < capacity; ++i) {
-        run.expect(
-            "transform", [&](State& s) { kernels.transform(&s.d[i], &s.a[i], &s.ms[i]); },
-            [&](State& s) { oracle::transform(&s.d[i], &s.a[i], &s.ms[i]); });
-        run.expect(
-            "transform in place", [&](State& s) { kernels.transform(&s.a[i], &s.a[i], &s.ms[i]); },
-            [&](State& s) { oracle::transform(&s.a[i], &s.a[i], &s.ms[i]); });
-    }
-
     run.expect_counted(
-        "transform_n", [&](State& s) { kernels.transform_n(s.d, count, &s.n); },
-        [&](State& s) { oracle::transform_n(s.d, count, &s.n); });
-    // The matrix inside the array, at every offset: the matrix as it was on
-    // entry transforms every element.
-    for (int offset = 0; offset + 4 <= capacity; ++offset) {
-        const auto inside = [offset](State& s) {
+        "transform_n", [&](const K& k, VectorState& s) { k.transform_n(s.d, count, &s.n); },
+        [&](VectorState& s) { oracle::transform_n(s.d, count, &s.n); });
+    // The matrix inside the array: the matrix as it was on entry transforms
+    // every element.
+    for (const int offset : places(count, capacity - 3, choice)) {
+        const auto inside = [offset](VectorState& s) {
             return reinterpret_cast<const Matrix*>(&s.d[offset]);
         };
         run.expect_counted(
             "transform_n over its own matrix",
-            [&](State& s) { kernels.transform_n(s.d, count, inside(s)); },
-            [&](State& s) { oracle::transform_n(s.d, count, inside(s)); });
+            [&](const K& k, VectorState& s) { k.transform_n(s.d, count, inside(s)); },
+            [&](VectorState& s) { oracle::transform_n(s.d, count, inside(s)); });
     }
+}
 
+// The single transform, which each instruction set implements.
+void check_transforms(Checker<TransformState>& run) {
+    using K = KernelTable;
+    // The single transform on every element, all in one check. Into d,
+    // downwards: a stray write above the element lands on a result already
+    // stored. In place, upwards: a stray write above spoils the next
+    // element's input, one below a result already stored.
     run.expect(
-        "multiply", [&](State& s) { kernels.multiply(&s.ms[0], &s.ms[1], &s.n); },
-        [&](State& s) { oracle::multiply(&s.ms[0], &s.ms[1], &s.n); });
+        "transform",
+        [&](const K& k, TransformState& s) {
+            for (int i = capacity - 1; i >= 0; --i) {
+                k.transform(&s.d[i], &s.a[i], &s.ms[i]);
+            }
+        },
+        [&](TransformState& s) {
+            for (int i = capacity - 1; i >= 0; --i) {
+                oracle::transform(&s.d[i], &s.a[i], &s.ms[i]);
+            }
+        });
     run.expect(
-        "multiply into b", [&](State& s) { kernels.multiply(&s.n, &s.ms[1], &s.n); },
-        [&](State& s) { oracle::multiply(&s.n, &s.ms[1], &s.n); });
-    run.expect(
-        "multiply with a equal to b", [&](State& s) { kernels.multiply(&s.ms[0], &s.n, &s.n); },
-        [&](State& s) { oracle::multiply(&s.ms[0], &s.n, &s.n); });
-
-    run.expect_counted(
-        "multiply_by_n", [&](State& s) { kernels.multiply_by_n(s.ms, count, &s.n); },
-        [&](State& s) { oracle::multiply_by_n(s.ms, count, &s.n); });
-    // n inside the array: read afresh for every element.
-    for (int inside = 0; inside < capacity; ++inside) {
-        run.expect_counted(
-            "multiply_by_n by an element of the array",
-            [&](State& s) { kernels.multiply_by_n(s.ms, count, &s.ms[inside]); },
-            [&](State& s) { oracle::multiply_by_n(s.ms, count, &s.ms[inside]); });
-    }
+        "transform in place",
+        [&](const K& k, TransformState& s) {
+            for (int i = 0; i < capacity; ++i) {
+                k.transform(&s.a[i], &s.a[i], &s.ms[i]);
+            }
+        },
+        [&](TransformState& s) {
+            for (int i = 0; i < capacity; ++i) {
+                oracle::transform(&s.a[i], &s.a[i], &s.ms[i]);
+            }
+        });
 }
 
 // `floats` floats (which may be negative) after v.
@@ -279,79 +521,107 @@ Matrix* shifted(Matrix* m, int floats) {
                                      static_cast<std::ptrdiff_t>(floats) * 4);
 }
 
-// Destinations that overlap an operand at the run's offset: the result is
-// that of doing element 0, 1, 2, ... in turn, which the oracle does.
-void check_overlaps(const KernelTable& kernels, const Run& run) {
-    if (run.shift == 0) {
-        return;
+// The matrix operations that each instruction set implements.
+void check_matrices(Checker<MatrixState>& run, std::uint8_t choice, int shift) {
+    using K = KernelTable;
+    const int count = run.count();
+    run.expect(
+        "multiply", [&](const K& k, MatrixState& s) { k.multiply(&s.ms[0], &s.ms[1], &s.n); },
+        [&](MatrixState& s) { oracle::multiply(&s.ms[0], &s.ms[1], &s.n); });
+    run.expect(
+        "multiply into b", [&](const K& k, MatrixState& s) { k.multiply(&s.n, &s.ms[1], &s.n); },
+        [&](MatrixState& s) { oracle::multiply(&s.n, &s.ms[1], &s.n); });
+    run.expect(
+        "multiply with a equal to b",
+        [&](const K& k, MatrixState& s) { k.multiply(&s.ms[0], &s.n, &s.n); },
+        [&](MatrixState& s) { oracle::multiply(&s.ms[0], &s.n, &s.n); });
+
+    run.expect_counted(
+        "multiply_by_n", [&](const K& k, MatrixState& s) { k.multiply_by_n(s.ms, count, &s.n); },
+        [&](MatrixState& s) { oracle::multiply_by_n(s.ms, count, &s.n); });
+    // n inside the array: read afresh for every element.
+    for (const int inside : places(count, capacity, choice)) {
+        run.expect_counted(
+            "multiply_by_n by an element of the array",
+            [&](const K& k, MatrixState& s) { k.multiply_by_n(s.ms, count, &s.ms[inside]); },
+            [&](MatrixState& s) { oracle::multiply_by_n(s.ms, count, &s.ms[inside]); });
     }
-    const int count = run.count;
-    const int shift = run.shift;
-    const auto operand = [](State& s) { return &s.pool[pool_operand]; };
-    const auto dst = [shift](State& s) { return shifted(&s.pool[pool_operand], shift); };
-    const auto other = [](State& s) { return &s.pool[0]; };
-    run.expect_counted(
-        "add_n overlapping", [&](State& s) { kernels.add_n(dst(s), operand(s), count); },
-        [&](State& s) { oracle::add_n(dst(s), operand(s), count); });
-    run.expect_counted(
-        "sub_n overlapping", [&](State& s) { kernels.sub_n(dst(s), operand(s), count); },
-        [&](State& s) { oracle::sub_n(dst(s), operand(s), count); });
-    run.expect_counted(
-        "add3_n overlapping a",
-        [&](State& s) { kernels.add3_n(dst(s), operand(s), other(s), count); },
-        [&](State& s) { oracle::add3_n(dst(s), operand(s), other(s), count); });
-    run.expect_counted(
-        "sub3_n overlapping b",
-        [&](State& s) { kernels.sub3_n(dst(s), other(s), operand(s), count); },
-        [&](State& s) { oracle::sub3_n(dst(s), other(s), operand(s), count); });
+
+    // A refused matrix leaves dst as it was; the result says which.
+    run.expect(
+        "inverse", [&](const K& k, MatrixState& s) { s.result = k.inverse(&s.ms[0], &s.ms[1]); },
+        [&](MatrixState& s) { s.result = oracle::inverse(&s.ms[0], &s.ms[1]); });
+    run.expect(
+        "inverse in place", [&](const K& k, MatrixState& s) { s.result = k.inverse(&s.n, &s.n); },
+        [&](MatrixState& s) { s.result = oracle::inverse(&s.n, &s.n); });
     // The product's destination one to three groups from b.
     const int groups = shift % 4;
     if (groups != 0) {
-        const auto b = [](State& s) { return &s.ms[capacity / 2]; };
-        const auto into = [groups](State& s) { return shifted(&s.ms[capacity / 2], 4 * groups); };
+        const auto b = [](MatrixState& s) { return &s.ms[capacity / 2]; };
+        const auto into = [groups](MatrixState& s) {
+            return shifted(&s.ms[capacity / 2], 4 * groups);
+        };
         run.expect(
-            "multiply overlapping b", [&](State& s) { kernels.multiply(into(s), &s.n, b(s)); },
-            [&](State& s) { oracle::multiply(into(s), &s.n, b(s)); });
+            "multiply overlapping b",
+            [&](const K& k, MatrixState& s) { k.multiply(into(s), &s.n, b(s)); },
+            [&](MatrixState& s) { oracle::multiply(into(s), &s.n, b(s)); });
     }
 }
 
+// Destinations that overlap an operand at `shift` floats (not 0): the
+// result is that of doing element 0, 1, 2, ... in turn, which the oracle
+// does.
+void check_overlaps(Checker<OverlapState>& run, int shift) {
+    using K = KernelTable;
+    const int count = run.count();
+    const auto operand = [](OverlapState& s) { return &s.pool[pool_operand]; };
+    const auto dst = [shift](OverlapState& s) { return shifted(&s.pool[pool_operand], shift); };
+    const auto other = [](OverlapState& s) { return &s.pool[0]; };
+    run.expect_counted(
+        "add_n overlapping",
+        [&](const K& k, OverlapState& s) { k.add_n(dst(s), operand(s), count); },
+        [&](OverlapState& s) { oracle::add_n(dst(s), operand(s), count); });
+    run.expect_counted(
+        "sub_n overlapping",
+        [&](const K& k, OverlapState& s) { k.sub_n(dst(s), operand(s), count); },
+        [&](OverlapState& s) { oracle::sub_n(dst(s), operand(s), count); });
+    run.expect_counted(
+        "add3_n overlapping a",
+        [&](const K& k, OverlapState& s) { k.add3_n(dst(s), operand(s), other(s), count); },
+        [&](OverlapState& s) { oracle::add3_n(dst(s), operand(s), other(s), count); });
+    run.expect_counted(
+        "sub3_n overlapping b",
+        [&](const K& k, OverlapState& s) { k.sub3_n(dst(s), other(s), operand(s), count); },
+        [&](OverlapState& s) { oracle::sub3_n(dst(s), other(s), operand(s), count); });
+}
+
 // The operations that only exist as public entry points.
-void check_public_only(const Run& run) {
+void check_public_only(Checker<MatrixState>& run) {
+    using K = KernelTable;
     run.expect(
-        "matrix_identity", [](State& s) { matrix_identity(&s.ms[0]); },
-        [](State& s) { oracle::identity(&s.ms[0]); });
+        "matrix_identity", [](const K&, MatrixState& s) { matrix_identity(&s.ms[0]); },
+        [](MatrixState& s) { oracle::identity(&s.ms[0]); });
     run.expect(
-        "matrix_transpose", [](State& s) { matrix_transpose(&s.ms[0], &s.ms[1]); },
-        [](State& s) { oracle::transpose(&s.ms[0], &s.ms[1]); });
+        "matrix_transpose", [](const K&, MatrixState& s) { matrix_transpose(&s.ms[0], &s.ms[1]); },
+        [](MatrixState& s) { oracle::transpose(&s.ms[0], &s.ms[1]); });
     run.expect(
-        "matrix_multiply_by", [](State& s) { matrix_multiply_by(&s.ms[0], &s.n); },
-        [](State& s) { oracle::multiply_by(&s.ms[0], &s.n); });
+        "matrix_multiply_by", [](const K&, MatrixState& s) { matrix_multiply_by(&s.ms[0], &s.n); },
+        [](MatrixState& s) { oracle::multiply_by(&s.ms[0], &s.n); });
     run.expect(
-        "matrix_multiply_by itself", [](State& s) { matrix_multiply_by(&s.ms[0], &s.ms[0]); },
-        [](State& s) { oracle::multiply_by(&s.ms[0], &s.ms[0]); });
+        "matrix_multiply_by itself",
+        [](const K&, MatrixState& s) { matrix_multiply_by(&s.ms[0], &s.ms[0]); },
+        [](MatrixState& s) { oracle::multiply_by(&s.ms[0], &s.ms[0]); });
     run.expect(
         "matrix_rotation",
-        [](State& s) {
+        [](const K&, MatrixState& s) {
             const float* k = s.scalars;
             matrix_rotation(&s.ms[0], k[0], k[1], k[2], k[3], k[4], k[5]);
         },
-        [](State& s) {
+        [](MatrixState& s) {
             const float* k = s.scalars;
             oracle::rotation(&s.ms[0], k[0], k[1], k[2], k[3], k[4], k[5]);
         });
 }
-
-// The geometry and quaternion operations: every single-item case of the
-// tests' table, then the array forms on arrays long enough for two of the
-// widest kernels' steps and a remainder.
-constexpr int geometry_capacity = 37;
-
-struct GeometryArrays {
-    Vector a[geometry_capacity];
-    Vector b[geometry_capacity];
-    Vector d[geometry_capacity];
-    float dots[geometry_capacity];
-};
 
 int decode_geometry_count(std::uint8_t byte) {
     const auto value = static_cast<std::int8_t>(byte);
@@ -361,12 +631,7 @@ int decode_geometry_count(std::uint8_t byte) {
     return value > geometry_capacity ? value % (geometry_capacity + 1) : value;
 }
 
-[[noreturn]] void report_geometry(const char* what, const char* path, int count) {
-    std::fprintf(stderr, "%s through %s with count %d differs from the oracle\n", what, path,
-                 count);
-    std::abort();
-}
-
+// Every single-item case of the tests' table, through the public functions.
 void check_geometry_cases(Floats& floats) {
     geometry_cases::State start{};
     for (int i = 0; i < 3; ++i) {
@@ -395,34 +660,8 @@ void check_geometry_cases(Floats& floats) {
     }
 }
 
-bool same_arrays(const GeometryArrays& lhs, const GeometryArrays& rhs) {
-    for (int i = 0; i < geometry_capacity; ++i) {
-        if (!oracle::same_bits(lhs.a[i], rhs.a[i]) || !oracle::same_bits(lhs.b[i], rhs.b[i]) ||
-            !oracle::same_bits(lhs.d[i], rhs.d[i]) ||
-            !oracle::same_bits(lhs.dots[i], rhs.dots[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Applies the operation and its model each to a copy of the arrays; with a
-// count of zero or less nothing may change at all.
-template <typename Operation, typename Model>
-void expect_arrays(const GeometryArrays& start, const char* path, int count, const char* what,
-                   Operation operation, Model model) {
-    GeometryArrays actual = start;
-    GeometryArrays expected = start;
-    operation(actual);
-    model(expected);
-    if (!same_arrays(actual, expected) ||
-        (count <= 0 && std::memcmp(&actual, &start, sizeof start) != 0)) {
-        report_geometry(what, path, count);
-    }
-}
-
 GeometryArrays geometry_arrays(Floats& floats) {
-    GeometryArrays start;
+    GeometryArrays start{};
     for (int i = 0; i < geometry_capacity; ++i) {
         floats.fill(start.a[i]);
         floats.fill(start.b[i]);
@@ -432,24 +671,23 @@ GeometryArrays geometry_arrays(Floats& floats) {
     return start;
 }
 
-// The geometry array forms through one table.
-void check_geometry_arrays(const KernelTable& kernels, const GeometryArrays& start, int count,
-                           float s) {
+// The geometry array forms; with a count of zero or less nothing may change
+// at all.
+void check_geometry_arrays(Checker<GeometryArrays>& run, float s, std::uint8_t choice) {
     using A = GeometryArrays;
-    expect_arrays(
-        start, kernels.name, count, "vector_scale_n", [&](A& x) { kernels.scale_n(x.d, count, s); },
+    using K = KernelTable;
+    const int count = run.count();
+    run.expect_counted(
+        "vector_scale_n", [&](const K& k, A& x) { k.scale_n(x.d, count, s); },
         [&](A& x) { oracle::scale_n(x.d, count, s); });
-    expect_arrays(
-        start, kernels.name, count, "vector_normalize3_n",
-        [&](A& x) { kernels.normalize3_n(x.d, count); },
+    run.expect_counted(
+        "vector_normalize3_n", [&](const K& k, A& x) { k.normalize3_n(x.d, count); },
         [&](A& x) { oracle::normalize3_n(x.d, count); });
-    expect_arrays(
-        start, kernels.name, count, "vector_dot3_n",
-        [&](A& x) { kernels.dot3_n(x.dots, x.a, x.b, count); },
+    run.expect_counted(
+        "vector_dot3_n", [&](const K& k, A& x) { k.dot3_n(x.dots, x.a, x.b, count); },
         [&](A& x) { oracle::dot3_n(x.dots, x.a, x.b, count); });
-    expect_arrays(
-        start, kernels.name, count, "vector_dot3_n, a is b",
-        [&](A& x) { kernels.dot3_n(x.dots, x.b, x.b, count); },
+    run.expect_counted(
+        "vector_dot3_n, a is b", [&](const K& k, A& x) { k.dot3_n(x.dots, x.b, x.b, count); },
         [&](A& x) { oracle::dot3_n(x.dots, x.b, x.b, count); });
     using Member = Vector(GeometryArrays::*)[geometry_capacity];
     const struct {
@@ -465,39 +703,36 @@ void check_geometry_arrays(const KernelTable& kernels, const GeometryArrays& sta
         {"vector_cross3_n, one array", &A::a, &A::a, &A::a},
     };
     for (const auto& alias : cross_aliases) {
-        expect_arrays(
-            start, kernels.name, count, alias.name,
-            [&](A& x) { kernels.cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
+        run.expect_counted(
+            alias.name,
+            [&](const K& k, A& x) { k.cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
             [&](A& x) { oracle::cross3_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); });
     }
     // The conventional arithmetic, minimum, maximum and clamp, with the
     // aliases they allow and their operands inside the array.
     for (const auto& alias : cross_aliases) {
-        expect_arrays(
-            start, kernels.name, count, "vector_min_n",
-            [&](A& x) { kernels.min_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
+        run.expect_counted(
+            "vector_min_n",
+            [&](const K& k, A& x) { k.min_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
             [&](A& x) { oracle::min_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); });
-        expect_arrays(
-            start, kernels.name, count, "vector_max_n",
-            [&](A& x) { kernels.max_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
+        run.expect_counted(
+            "vector_max_n",
+            [&](const K& k, A& x) { k.max_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); },
             [&](A& x) { oracle::max_n(x.*alias.dst, x.*alias.lhs, x.*alias.rhs, count); });
     }
-    expect_arrays(
-        start, kernels.name, count, "vector_madd_n",
-        [&](A& x) { kernels.madd_n(x.d, x.a, s, count); },
+    run.expect_counted(
+        "vector_madd_n", [&](const K& k, A& x) { k.madd_n(x.d, x.a, s, count); },
         [&](A& x) { oracle::madd_n(x.d, x.a, s, count); });
-    expect_arrays(
-        start, kernels.name, count, "vector_madd_n, b is dst",
-        [&](A& x) { kernels.madd_n(x.d, x.d, s, count); },
+    run.expect_counted(
+        "vector_madd_n, b is dst", [&](const K& k, A& x) { k.madd_n(x.d, x.d, s, count); },
         [&](A& x) { oracle::madd_n(x.d, x.d, s, count); });
-    for (int inside = 0; inside + 1 < geometry_capacity && inside <= count; ++inside) {
-        expect_arrays(
-            start, kernels.name, count, "vector_offset_n",
-            [&](A& x) { kernels.offset_n(x.d, count, &x.d[inside]); },
+    for (const int inside : places(count, geometry_capacity - 1, choice)) {
+        run.expect_counted(
+            "vector_offset_n", [&](const K& k, A& x) { k.offset_n(x.d, count, &x.d[inside]); },
             [&](A& x) { oracle::offset_n(x.d, count, &x.d[inside]); });
-        expect_arrays(
-            start, kernels.name, count, "vector_clamp_n",
-            [&](A& x) { kernels.clamp_n(x.d, count, &x.d[inside], &x.d[inside + 1]); },
+        run.expect_counted(
+            "vector_clamp_n",
+            [&](const K& k, A& x) { k.clamp_n(x.d, count, &x.d[inside], &x.d[inside + 1]); },
             [&](A& x) { oracle::clamp_n(x.d, count, &x.d[inside], &x.d[inside + 1]); });
     }
     // The inverse of up to nine matrices laid over the vectors, apart and in
@@ -512,38 +747,49 @@ void check_geometry_arrays(const KernelTable& kernels, const GeometryArrays& sta
             x.dots[geometry_capacity - 1] = static_cast<float>(inverted);
         }
     };
-    expect_arrays(
-        start, kernels.name, matrices, "matrix_inverse_n",
-        [&](A& x) {
-            record(x, kernels.inverse_n(as_matrices(x.d), as_matrices(x.a), matrices, flags(x)));
+    run.expect_counted(
+        "matrix_inverse_n",
+        [&](const K& k, A& x) {
+            record(x, k.inverse_n(as_matrices(x.d), as_matrices(x.a), matrices, flags(x)));
         },
         [&](A& x) {
             record(x, oracle::inverse_n(as_matrices(x.d), as_matrices(x.a), matrices, flags(x)));
         });
-    expect_arrays(
-        start, kernels.name, matrices, "matrix_inverse_n in place",
-        [&](A& x) {
-            record(x, kernels.inverse_n(as_matrices(x.a), as_matrices(x.a), matrices, nullptr));
+    run.expect_counted(
+        "matrix_inverse_n in place",
+        [&](const K& k, A& x) {
+            record(x, k.inverse_n(as_matrices(x.a), as_matrices(x.a), matrices, nullptr));
         },
         [&](A& x) {
             record(x, oracle::inverse_n(as_matrices(x.a), as_matrices(x.a), matrices, nullptr));
         });
-    // The quaternion apart, and inside the array at every position that the
+    // The quaternion apart, and inside the part of the array that the
     // rotation writes.
-    expect_arrays(
-        start, kernels.name, count, "quat_rotate_n",
-        [&](A& x) { kernels.quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.a[0])); },
-        [&](A& x) { oracle::quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.a[0])); });
-    for (int inside = 0; inside < geometry_capacity && inside < count; ++inside) {
-        expect_arrays(
-            start, kernels.name, count, "quat_rotate_n by an element of the array",
-            [&](A& x) {
-                kernels.quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.d[inside]));
-            },
-            [&](A& x) {
-                oracle::quat_rotate_n(x.d, count, reinterpret_cast<const Quat*>(&x.d[inside]));
-            });
+    const auto quat_at = [](Vector& v) { return reinterpret_cast<const Quat*>(&v); };
+    run.expect_counted(
+        "quat_rotate_n", [&](const K& k, A& x) { k.quat_rotate_n(x.d, count, quat_at(x.a[0])); },
+        [&](A& x) { oracle::quat_rotate_n(x.d, count, quat_at(x.a[0])); });
+    for (const int inside : places(count, std::min(count, geometry_capacity), choice)) {
+        run.expect_counted(
+            "quat_rotate_n by an element of the array",
+            [&](const K& k, A& x) { k.quat_rotate_n(x.d, count, quat_at(x.d[inside])); },
+            [&](A& x) { oracle::quat_rotate_n(x.d, count, quat_at(x.d[inside])); });
     }
+}
+
+// The public entry points, then every compiled table that this processor
+// runs.
+Paths every_path() {
+    static const std::vector<const KernelTable*> paths = [] {
+        std::vector<const KernelTable*> list{&tables::public_api};
+        for (const KernelTable* kernels : detmath::kernel_tables()) {
+            if (kernels->supported()) {
+                list.push_back(kernels);
+            }
+        }
+        return list;
+    }();
+    return paths;
 }
 
 }  // namespace
@@ -552,46 +798,65 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) {
         return 0;
     }
-    State start;
+    static const KernelTable* const public_only[] = {&tables::public_api};
+    Input input;
     Floats floats(data + 2, size - 2);
-    for (Vector& v : start.pool) {
+    for (Vector& v : input.pool) {
         floats.fill(v);
     }
     for (int i = 0; i < capacity; ++i) {
-        floats.fill(start.a[i]);
-        floats.fill(start.b[i]);
-        floats.fill(start.d[i]);
-        floats.fill(start.ms[i]);
+        floats.fill(input.a[i]);
+        floats.fill(input.b[i]);
+        floats.fill(input.d[i]);
+        floats.fill(input.ms[i]);
     }
-    floats.fill(start.n);
-    for (float& scalar : start.scalars) {
+    floats.fill(input.n);
+    for (float& scalar : input.scalars) {
         scalar = floats.next();
     }
 
     const int count = decode_count(data[0]);
     const int shift = static_cast<std::int8_t>(data[1]) % 69;
-    const Run public_run{start, count, shift, tables::public_api.name};
-    check_kernels(tables::public_api, public_run);
-    check_overlaps(tables::public_api, public_run);
-    check_public_only(public_run);
-    for (const KernelTable* kernels : detmath::kernel_tables()) {
-        if (kernels->supported()) {
-            const Run run{start, count, shift, kernels->name};
-            check_kernels(*kernels, run);
-            check_overlaps(*kernels, run);
-        }
+    const std::uint8_t choice = data[1];
+    {
+        VectorState start;
+        std::copy(std::begin(input.a), std::end(input.a), start.a);
+        std::copy(std::begin(input.b), std::end(input.b), start.b);
+        std::copy(std::begin(input.d), std::end(input.d), start.d);
+        start.n = input.n;
+        Checker<VectorState> run(start, every_path(), count);
+        check_vectors(run, choice);
+    }
+    {
+        TransformState start;
+        std::copy(std::begin(input.a), std::end(input.a), start.a);
+        std::copy(std::begin(input.d), std::end(input.d), start.d);
+        std::copy(std::begin(input.ms), std::end(input.ms), start.ms);
+        Checker<TransformState> run(start, every_path(), count);
+        check_transforms(run);
+    }
+    {
+        MatrixState start{};
+        std::copy(std::begin(input.ms), std::end(input.ms), start.ms);
+        start.n = input.n;
+        std::copy(std::begin(input.scalars), std::end(input.scalars), start.scalars);
+        Checker<MatrixState> run(start, every_path(), count);
+        check_matrices(run, choice, shift);
+        Checker<MatrixState> public_run(start, public_only, count);
+        check_public_only(public_run);
+    }
+    if (shift != 0) {
+        OverlapState start;
+        std::copy(std::begin(input.pool), std::end(input.pool), start.pool);
+        Checker<OverlapState> run(start, every_path(), count);
+        check_overlaps(run, shift);
     }
 
     Floats geometry_floats(data + 1, size - 1);
     check_geometry_cases(geometry_floats);
     const GeometryArrays arrays = geometry_arrays(geometry_floats);
     const float scale = geometry_floats.next();
-    const int geometry_count = decode_geometry_count(data[0]);
-    check_geometry_arrays(tables::public_api, arrays, geometry_count, scale);
-    for (const KernelTable* kernels : detmath::kernel_tables()) {
-        if (kernels->supported()) {
-            check_geometry_arrays(*kernels, arrays, geometry_count, scale);
-        }
-    }
+    Checker<GeometryArrays> run(arrays, every_path(), decode_geometry_count(data[0]));
+    check_geometry_arrays(run, scale, choice);
     return 0;
 }
