@@ -104,10 +104,10 @@
 // pairs and its grid of boundary pairs found every result correct.
 #include <detmath/trig.h>
 
-#include "platform/fp_mode.h"
 #include "kernel/table.h"
-#include "trig/functions.h"
+#include "platform/fp_mode.h"
 #include "trig/fast.h"
+#include "trig/functions.h"
 #include "trig/scalar.h"
 #include "trig/tables.gen.h"
 
@@ -864,6 +864,10 @@ void matrix_rotation_angles(Matrix* m, float ax, float ay, float az) {
         detmath::trig::sincos(az, &sz, &cz);
     }
     matrix_rotation(m, sx, sy, sz, cx, cy, cz);  // guarded on its own
+    // matrix_rotation negates sy as a copy, keeping a NaN's payload and
+    // flipping its sign; here the sine is computed, so its negation is a
+    // computed NaN too, and takes the canonical bits.
+    m->m[0][2] = detmath::canonical(m->m[0][2]);
 }
 
 }  // extern "C"

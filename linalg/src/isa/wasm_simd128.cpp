@@ -90,6 +90,7 @@ struct Ops {
     static Reg sqrt(Reg r) { return wasm_f32x4_sqrt(r); }
     static Mask less(Reg lhs, Reg rhs) { return wasm_f32x4_lt(lhs, rhs); }
     static Mask both(Mask lhs, Mask rhs) { return wasm_v128_and(lhs, rhs); }
+    static Reg without_w(Reg r) { return wasm_f32x4_replace_lane(r, 3, 0.0F); }
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return wasm_v128_bitselect(if_set, if_clear, m);
     }

@@ -159,8 +159,17 @@ struct Lanes128 {
     static Reg splat(float f) { return _mm_set1_ps(f); }
     static Reg div(Reg lhs, Reg rhs) { return _mm_div_ps(lhs, rhs); }
     static Reg sqrt(Reg r) { return _mm_sqrt_ps(r); }
-    static Mask less(Reg lhs, Reg rhs) { return _mm_cmplt_ps(lhs, rhs); }
+    // SSE2's cmpltps is a signalling compare (invalid for a quiet NaN too):
+    // the lanes where either is a NaN are compared as +0 < +0 instead, false
+    // as the ordered compare has it, found by cmpordps, which is quiet.
+    static Mask less(Reg lhs, Reg rhs) {
+        const Reg ordered = _mm_cmpord_ps(lhs, rhs);
+        return _mm_cmplt_ps(_mm_and_ps(ordered, lhs), _mm_and_ps(ordered, rhs));
+    }
     static Mask both(Mask lhs, Mask rhs) { return _mm_and_ps(lhs, rhs); }
+    static Reg without_w(Reg r) {
+        return _mm_and_ps(r, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+    }
     // SSE2 has no blend.
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return _mm_or_ps(_mm_and_ps(m, if_set), _mm_andnot_ps(m, if_clear));
@@ -250,6 +259,10 @@ struct Lanes256 {
     static Reg sqrt(Reg r) { return _mm256_sqrt_ps(r); }
     static Mask less(Reg lhs, Reg rhs) { return _mm256_cmp_ps(lhs, rhs, _CMP_LT_OQ); }
     static Mask both(Mask lhs, Mask rhs) { return _mm256_and_ps(lhs, rhs); }
+    static Reg without_w(Reg r) {
+        return _mm256_and_ps(r,
+                             _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0)));
+    }
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return _mm256_blendv_ps(if_clear, if_set, m);
     }

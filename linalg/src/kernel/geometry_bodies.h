@@ -18,7 +18,10 @@
 //   div, sqrt                  lane by lane, correctly rounded
 //   canonical(r)               every NaN lane replaced by 0x7FC00000
 //   Mask, less(a, b), both(m, n), select(m, a, b)
-//                              a lane-wise condition, and a choice by it
+//                              a lane-wise condition (a quiet compare, which
+//                              raises nothing for a NaN), and a choice by it
+//   without_w(r)               r as load_rows loads it, with the w lane of
+//                              each vector +0 (a bitwise and)
 //
 // and for the inverse, on one matrix in 128-bit registers (Ops::One):
 //
@@ -103,6 +106,11 @@ DETMATH_KERNEL_INLINE void store_group(Vector* p, const Lanes<Ops>& r) {
     store_lanes<Ops>(&p->x, r);
 }
 
+// A vector whose length cannot divide (0, infinite or NaN, and every
+// padding vector) is divided nowhere: its lanes in the division are 0 / 1,
+// which raises nothing, and the select keeps its own. The compare is a
+// quiet one. So the group raises only what the caller's own vectors raise
+// in the documented steps, as the scalar code does.
 template <typename Ops>
 DETMATH_KERNEL_INLINE void normalize_group(Vector* vecs) {
     Lanes<Ops> v;
@@ -112,14 +120,19 @@ DETMATH_KERNEL_INLINE void normalize_group(Vector* vecs) {
     const typename Ops::Mask usable =
         Ops::both(Ops::less(Ops::zero(), len),
                   Ops::less(len, Ops::splat(std::numeric_limits<float>::infinity())));
+    const typename Ops::Reg divisor = Ops::select(usable, len, Ops::splat(1.0F));
     for (int k = 0; k < 3; ++k) {
-        v[k] = Ops::select(usable, Ops::div(v[k], len), v[k]);
+        const typename Ops::Reg dividend = Ops::select(usable, v[k], Ops::zero());
+        v[k] = Ops::select(usable, Ops::div(dividend, divisor), v[k]);
     }
     store_group<Ops>(vecs, v);
 }
 
 // The products lane by lane before the transpose, which then moves one
-// group of registers instead of two.
+// group of registers instead of two. The ignored w lanes are made +0 in
+// both operands first (a bitwise and), so that their product raises
+// nothing: a w of 1e20 or a signalling NaN would otherwise overflow or be
+// invalid where vector_dot3 is not.
 template <typename Ops>
 DETMATH_KERNEL_INLINE void dot3_group(float* dst, const Vector* a, const Vector* b) {
     Lanes<Ops> products;
@@ -127,7 +140,7 @@ DETMATH_KERNEL_INLINE void dot3_group(float* dst, const Vector* a, const Vector*
     Ops::load_rows(&a->x, products);
     Ops::load_rows(&b->x, rhs);
     for (int k = 0; k < 4; ++k) {
-        products[k] = Ops::mul(products[k], rhs[k]);
+        products[k] = Ops::mul(Ops::without_w(products[k]), Ops::without_w(rhs[k]));
     }
     Ops::transpose(products);
     Ops::store(dst, Ops::canonical(Ops::add(Ops::add(products[0], products[1]), products[2])));

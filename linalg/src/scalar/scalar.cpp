@@ -3,8 +3,8 @@
 // rounding per multiply and per add, in the documented order, and every NaN
 // result made canonical. Every other instruction set must give exactly
 // these bits.
-#include "scalar/geometry.h"
 #include "kernel/table.h"
+#include "scalar/geometry.h"
 #include "trig/functions.h"
 
 #include <cfloat>
@@ -105,32 +105,34 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
     }
 }
 
-// Group i of a*b; reads group i of b whole before the caller stores it.
-Lanes product_group(const Matrix& a, const float (&b_group)[4]) {
-    const float b0 = b_group[0];
-    const float b1 = b_group[1];
-    const float b2 = b_group[2];
-    const float b3 = b_group[3];
+// Group i of a*b, from a and group i of b as they are now. Every group is
+// read whole into a copy, through memcpy, before group i is stored: dst may
+// overlap a or b at any float, and member accesses (a.m[k][j]) would let the
+// compiler take two Matrix objects to be the same one or apart, and read a
+// once for all four groups (GCC for x86-64 and AArch64 did) or read b after
+// a store (GCC for 32-bit x86 did).
+Lanes product_group(const Matrix* a, const float* b_group) {
+    float b[4];
+    float a_groups[4][4];
+    std::memcpy(b, b_group, sizeof b);
+    std::memcpy(a_groups, a, sizeof a_groups);
     Lanes g{};
     for (int j = 0; j < 4; ++j) {
-        float acc = a.m[0][j] * b0;
-        acc = acc + a.m[1][j] * b1;
-        acc = acc + a.m[2][j] * b2;
-        acc = acc + a.m[3][j] * b3;
+        float acc = a_groups[0][j] * b[0];
+        acc = acc + a_groups[1][j] * b[1];
+        acc = acc + a_groups[2][j] * b[2];
+        acc = acc + a_groups[3][j] * b[3];
         g.v[j] = canonical(acc);
     }
     return g;
 }
 
-void store_group(float (&group)[4], const Lanes& lanes) {
-    for (int j = 0; j < 4; ++j) {
-        group[j] = lanes.v[j];
-    }
-}
-
+// The groups in turn, each stored before the next is computed: the result
+// of every overlap is that of the documented order.
 void multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
     for (int i = 0; i < 4; ++i) {
-        store_group(dst->m[i], product_group(*a, b->m[i]));
+        const Lanes g = product_group(a, b->m[i]);
+        std::memcpy(dst->m[i], g.v, sizeof g.v);
     }
 }
 

@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* What the inline forms in <detmath/linalg.h> share. Not for direct use:
+/* What the inline forms of <detmath/linalg.h> and <detmath/quat.h> share. Not for direct use:
  * nothing here is part of the interface, and it may change at any time.
  *
  * An inline form is compiled in the caller's translation unit, with the
@@ -23,8 +23,8 @@
  *   (stmxcsr) costs more than the whole transform on some processors. A mode
  *   other than the default turns a lane of the result into a NaN, so that
  *   one test for NaN lanes covers both. */
-#ifndef DETMATH_INLINE_H
-#define DETMATH_INLINE_H
+#ifndef DETMATH_IMPL_INLINE_COMMON_H
+#define DETMATH_IMPL_INLINE_COMMON_H
 
 /* The inline forms are used with GCC and Clang on x86-64 and on
  * little-endian AArch64 with Advanced SIMD, unless the caller defines
