@@ -4,10 +4,10 @@
 // compute one register; the inverse has a form of its own (isa/x86_inverse.h).
 #include "isa/x86_cpu.h"
 #include "isa/x86_inverse.h"
+#include "isa/x86_ops.h"
 #include "kernel/make_table.h"
 #include "trig/functions.h"
 #include "trig/scalar.h"
-#include "isa/x86_ops.h"
 
 namespace detmath::avx2 {
 namespace {

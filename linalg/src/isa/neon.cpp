@@ -36,7 +36,15 @@ struct Doubles {
         return vsetq_lane_f64(trig_tables::sine_hi[vgetq_lane_u64(index, 1)], first, 1);
     }
 
-    static Real load(const float* p) { return vcvt_f64_f32(vld1_f32(p)); }
+    // The floats outside [tiny, medium_end) in magnitude as +0, as
+    // trig/array_bodies.h needs them; integer compares, which raise nothing.
+    static Real load(const float* p) {
+        const uint32x2_t bits = vld1_u32(reinterpret_cast<const std::uint32_t*>(p));
+        const uint32x2_t magnitude = vand_u32(bits, vdup_n_u32(0x7FFFFFFFU));
+        const uint32x2_t in = vand_u32(vcge_u32(magnitude, vdup_n_u32(trig::tiny_bits)),
+                                       vclt_u32(magnitude, vdup_n_u32(trig::medium_end_bits)));
+        return vcvt_f64_f32(vreinterpret_f32_u32(vand_u32(bits, in)));
+    }
     static void store(float* p, Real y) { vst1_f32(p, vcvt_f32_f64(y)); }
     static unsigned in_range(Real ax) {
         const uint64x2_t in =

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // SSE2 kernels: one Vector or one matrix group per 128-bit register.
-#include "kernel/make_table.h"
 #include "isa/x86_ops.h"
+#include "kernel/make_table.h"
 
 namespace detmath::sse2 {
 namespace {

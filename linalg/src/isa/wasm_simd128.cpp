@@ -38,8 +38,16 @@ struct Doubles {
             trig_tables::sine_hi[static_cast<std::size_t>(wasm_i64x2_extract_lane(index, 1))]);
     }
 
+    // The floats outside [tiny, medium_end) in magnitude as +0, as
+    // trig/array_bodies.h needs them (WebAssembly raises nothing, but every
+    // instruction set loads them alike).
     static Real load(const float* p) {
-        return wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(p));
+        const v128_t bits = wasm_v128_load64_zero(p);
+        const v128_t magnitude = wasm_v128_and(bits, wasm_u32x4_const_splat(0x7FFFFFFFU));
+        const v128_t in =
+            wasm_v128_and(wasm_u32x4_ge(magnitude, wasm_u32x4_splat(trig::tiny_bits)),
+                          wasm_u32x4_lt(magnitude, wasm_u32x4_splat(trig::medium_end_bits)));
+        return wasm_f64x2_promote_low_f32x4(wasm_v128_and(bits, in));
     }
     static void store(float* p, Real y) {
         wasm_v128_store64_lane(p, wasm_f32x4_demote_f64x2_zero(y), 0);

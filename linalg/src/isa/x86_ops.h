@@ -22,6 +22,17 @@ inline constexpr int canonical_nan_bits = static_cast<int>(canonical_nan);
 // The sign bit of a float, as an int for the intrinsics.
 inline constexpr int sign_bit = static_cast<int>(0x80000000U);
 
+// All ones in each lane of `bits` (float patterns) whose magnitude is in
+// [tiny, medium_end), the fast path's range, and 0 in the others: integer
+// compares, which raise nothing (the magnitudes are below 2^31, so the
+// signed compares order them).
+inline __m128i fast_range_lanes(__m128i bits) {
+    const __m128i magnitude = _mm_and_si128(bits, _mm_set1_epi32(0x7FFFFFFF));
+    return _mm_and_si128(
+        _mm_cmpgt_epi32(magnitude, _mm_set1_epi32(static_cast<int>(trig::tiny_bits - 1U))),
+        _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(trig::medium_end_bits)), magnitude));
+}
+
 // Two doubles per register, for the sine and cosine arrays (trig/array_bodies.h).
 // The baseline has no gather; the two table entries are loaded one by one.
 template <typename Tag>
@@ -47,7 +58,8 @@ struct Doubles128 {
     }
 
     static Real load(const float* p) {
-        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+        const __m128i bits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_and_si128(bits, fast_range_lanes(bits))));
     }
     static void store(float* p, Real y) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(y)));
@@ -94,7 +106,10 @@ struct Doubles256 {
                                         every_lane, 8);
     }
 
-    static Real load(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+    static Real load(const float* p) {
+        const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm256_cvtps_pd(_mm_castsi128_ps(_mm_and_si128(bits, fast_range_lanes(bits))));
+    }
     static void store(float* p, Real y) { _mm_storeu_ps(p, _mm256_cvtpd_ps(y)); }
     static unsigned in_range(Real ax) {
         const Real in = _mm256_and_pd(_mm256_cmp_pd(ax, set(trig::tiny), _CMP_GE_OQ),

@@ -14,6 +14,23 @@
 // would round twice and change results.
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use excess precision");
 
+// For the loops over vectors whose w the operation ignores or only
+// carries: nothing may be computed on w, and GCC 12's vectorized forms of
+// these loops compute on it in lanes they then discard (the dot products'
+// two-vector tail multiplied w = 1e20 by itself and overflowed; quat_rotate_n
+// multiplied an infinite w by 0). Clang's loops are kept scalar the same way
+// (DETMATH_SCALAR_LOOP).
+#if defined(__GNUC__) && !defined(__clang__)
+#define DETMATH_NOT_VECTORIZED [[gnu::optimize("no-tree-loop-vectorize")]]
+#else
+#define DETMATH_NOT_VECTORIZED
+#endif
+#if defined(__clang__)
+#define DETMATH_SCALAR_LOOP _Pragma("clang loop vectorize(disable)")
+#else
+#define DETMATH_SCALAR_LOOP
+#endif
+
 namespace detmath::scalar {
 namespace {
 
@@ -151,7 +168,8 @@ void scale_n(Vector* vecs, int count, float s) {
     }
 }
 
-void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
+DETMATH_NOT_VECTORIZED void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
+    DETMATH_SCALAR_LOOP
     for (int i = 0; i < count; ++i) {
         dst[i] = canonical(geometry::dot3(a[i], b[i]));
     }
@@ -162,7 +180,8 @@ void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
 // two Vector objects to be the same one or apart, never partly overlapping,
 // and store one lane of dst[i] before it reads the lanes of a[i] that lie
 // under it (GCC for s390x does).
-void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+DETMATH_NOT_VECTORIZED void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    DETMATH_SCALAR_LOOP
     for (int i = 0; i < count; ++i) {
         Vector lhs;
         Vector rhs;
@@ -175,16 +194,18 @@ void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
 
 // A length that can divide leaves every lane finite: no NaN to make
 // canonical; a vector that cannot be normalised keeps its bits.
-void normalize3_n(Vector* vecs, int count) {
+DETMATH_NOT_VECTORIZED void normalize3_n(Vector* vecs, int count) {
+    DETMATH_SCALAR_LOOP
     for (int i = 0; i < count; ++i) {
         geometry::normalize3(vecs[i], vecs[i]);
     }
 }
 
-void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
+DETMATH_NOT_VECTORIZED void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
     // Copied first: the array may overlap q, and every element is rotated
     // by q as it was on entry.
     const Quat on_entry = *q;
+    DETMATH_SCALAR_LOOP
     for (int i = 0; i < count; ++i) {
         vecs[i] = geometry::canonical_xyz(geometry::rotate(on_entry, vecs[i]));
     }
