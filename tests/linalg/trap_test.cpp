@@ -13,7 +13,7 @@
 // scalar reference raises; and, in a child process with the exceptions
 // unmasked, the call traps exactly when the reference traps, with the same
 // si_code. An operation that ignores w must raise nothing at all on inputs
-// whose only oddity is in w.
+// whose only oddity is in w, and none raises anything for a quiet NaN.
 //
 // The library's own functions are reached through their kernel tables and
 // through the public entry points; the inline forms through the tables of
@@ -369,6 +369,9 @@ std::vector<Operation> operations() {
             name, false, ignores_w,
             [library, inline_form](const Path& path, Input in, int /*count*/) {
                 if (path.is_inline()) {
+                    if (!inline_form) {
+                        return false;
+                    }
                     inline_form(path.inline_ops, in);
                     return true;
                 }
@@ -469,6 +472,24 @@ std::vector<Operation> operations() {
             Quat dst{};
             io->quat_multiply(&dst, &a, &unit_quat);
         }));
+    // Their comparisons of the dot product are quiet ones: a NaN d raises
+    // nothing (d < 0 once raised invalid for a quiet NaN).
+    ops.push_back(single(
+        "quat_nlerp", false,
+        [](Input in) {
+            const Quat a = quat_of(in);
+            Quat dst{};
+            quat_nlerp(&dst, &a, &unit_quat, 0.25F);
+        },
+        nullptr));
+    ops.push_back(single(
+        "quat_slerp", false,
+        [](Input in) {
+            const Quat a = quat_of(in);
+            Quat dst{};
+            quat_slerp(&dst, &a, &unit_quat, 0.25F);
+        },
+        nullptr));
     return ops;
 }
 
@@ -602,7 +623,10 @@ TEST(Traps, RaisedExceptionsAreTheReferences) {
                                        ? std::vector<int>(array_counts.begin(), array_counts.end())
                                        : std::vector<int>{1}) {
                 const int expected = raised_by([&] { (void)op.call(reference, input, count); });
-                if (op.ignores_w && odd_only_in_w(input)) {
+                // A quiet NaN raises nothing in any documented step (the
+                // comparisons are quiet ones), and an odd w nothing where w
+                // is not computed with.
+                if (input == Input::quiet_nan || (op.ignores_w && odd_only_in_w(input))) {
                     EXPECT_EQ(exceptions_text(expected), "none")
                         << label(op, input, count, reference);
                 }

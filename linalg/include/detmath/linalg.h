@@ -56,8 +56,14 @@
  * NaNs went in; the plain copies (matrix_transpose, matrix_identity, the
  * arguments of matrix_translation and matrix_scaling, the rotation part of
  * matrix_inverse_rigid, the w that the normalisations and rotations carry
- * over, a vector or destination they leave as it is) and the negated sine of
- * matrix_rotation keep the bits they copy or negate.
+ * over, a vector or destination they leave as it is) keep the bits they
+ * copy, and the negations that are only a flip of the sign bit (the negated
+ * sine of matrix_rotation, the vector part of quat_conjugate in
+ * <detmath/quat.h>) keep a NaN's payload with its sign flipped. Every zero
+ * that a result holds without computing it (the off-diagonal elements of
+ * the identity and of the matrices built from it, the w of a cross product,
+ * the zero elements of the rotation, view and projection matrices) is +0,
+ * as each comment below writes it.
  *
  * The results do not depend on the floating-point mode of the calling
  * thread: an operation that finds a rounding mode other than to nearest, or
@@ -68,9 +74,15 @@
  * nearest and keeps subnormals, unmasked exceptions stay unmasked, and the
  * arithmetic traps where it raises them.
  *
- * Arrays of the array forms may overlap in any way that the comments below
- * do not exclude; the result is then that of doing element 0, 1, 2, ... in
- * turn, each read whole before it is written.
+ * Overlaps. Arrays of the array forms may overlap in any way that the
+ * comments below do not exclude, at any float offset; the result is then
+ * that of doing element 0, 1, 2, ... in turn, each read whole before it is
+ * written. An operation on single vectors, quaternions or matrices reads
+ * all its operands before it writes, so its destination may be one of them
+ * where its comment says "dst may be" (the same object, at the same
+ * address); it must not otherwise overlap them, with one exception:
+ * matrix_multiply, which is defined group by group for every overlap but
+ * dst = a.
  *
  * Inline forms: with GCC or Clang on x86-64 and on little-endian AArch64,
  * vector_transform, vector_dot3, vector_cross3, vector_length3 and
@@ -85,9 +97,20 @@
  * results are exactly the library's too. (vector_transform)(...) and
  * &vector_transform, and the same for the others, always reach the
  * library's function; defining DETMATH_NO_INLINE before the first include
- * turns the inline forms off. The inline forms compute with the caller's
- * exception masks too (and their test of the mode makes a subnormal and an
- * inexact sum). */
+ * turns the inline forms off. Their machinery is in <detmath/impl/>, which
+ * is not part of the interface.
+ *
+ * Floating-point traps. With any of FE_INVALID, FE_DIVBYZERO and
+ * FE_OVERFLOW unmasked (feenableexcept, or MXCSR's masks cleared), a call
+ * traps only where the arithmetic documented for it raises that exception
+ * on the caller's own inputs, and the same on every kernel set and in the
+ * inline forms: the lanes a kernel computes beyond the caller's vectors,
+ * the ignored w of the "3" forms and the lanes a normalisation refuses
+ * raise nothing, and every comparison is a quiet one. A refusal (a length
+ * or determinant of 0, infinity or NaN) raises nothing by itself. FE_UNDERFLOW
+ * and FE_INEXACT are different: the test of the mode that every computing
+ * call makes (the library's and the inline forms') raises both, so a thread
+ * that unmasks either must not call the library's computing functions. */
 #ifndef DETMATH_LINALG_H
 #define DETMATH_LINALG_H
 
@@ -114,13 +137,15 @@ typedef struct Matrix {
 /* dst[i] = src[i] + dst[i], lane by lane, for each i in turn. */
 DETMATH_API void vector_add_n(Vector* dst, const Vector* src, int count);
 
-/* dst[i] = b[i] + a[i]; dst may be the same array as a or b. */
+/* dst[i] = b[i] + a[i]; dst may be a or b, or overlap either (element in
+ * turn). */
 DETMATH_API void vector_add3_n(Vector* dst, const Vector* a, const Vector* b, int count);
 
 /* dst[i] = src[i] - dst[i]: source minus destination. */
 DETMATH_API void vector_sub_n(Vector* dst, const Vector* src, int count);
 
-/* dst[i] = b[i] - a[i]: third argument minus second; dst may be a or b. */
+/* dst[i] = b[i] - a[i]: third argument minus second; dst may be a or b, or
+ * overlap either (element in turn). */
 DETMATH_API void vector_sub3_n(Vector* dst, const Vector* a, const Vector* b, int count);
 
 /* dst = (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3]; dst may be src. */
@@ -130,15 +155,18 @@ DETMATH_API void vector_transform(Vector* dst, const Vector* src, const Matrix* 
  * array overlaps it. */
 DETMATH_API void vector_transform_n(Vector* vecs, int count, const Matrix* m);
 
-/* m = identity. */
+/* m = identity: 1 on the diagonal, +0 in the twelve other elements. */
 DETMATH_API void matrix_identity(Matrix* m);
 
 /* dst[i][j] = src[j][i]; dst must not overlap src. */
 DETMATH_API void matrix_transpose(Matrix* dst, const Matrix* src);
 
-/* dst = a * b: dst[i] = ((a[0]*b[i][0] + a[1]*b[i][1]) + a[2]*b[i][2]) +
- * a[3]*b[i][3], group i stored before group i+1 is computed. dst may be b,
- * or overlap it at an offset; it must not be a. */
+/* dst = a * b: for i = 0, 1, 2, 3 in turn, group i is
+ *   dst[i] = ((a[0]*b[i][0] + a[1]*b[i][1]) + a[2]*b[i][2]) + a[3]*b[i][3]
+ * computed from a and group i of b as they are then, and stored before
+ * group i+1 is computed. dst may be b, and may overlap a or b at any float
+ * offset: the result is that of this order (the later groups read the
+ * stored ones). dst must not be a itself (matrix_multiply_by is m = m * n). */
 DETMATH_API void matrix_multiply(Matrix* dst, const Matrix* a, const Matrix* b);
 
 /* m = m * n through a temporary; n may be m. */
@@ -148,7 +176,15 @@ DETMATH_API void matrix_multiply_by(Matrix* m, const Matrix* n);
 DETMATH_API void matrix_multiply_by_n(Matrix* ms, int count, const Matrix* n);
 
 /* m = Rz(gamma) * Ry(beta) * Rx(alpha) from sx = sin alpha, sy = sin beta,
- * sz = sin gamma and the matching cosines cx, cy, cz. */
+ * sz = sin gamma and the matching cosines cx, cy, cz, each element one
+ * rounded product, or a rounded product of a rounded product, or the
+ * rounded sum or difference of two such, grouped as written:
+ *   m[0] = (cy*cz, cy*sz, -sy, +0)
+ *   m[1] = ((sx*sy)*cz - cx*sz, (sx*sy)*sz + cx*cz, sx*cy, +0)
+ *   m[2] = ((cx*sy)*cz + sx*sz, (cx*sy)*sz - sx*cz, cx*cy, +0)
+ *   m[3] = (+0, +0, +0, 1)
+ * -sy is a negation (a zero sy gives -0; a NaN keeps its payload, its sign
+ * flipped). Nothing is checked: the six are used as they are given. */
 DETMATH_API void matrix_rotation(Matrix* m, float sx, float sy, float sz, float cx, float cy,
                                  float cz);
 
@@ -188,8 +224,8 @@ DETMATH_API void vector_scale_n(Vector* vecs, int count, float s);
  * must not overlap a or b. */
 DETMATH_API void vector_dot3_n(float* dst, const Vector* a, const Vector* b, int count);
 
-/* dst[i] = vector_cross3 of a[i] and b[i] for each i in turn; dst may be the
- * same array as a or b. */
+/* dst[i] = vector_cross3 of a[i] and b[i] for each i in turn; dst may be a
+ * or b, or overlap either (element in turn). */
 DETMATH_API void vector_cross3_n(Vector* dst, const Vector* a, const Vector* b, int count);
 
 /* vector_normalize3(&vecs[i], &vecs[i]) for each i: in place; a vector whose
@@ -231,15 +267,17 @@ DETMATH_API int matrix_inverse(Matrix* dst, const Matrix* m);
 /* The inverse of a rigid motion: m[0], m[1], m[2] hold a rotation R (x, y
  * and z of each; their w and the w of m[3] are taken to be 0, 0, 0, 1 and
  * not read) and m[3] the translation t. dst[i][j] = m[j][i] for i, j < 3,
- * dst[i][3] = 0 for i < 3, dst[3][3] = 1, and the translation -R^T t as
+ * dst[i][3] = +0 for i < 3, dst[3][3] = 1, and the translation -R^T t as
  *   dst[3][j] = ((+0 - m[j][0]*t.x) - m[j][1]*t.y) - m[j][2]*t.z
  * so a zero translation stays +0. dst may be m. */
 DETMATH_API void matrix_inverse_rigid(Matrix* dst, const Matrix* m);
 
-/* m = identity with m[3] = (x, y, z, 1). */
+/* m = identity (+0 off the diagonal) with m[3] = (x, y, z, 1), the three
+ * copied as they are. */
 DETMATH_API void matrix_translation(Matrix* m, float x, float y, float z);
 
-/* m = identity with m[0][0] = x, m[1][1] = y, m[2][2] = z. */
+/* m = identity (+0 off the diagonal) with m[0][0] = x, m[1][1] = y,
+ * m[2][2] = z, the three copied as they are. */
 DETMATH_API void matrix_scaling(Matrix* m, float x, float y, float z);
 
 /* The view matrix of a camera at eye looking at target with up as its
@@ -248,8 +286,8 @@ DETMATH_API void matrix_scaling(Matrix* m, float x, float y, float z);
  *                                  vector_normalize3)
  *   s = normalize3(cross3(f, up))
  *   u = cross3(s, f)
- *   m[0] = (s.x, u.x, -f.x, 0), m[1] = (s.y, u.y, -f.y, 0),
- *   m[2] = (s.z, u.z, -f.z, 0),
+ *   m[0] = (s.x, u.x, -f.x, +0), m[1] = (s.y, u.y, -f.y, +0),
+ *   m[2] = (s.z, u.z, -f.z, +0),
  *   m[3] = (((+0 - s.x*eye.x) - s.y*eye.y) - s.z*eye.z,
  *           ((+0 - u.x*eye.x) - u.y*eye.y) - u.z*eye.z,
  *           ((+0 + f.x*eye.x) + f.y*eye.y) + f.z*eye.z, 1)
@@ -286,14 +324,14 @@ DETMATH_API void matrix_perspective(Matrix* m, float fovy, float aspect, float z
  *   m[3][0] = +0 - (right + left) / (right - left)
  *   m[3][1] = +0 - (top + bottom) / (top - bottom)
  *   m[3][2] = +0 - (z_far + z_near) / (z_far - z_near)
- *   m[3][3] = 1, every other element 0
+ *   m[3][3] = 1, every other element +0
  * each difference, sum and quotient rounded (a centred box gives +0 in
  * m[3]). */
 DETMATH_API void matrix_orthographic(Matrix* m, float left, float right, float bottom, float top,
                                      float z_near, float z_far);
 
-/* "scalar", "sse2", "avx2", "avx512", "neon" or "wasm-simd128": the kernel set the
- * operations use, the same for the life of the process. It is the widest
+/* "scalar", "sse2", "avx2", "avx512", "neon" or "wasm-simd128": the kernel
+ * set the operations use, the same for the life of the process. It is the widest
  * set that this build contains and the CPU supports, or the one that the
  * environment variable DETMATH_KERNELS names when it is read (on the first
  * call of any operation) and that set is compiled in and supported. */

@@ -4,7 +4,7 @@
  * rounded on its own in the order written below, square roots and divisions
  * correctly rounded.
  *
- *   quat_identity        q = (0, 0, 0, 1)
+ *   quat_identity        q = (+0, +0, +0, 1)
  *   quat_from_axis_angle q = the rotation by an angle about an axis
  *   quat_multiply        dst = a * b, the rotation b and then a
  *   quat_conjugate       dst = (-x, -y, -z, w)
@@ -38,7 +38,7 @@ typedef struct Quat {
     float w; /* the scalar part */
 } Quat;
 
-/* q = (0, 0, 0, 1), the rotation by nothing. */
+/* q = (+0, +0, +0, 1), the rotation by nothing. */
 DETMATH_API void quat_identity(Quat* q);
 
 /* The rotation by angle (radians, counter-clockwise seen from the tip of
@@ -59,8 +59,11 @@ DETMATH_API void quat_from_axis_angle(Quat* q, const Vector* axis, float angle);
  * dst may be a or b. */
 DETMATH_API void quat_multiply(Quat* dst, const Quat* a, const Quat* b);
 
-/* dst = (-q.x, -q.y, -q.z, q.w): the inverse rotation of a unit q. Only
- * signs change. dst may be q. */
+/* dst = (-q.x, -q.y, -q.z, q.w): the inverse rotation of a unit q. The
+ * negations only flip the sign bit and w is copied, so no bit but those
+ * signs changes, for a NaN too: a NaN in x, y or z keeps its payload with
+ * its sign flipped (one of the bit-keeping operations of the NaN rule in
+ * <detmath/linalg.h>, not a computed NaN). dst may be q. */
 DETMATH_API void quat_conjugate(Quat* dst, const Quat* q);
 
 /* len = sqrt(((q.x*q.x + q.y*q.y) + q.z*q.z) + q.w*q.w). If len is 0,
@@ -89,9 +92,9 @@ DETMATH_API void quat_rotate_n(Vector* vecs, int count, const Quat* q);
  *   m[0] = (1 - 2*(yy + zz), 2*(xy + wz), 2*(xz - wy), 0)
  *   m[1] = (2*(xy - wz), 1 - 2*(xx + zz), 2*(yz + wx), 0)
  *   m[2] = (2*(xz + wy), 2*(yz - wx), 1 - 2*(xx + yy), 0)
- *   m[3] = (0, 0, 0, 1)
+ *   m[3] = (+0, +0, +0, 1)
  * each sum or difference rounded, then doubled (exact but for overflow),
- * then subtracted from 1 where written. */
+ * then subtracted from 1 where written; the 0 of each w is +0. */
 DETMATH_API void quat_to_matrix(Matrix* m, const Quat* q);
 
 /* Normalised linear interpolation along the shorter arc:
@@ -99,14 +102,16 @@ DETMATH_API void quat_to_matrix(Matrix* m, const Quat* q);
  *   e = b if d >= 0 or d is NaN, otherwise -b (every lane negated)
  *   r = a + t * (e - a), lane by lane as vector_lerp
  *   dst = r normalised as quat_normalize; if r cannot be (length 0,
- *         infinite or NaN), dst = r as it is.
- * dst may be a or b. */
+ *         infinite or NaN), dst = r, which is computed: its NaN lanes are
+ *         0x7FC00000, as every computed NaN is.
+ * The comparison of d is a quiet one. dst may be a or b. */
 DETMATH_API void quat_nlerp(Quat* dst, const Quat* a, const Quat* b, float t);
 
 /* Spherical linear interpolation along the shorter arc for unit a and b:
  * a at t = 0, b or -b at t = 1, at a constant angular speed between.
  *   d = ((a.x*b.x + a.y*b.y) + a.z*b.z) + a.w*b.w
  *   if d < 0: e = -b and d = -d (negations, exact); otherwise e = b
+ *   (quiet comparisons: a NaN d raises nothing)
  *   if d > 0.9995 or d is NaN: dst = quat_nlerp(a, b, t). (The rotations
  *     are then within about 3.6 degrees of each other, where the sines
  *     below lose their precision and nlerp is as good.)
