@@ -92,15 +92,13 @@ struct Ops {
     static Reg splat(float f) { return vdupq_n_f32(f); }
     static Reg div(Reg lhs, Reg rhs) { return vdivq_f32(lhs, rhs); }
     static Reg sqrt(Reg r) { return vsqrtq_f32(r); }
-    // FCMGT signals invalid for a quiet NaN too: the lanes where either is a
-    // NaN (found by FCMEQ, which is quiet) are compared as +0 < +0 instead,
-    // false as the ordered compare has it.
-    static Mask less(Reg lhs, Reg rhs) {
-        const uint32x4_t ordered = vandq_u32(vceqq_f32(lhs, lhs), vceqq_f32(rhs, rhs));
-        return vcltq_f32(vreinterpretq_f32_u32(vandq_u32(ordered, vreinterpretq_u32_f32(lhs))),
-                         vreinterpretq_f32_u32(vandq_u32(ordered, vreinterpretq_u32_f32(rhs))));
+    // Unsigned: the patterns from the smallest subnormal up to the largest
+    // float, one subtraction and one compare. (FCMGT would signal invalid
+    // for a quiet NaN.)
+    static Mask positive_finite(Reg r) {
+        return vcltq_u32(vsubq_u32(vreinterpretq_u32_f32(r), vdupq_n_u32(1U)),
+                         vdupq_n_u32(0x7F7FFFFFU));
     }
-    static Mask both(Mask lhs, Mask rhs) { return vandq_u32(lhs, rhs); }
     static Reg without_w(Reg r) { return vsetq_lane_f32(0.0F, r, 3); }
     static Reg select(Mask m, Reg if_set, Reg if_clear) { return vbslq_f32(m, if_set, if_clear); }
     // The de-interleaving load and the interleaving store transpose as they

@@ -96,8 +96,12 @@ struct Ops {
     static Reg splat(float f) { return wasm_f32x4_splat(f); }
     static Reg div(Reg lhs, Reg rhs) { return wasm_f32x4_div(lhs, rhs); }
     static Reg sqrt(Reg r) { return wasm_f32x4_sqrt(r); }
-    static Mask less(Reg lhs, Reg rhs) { return wasm_f32x4_lt(lhs, rhs); }
-    static Mask both(Mask lhs, Mask rhs) { return wasm_v128_and(lhs, rhs); }
+    // Unsigned: the patterns from the smallest subnormal up to the largest
+    // float, one subtraction and one compare.
+    static Mask positive_finite(Reg r) {
+        return wasm_u32x4_lt(wasm_i32x4_sub(r, wasm_i32x4_const_splat(1)),
+                             wasm_u32x4_const_splat(0x7F7FFFFFU));
+    }
     static Reg without_w(Reg r) { return wasm_f32x4_replace_lane(r, 3, 0.0F); }
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return wasm_v128_bitselect(if_set, if_clear, m);

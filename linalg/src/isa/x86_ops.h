@@ -18,6 +18,7 @@ namespace detmath::x86 {
 
 // The quiet NaN every arithmetic NaN becomes, as an int for the intrinsics.
 inline constexpr int canonical_nan_bits = static_cast<int>(canonical_nan);
+inline constexpr int infinity_bits = 0x7F800000;
 
 // The sign bit of a float, as an int for the intrinsics.
 inline constexpr int sign_bit = static_cast<int>(0x80000000U);
@@ -174,14 +175,14 @@ struct Lanes128 {
     static Reg splat(float f) { return _mm_set1_ps(f); }
     static Reg div(Reg lhs, Reg rhs) { return _mm_div_ps(lhs, rhs); }
     static Reg sqrt(Reg r) { return _mm_sqrt_ps(r); }
-    // SSE2's cmpltps is a signalling compare (invalid for a quiet NaN too):
-    // the lanes where either is a NaN are compared as +0 < +0 instead, false
-    // as the ordered compare has it, found by cmpordps, which is quiet.
-    static Mask less(Reg lhs, Reg rhs) {
-        const Reg ordered = _mm_cmpord_ps(lhs, rhs);
-        return _mm_cmplt_ps(_mm_and_ps(ordered, lhs), _mm_and_ps(ordered, rhs));
+    // Signed: the patterns above +0 and below +infinity. (SSE2's cmpltps
+    // would signal invalid for a quiet NaN.)
+    static Mask positive_finite(Reg r) {
+        const __m128i bits = _mm_castps_si128(r);
+        return _mm_castsi128_ps(
+            _mm_and_si128(_mm_cmpgt_epi32(bits, _mm_setzero_si128()),
+                          _mm_cmpgt_epi32(_mm_set1_epi32(infinity_bits), bits)));
     }
-    static Mask both(Mask lhs, Mask rhs) { return _mm_and_ps(lhs, rhs); }
     static Reg without_w(Reg r) {
         return _mm_and_ps(r, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
     }
@@ -272,8 +273,12 @@ struct Lanes256 {
     static Reg splat(float f) { return _mm256_set1_ps(f); }
     static Reg div(Reg lhs, Reg rhs) { return _mm256_div_ps(lhs, rhs); }
     static Reg sqrt(Reg r) { return _mm256_sqrt_ps(r); }
-    static Mask less(Reg lhs, Reg rhs) { return _mm256_cmp_ps(lhs, rhs, _CMP_LT_OQ); }
-    static Mask both(Mask lhs, Mask rhs) { return _mm256_and_ps(lhs, rhs); }
+    static Mask positive_finite(Reg r) {
+        const __m256i bits = _mm256_castps_si256(r);
+        return _mm256_castsi256_ps(
+            _mm256_and_si256(_mm256_cmpgt_epi32(bits, _mm256_setzero_si256()),
+                             _mm256_cmpgt_epi32(_mm256_set1_epi32(infinity_bits), bits)));
+    }
     static Reg without_w(Reg r) {
         return _mm256_and_ps(r,
                              _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0)));

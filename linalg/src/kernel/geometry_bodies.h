@@ -17,9 +17,10 @@
 //   splat(f)                   f in every lane
 //   div, sqrt                  lane by lane, correctly rounded
 //   canonical(r)               every NaN lane replaced by 0x7FC00000
-//   Mask, less(a, b), both(m, n), select(m, a, b)
-//                              a lane-wise condition (a quiet compare, which
-//                              raises nothing for a NaN), and a choice by it
+//   Mask, positive_finite(r), select(m, a, b)
+//                              the lanes of r with 0 < r < infinity (false
+//                              for NaN), by integer compares of the bits,
+//                              which raise nothing; a choice by such a mask
 //   without_w(r)               r as load_rows loads it, with the w lane of
 //                              each vector +0 (a bitwise and)
 //
@@ -40,7 +41,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace detmath {
 namespace geometry_body {
@@ -107,23 +107,21 @@ DETMATH_KERNEL_INLINE void store_group(Vector* p, const Lanes<Ops>& r) {
 }
 
 // A vector whose length cannot divide (0, infinite or NaN, and every
-// padding vector) is divided nowhere: its lanes in the division are 0 / 1,
-// which raises nothing, and the select keeps its own. The compare is a
-// quiet one. So the group raises only what the caller's own vectors raise
-// in the documented steps, as the scalar code does.
+// padding vector) is divided by 1 instead, which raises nothing for its
+// finite or infinite lanes (a signalling NaN lane has raised invalid in the
+// dot product already), and the select keeps its own lanes. The test of
+// the length raises nothing either. So the group raises only what the
+// caller's own vectors raise in the documented steps, as the scalar code.
 template <typename Ops>
 DETMATH_KERNEL_INLINE void normalize_group(Vector* vecs) {
     Lanes<Ops> v;
     load_group<Ops>(vecs, v);
     const typename Ops::Reg len = Ops::sqrt(dot3<Ops>(v, v));
     // 0 < len < infinity: neither zero, nor infinite, nor NaN.
-    const typename Ops::Mask usable =
-        Ops::both(Ops::less(Ops::zero(), len),
-                  Ops::less(len, Ops::splat(std::numeric_limits<float>::infinity())));
+    const typename Ops::Mask usable = Ops::positive_finite(len);
     const typename Ops::Reg divisor = Ops::select(usable, len, Ops::splat(1.0F));
     for (int k = 0; k < 3; ++k) {
-        const typename Ops::Reg dividend = Ops::select(usable, v[k], Ops::zero());
-        v[k] = Ops::select(usable, Ops::div(dividend, divisor), v[k]);
+        v[k] = Ops::select(usable, Ops::div(v[k], divisor), v[k]);
     }
     store_group<Ops>(vecs, v);
 }
