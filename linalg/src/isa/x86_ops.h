@@ -273,15 +273,29 @@ struct Lanes256 {
     static Reg splat(float f) { return _mm256_set1_ps(f); }
     static Reg div(Reg lhs, Reg rhs) { return _mm256_div_ps(lhs, rhs); }
     static Reg sqrt(Reg r) { return _mm256_sqrt_ps(r); }
+    // Quiet compares (_OQ), which stay in the floating-point domain.
     static Mask positive_finite(Reg r) {
-        const __m256i bits = _mm256_castps_si256(r);
-        return _mm256_castsi256_ps(
-            _mm256_and_si256(_mm256_cmpgt_epi32(bits, _mm256_setzero_si256()),
-                             _mm256_cmpgt_epi32(_mm256_set1_epi32(infinity_bits), bits)));
+        return _mm256_and_ps(
+            _mm256_cmp_ps(_mm256_setzero_ps(), r, _CMP_LT_OQ),
+            _mm256_cmp_ps(r, _mm256_castsi256_ps(_mm256_set1_epi32(infinity_bits)), _CMP_LT_OQ));
     }
     static Reg without_w(Reg r) {
         return _mm256_and_ps(r,
                              _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0)));
+    }
+    // For the dot products: rows of two neighbouring vectors, each one
+    // 256-bit load that the and making w +0 takes as its operand (where
+    // load_rows needs two loads and an insert a row). The transpose then
+    // holds vectors 0, 2, 4, 6 in the low half and 1, 3, 5, 7 in the high,
+    // which store_dots puts back in order.
+    static void load_dot_rows(const float* p, Reg (&r)[4]) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
+            r[k] = without_w(_mm256_loadu_ps(p + 8 * k));
+        }
+    }
+    static void store_dots(float* p, Reg dots) {
+        _mm256_storeu_ps(p,
+                         _mm256_permutevar8x32_ps(dots, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
     }
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return _mm256_blendv_ps(if_clear, if_set, m);

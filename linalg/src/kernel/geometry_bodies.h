@@ -19,10 +19,15 @@
 //   canonical(r)               every NaN lane replaced by 0x7FC00000
 //   Mask, positive_finite(r), select(m, a, b)
 //                              the lanes of r with 0 < r < infinity (false
-//                              for NaN), by integer compares of the bits,
-//                              which raise nothing; a choice by such a mask
+//                              for NaN), by quiet compares or integer
+//                              compares of the bits, which raise nothing;
+//                              a choice by such a mask
 //   without_w(r)               r as load_rows loads it, with the w lane of
 //                              each vector +0 (a bitwise and)
+//   load_dot_rows, store_dots  (optional) the rows of the dot products, w
+//                              made +0, in an order of the instruction
+//                              set's own, and their results stored back in
+//                              order
 //
 // and for the inverse, on one matrix in 128-bit registers (Ops::One):
 //
@@ -116,9 +121,11 @@ template <typename Ops>
 DETMATH_KERNEL_INLINE void normalize_group(Vector* vecs) {
     Lanes<Ops> v;
     load_group<Ops>(vecs, v);
-    const typename Ops::Reg len = Ops::sqrt(dot3<Ops>(v, v));
-    // 0 < len < infinity: neither zero, nor infinite, nor NaN.
-    const typename Ops::Mask usable = Ops::positive_finite(len);
+    const typename Ops::Reg squared = dot3<Ops>(v, v);
+    // 0 < len < infinity (neither zero, nor infinite, nor NaN) just when
+    // 0 < squared < infinity: tested on the square, beside the square root.
+    const typename Ops::Mask usable = Ops::positive_finite(squared);
+    const typename Ops::Reg len = Ops::sqrt(squared);
     const typename Ops::Reg divisor = Ops::select(usable, len, Ops::splat(1.0F));
     for (int k = 0; k < 3; ++k) {
         v[k] = Ops::select(usable, Ops::div(v[k], divisor), v[k]);
@@ -126,22 +133,44 @@ DETMATH_KERNEL_INLINE void normalize_group(Vector* vecs) {
     store_group<Ops>(vecs, v);
 }
 
+// The rows of a group for the dot products, with the ignored w of every
+// vector made +0 (a bitwise and), so that the product of the w lanes
+// raises nothing: a w of 1e20 or a signalling NaN would otherwise overflow
+// or be invalid where vector_dot3 is not.
+template <typename Ops>
+DETMATH_KERNEL_INLINE void load_dot_rows(const float* p, Lanes<Ops>& r) {
+    if constexpr (requires { Ops::load_dot_rows(p, r); }) {
+        Ops::load_dot_rows(p, r);
+    } else {
+        Ops::load_rows(p, r);
+        for (int k = 0; k < 4; ++k) {
+            r[k] = Ops::without_w(r[k]);
+        }
+    }
+}
+
+template <typename Ops>
+DETMATH_KERNEL_INLINE void store_dots(float* p, typename Ops::Reg dots) {
+    if constexpr (requires { Ops::store_dots(p, dots); }) {
+        Ops::store_dots(p, dots);
+    } else {
+        Ops::store(p, dots);
+    }
+}
+
 // The products lane by lane before the transpose, which then moves one
-// group of registers instead of two. The ignored w lanes are made +0 in
-// both operands first (a bitwise and), so that their product raises
-// nothing: a w of 1e20 or a signalling NaN would otherwise overflow or be
-// invalid where vector_dot3 is not.
+// group of registers instead of two.
 template <typename Ops>
 DETMATH_KERNEL_INLINE void dot3_group(float* dst, const Vector* a, const Vector* b) {
     Lanes<Ops> products;
     Lanes<Ops> rhs;
-    Ops::load_rows(&a->x, products);
-    Ops::load_rows(&b->x, rhs);
+    load_dot_rows<Ops>(&a->x, products);
+    load_dot_rows<Ops>(&b->x, rhs);
     for (int k = 0; k < 4; ++k) {
-        products[k] = Ops::mul(Ops::without_w(products[k]), Ops::without_w(rhs[k]));
+        products[k] = Ops::mul(products[k], rhs[k]);
     }
     Ops::transpose(products);
-    Ops::store(dst, Ops::canonical(Ops::add(Ops::add(products[0], products[1]), products[2])));
+    store_dots<Ops>(dst, Ops::canonical(Ops::add(Ops::add(products[0], products[1]), products[2])));
 }
 
 template <typename Ops>
