@@ -62,6 +62,10 @@ struct InlineOps {
 #define TRAP_TESTS_FORK 1
 #endif
 
+// WebAssembly has no floating-point exceptions at all (its <fenv.h> names
+// none), so there is nothing to test there.
+#if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
+
 namespace {
 
 using detmath::KernelTable;
@@ -608,10 +612,6 @@ std::string label(const Operation& op, Input input, int count, const Path& path)
            (op.array ? " x" + std::to_string(count) : std::string()) + " through " + path.name;
 }
 
-// Whether the path has a form of the operation: a call on the ordinary
-// input tells.
-bool has_form(const Operation& op, const Path& path) { return op.call(path, Input::ordinary, 1); }
-
 TEST(Traps, RaisedExceptionsAreTheReferences) {
     const std::vector<Path> all = paths();
     ASSERT_FALSE(all.empty());
@@ -644,6 +644,10 @@ TEST(Traps, RaisedExceptionsAreTheReferences) {
 }
 
 #if defined(TRAP_TESTS_FORK)
+
+// Whether the path has a form of the operation: a call on the ordinary
+// input tells.
+bool has_form(const Operation& op, const Path& path) { return op.call(path, Input::ordinary, 1); }
 
 TEST(Traps, UnmaskedExceptionsTrapAsTheReferenceDoes) {
     if (!traps_supported()) {
@@ -696,3 +700,9 @@ TEST(Traps, UnmaskedExceptionsTrapAsTheReferenceDoes) {
 #endif
 
 }  // namespace
+
+#else
+
+TEST(Traps, NoFloatingPointExceptionsHere) { GTEST_SKIP() << "this platform has no FE_INVALID"; }
+
+#endif
