@@ -79,6 +79,8 @@ struct Ops {
     static bool any_nan(Reg a, Reg b) {
         return vminvq_u32(vandq_u32(vceqq_f32(a, a), vceqq_f32(b, b))) == 0;
     }
+    // FMAX: a NaN where either lane is one (FMAXNM would drop it).
+    static Reg nan_max(Reg a, Reg b) { return vmaxq_f32(a, b); }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return vdupq_laneq_f32(v, Lane);

@@ -83,6 +83,8 @@ struct Ops {
     static bool any_nan(Reg a, Reg b) {
         return wasm_v128_any_true(wasm_v128_or(wasm_f32x4_ne(a, a), wasm_f32x4_ne(b, b)));
     }
+    // f32x4.max: a NaN where either lane is one (pmax would drop it).
+    static Reg nan_max(Reg a, Reg b) { return wasm_f32x4_max(a, b); }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return wasm_i32x4_shuffle(v, v, Lane, Lane, Lane, Lane);
