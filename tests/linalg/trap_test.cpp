@@ -237,11 +237,13 @@ struct Operation {
 };
 
 std::vector<Vector> vectors_of(Input input, int count) {
-    return std::vector<Vector>(static_cast<std::size_t>(count), vector_of(input));
+    std::vector<Vector> out(static_cast<std::size_t>(count), vector_of(input));
+    return out;
 }
 
 std::vector<Vector> others_of(Input input, int count) {
-    return std::vector<Vector>(static_cast<std::size_t>(count), other_of(input));
+    std::vector<Vector> out(static_cast<std::size_t>(count), other_of(input));
+    return out;
 }
 
 // The lanes of the input's vector, one after another, as an array of
@@ -367,8 +369,9 @@ std::vector<Operation> operations() {
                    }});
     // The single forms that have no kernel-table entry: the public function
     // (the reference) and the inline forms.
-    const auto single = [](const char* name, bool ignores_w, std::function<void(Input)> library,
-                           std::function<void(const InlineOps*, Input)> inline_form) {
+    const auto single = [](const char* name, bool ignores_w,
+                           const std::function<void(Input)>& library,
+                           const std::function<void(const InlineOps*, Input)>& inline_form) {
         return Operation{
             name, false, ignores_w,
             [library, inline_form](const Path& path, Input in, int /*count*/) {

@@ -143,8 +143,8 @@ DETMATH_KERNEL_INLINE void load_dot_rows(const float* p, Lanes<Ops>& r) {
         Ops::load_dot_rows(p, r);
     } else {
         Ops::load_rows(p, r);
-        for (int k = 0; k < 4; ++k) {
-            r[k] = Ops::without_w(r[k]);
+        for (auto& row : r) {
+            row = Ops::without_w(row);
         }
     }
 }

@@ -148,9 +148,11 @@ static inline detmath_f32x4 detmath_divide(detmath_f32x4 dividend, detmath_f32x4
  * then a comparison with those results (lane 1 may compare as equal when
  * operands are flushed too, which lane 0 shows). Both are instructions in
  * the asm statement, which no compiler flag can fold or reorder. The
- * addition raises the inexact and underflow flags, as the arithmetic of
- * the operations does anyway; it cannot see the exception masks, which is
- * why a program that unmasks exceptions must do without the inline forms. */
+ * addition raises the inexact and underflow flags and nothing else (its
+ * operands and results are finite, and the compare is a quiet one): a
+ * thread that unmasks FE_INVALID, FE_DIVBYZERO or FE_OVERFLOW is not
+ * trapped by it, and one that unmasks FE_UNDERFLOW or FE_INEXACT must not
+ * call the library, as <detmath/linalg.h> says. */
 #define DETMATH_MODE_FIRST \
     { 0x00800000U, 0x00800001U, 0x3F800000U, 0x3F800000U }
 #define DETMATH_MODE_SECOND \
