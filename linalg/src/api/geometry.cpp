@@ -9,9 +9,9 @@
 #include <detmath/linalg.h>
 #include <detmath/trig.h>
 
+#include "kernel/table.h"
 #include "platform/fp_mode.h"
 #include "scalar/geometry.h"
-#include "kernel/table.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 // floating-point mode, whatever mode the calling thread is in.
 #include <detmath/linalg.h>
 
-#include "platform/fp_mode.h"
 #include "kernel/table.h"
+#include "platform/fp_mode.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <detmath/linalg.h>
 #include <detmath/quat.h>
 
-#include "platform/fp_mode.h"
 #include "kernel/table.h"
+#include "platform/fp_mode.h"
 
 #include <cfloat>
 #include <cmath>
