@@ -24,23 +24,8 @@
 
 #include "kernel/table.h"
 
-#if defined(DETMATH_TRAP_TESTS_INLINE)
 #include "inline_ops.h"
-#else
-// No inline forms in this build: the same shape, never filled in.
-struct InlineOps {
-    const char* name;
-    void (*transform)(Vector* dst, const Vector* src, const Matrix* m);
-    void (*transform_n)(Vector* vecs, int count, const Matrix* m);
-    void (*multiply)(Matrix* dst, const Matrix* a, const Matrix* b);
-    float (*dot3)(const Vector* a, const Vector* b);
-    void (*cross3)(Vector* dst, const Vector* a, const Vector* b);
-    float (*length3)(const Vector* v);
-    int (*normalize3)(Vector* dst, const Vector* v);
-    void (*quat_rotate)(Vector* dst, const Quat* q, const Vector* v);
-    void (*quat_multiply)(Quat* dst, const Quat* a, const Quat* b);
-};
-#endif
+#include "tables.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +38,7 @@ struct InlineOps {
 #include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #if defined(__linux__) && !defined(DETMATH_TESTS_UNDER_EMULATOR)
@@ -90,60 +76,37 @@ constexpr std::array<Input, 8> inputs = {Input::ordinary,   Input::zero_length, 
                                          Input::infinite_w, Input::signalling_w, Input::quiet_nan,
                                          Input::infinite,   Input::huge};
 
-const char* name_of(Input input) {
-    switch (input) {
-        case Input::ordinary:
-            return "ordinary";
-        case Input::zero_length:
-            return "zero_length";
-        case Input::huge_w:
-            return "huge_w";
-        case Input::infinite_w:
-            return "infinite_w";
-        case Input::signalling_w:
-            return "signalling_w";
-        case Input::quiet_nan:
-            return "quiet_nan";
-        case Input::infinite:
-            return "infinite";
-        case Input::huge:
-            return "huge";
-    }
-    return "?";
-}
-
-// Whether the input's only oddity is in w (or it has none).
-bool odd_only_in_w(Input input) {
-    return input == Input::ordinary || input == Input::zero_length || input == Input::huge_w ||
-           input == Input::infinite_w || input == Input::signalling_w;
-}
-
 const float inf = std::numeric_limits<float>::infinity();
 const float quiet_nan = std::bit_cast<float>(0x7FC00000U);
 const float signalling_nan = std::bit_cast<float>(0x7FA00000U);
 
-// The vector of an input, and a second operand of the same kind.
-Vector vector_of(Input input) {
-    switch (input) {
-        case Input::ordinary:
-            return {1.0F, 2.0F, 3.0F, 1.0F};
-        case Input::zero_length:
-            return {0.0F, 0.0F, 0.0F, 1.0F};
-        case Input::huge_w:
-            return {1.0F, 2.0F, 3.0F, 3e38F};
-        case Input::infinite_w:
-            return {1.0F, 2.0F, 3.0F, inf};
-        case Input::signalling_w:
-            return {1.0F, 2.0F, 3.0F, signalling_nan};
-        case Input::quiet_nan:
-            return {quiet_nan, 2.0F, 3.0F, 1.0F};
-        case Input::infinite:
-            return {inf, 2.0F, 3.0F, 1.0F};
-        case Input::huge:
-            return {3e38F, 2.0F, 3.0F, 1.0F};
-    }
-    return {};
+struct InputRow {
+    const char* name;
+    Vector vector;
+    // Whether the input's only oddity is in w (or it has none).
+    bool odd_only_in_w;
+};
+
+// In the order of Input.
+const InputRow& row_of(Input input) {
+    static const InputRow rows[] = {
+        {"ordinary", {1.0F, 2.0F, 3.0F, 1.0F}, true},
+        {"zero_length", {0.0F, 0.0F, 0.0F, 1.0F}, true},
+        {"huge_w", {1.0F, 2.0F, 3.0F, 3e38F}, true},
+        {"infinite_w", {1.0F, 2.0F, 3.0F, inf}, true},
+        {"signalling_w", {1.0F, 2.0F, 3.0F, signalling_nan}, true},
+        {"quiet_nan", {quiet_nan, 2.0F, 3.0F, 1.0F}, false},
+        {"infinite", {inf, 2.0F, 3.0F, 1.0F}, false},
+        {"huge", {3e38F, 2.0F, 3.0F, 1.0F}, false},
+    };
+    return rows[static_cast<int>(input)];
 }
+
+const char* name_of(Input input) { return row_of(input).name; }
+bool odd_only_in_w(Input input) { return row_of(input).odd_only_in_w; }
+
+// The vector of an input, and a second operand of the same kind.
+Vector vector_of(Input input) { return row_of(input).vector; }
 
 Vector other_of(Input input) {
     Vector v = vector_of(input);
@@ -194,37 +157,6 @@ struct Path {
     bool is_inline() const { return inline_ops != nullptr; }
 };
 
-// The public functions in the shape of a table, for the operations that
-// have one.
-const KernelTable& public_table() {
-    static const KernelTable table = {
-        .name = "public",
-        .supported = [] { return true; },
-        .add_n = vector_add_n,
-        .add3_n = vector_add3_n,
-        .sub_n = vector_sub_n,
-        .sub3_n = vector_sub3_n,
-        .transform = vector_transform,
-        .transform_n = vector_transform_n,
-        .multiply = matrix_multiply,
-        .multiply_by_n = matrix_multiply_by_n,
-        .scale_n = vector_scale_n,
-        .dot3_n = vector_dot3_n,
-        .cross3_n = vector_cross3_n,
-        .normalize3_n = vector_normalize3_n,
-        .quat_rotate_n = quat_rotate_n,
-        .inverse = matrix_inverse,
-        .sin_n = trig_sin_n,
-        .cos_n = trig_cos_n,
-        .sincos_n = trig_sincos_n,
-        .sin = trig_sin,
-        .cos = trig_cos,
-        .sincos = trig_sincos,
-        .tan = trig_tan,
-    };
-    return table;
-}
-
 // An operation: a call on an input at a count (1 for the single forms),
 // or nothing where the path has no form of it (false).
 struct Operation {
@@ -259,7 +191,7 @@ std::vector<float> floats_of(Input input, int count) {
 }
 
 const KernelTable& table_of(const Path& path) {
-    return path.table != nullptr ? *path.table : public_table();
+    return path.table != nullptr ? *path.table : tables::public_api;
 }
 
 // An array operation of the kernel table, on the kernel sets and the public
@@ -336,167 +268,114 @@ std::vector<Operation> operations() {
                        (void)table_of(path).inverse(&dst, &m);
                        return true;
                    }});
-    // The single forms that have inline forms: the kernel table's entry, the
-    // public function, or the inline form.
-    ops.push_back({"transform", false, false, [](const Path& path, Input in, int /*count*/) {
-                       const Vector v = vector_of(in);
-                       Vector dst{};
-                       if (path.is_inline()) {
-                           path.inline_ops->transform(&dst, &v, &rotation_matrix());
+    // The forms that have both a kernel-table entry and an inline form, each
+    // body written once over the function it calls.
+    const auto add_with_inline = [&ops](const char* name, bool array, auto table_member,
+                                        auto inline_member, auto body) {
+        ops.push_back({name, array, false, [=](const Path& path, Input in, int count) {
+                           if (path.is_inline()) {
+                               body(path.inline_ops->*inline_member, in, count);
+                           } else {
+                               body(table_of(path).*table_member, in, count);
+                           }
                            return true;
-                       }
-                       table_of(path).transform(&dst, &v, &rotation_matrix());
-                       return true;
-                   }});
-    ops.push_back({"transform_n", true, false, [](const Path& path, Input in, int n) {
-                       std::vector<Vector> v = vectors_of(in, n);
-                       if (path.is_inline()) {
-                           path.inline_ops->transform_n(v.data(), n, &rotation_matrix());
-                           return true;
-                       }
-                       table_of(path).transform_n(v.data(), n, &rotation_matrix());
-                       return true;
-                   }});
-    ops.push_back({"multiply", false, false, [](const Path& path, Input in, int /*count*/) {
-                       const Matrix a = matrix_of(in);
-                       Matrix dst{};
-                       if (path.is_inline()) {
-                           path.inline_ops->multiply(&dst, &a, &rotation_matrix());
-                           return true;
-                       }
-                       table_of(path).multiply(&dst, &a, &rotation_matrix());
-                       return true;
-                   }});
-    // The single forms that have no kernel-table entry: the public function
-    // (the reference) and the inline forms.
-    const auto single = [](const char* name, bool ignores_w,
-                           const std::function<void(Input)>& library,
-                           const std::function<void(const InlineOps*, Input)>& inline_form) {
-        return Operation{
-            name, false, ignores_w,
-            [library, inline_form](const Path& path, Input in, int /*count*/) {
-                if (path.is_inline()) {
-                    if (!inline_form) {
-                        return false;
-                    }
-                    inline_form(path.inline_ops, in);
-                    return true;
-                }
-                if (path.table != nullptr && std::strcmp(path.table->name, "scalar") != 0) {
-                    return false;
-                }
-                library(in);
-                return true;
-            }};
+                       }});
     };
-    ops.push_back(single(
-        "dot3", true,
-        [](Input in) {
-            const Vector a = vector_of(in);
-            const Vector b = other_of(in);
-            volatile float dot = vector_dot3(&a, &b);
-            (void)dot;
-        },
-        [](const InlineOps* io, Input in) {
-            const Vector a = vector_of(in);
-            const Vector b = other_of(in);
-            volatile float dot = io->dot3(&a, &b);
-            (void)dot;
-        }));
-    ops.push_back(single(
-        "cross3", true,
-        [](Input in) {
-            const Vector a = vector_of(in);
-            const Vector b = other_of(in);
-            Vector dst{};
-            vector_cross3(&dst, &a, &b);
-        },
-        [](const InlineOps* io, Input in) {
-            const Vector a = vector_of(in);
-            const Vector b = other_of(in);
-            Vector dst{};
-            io->cross3(&dst, &a, &b);
-        }));
-    ops.push_back(single(
-        "length3", true,
-        [](Input in) {
-            const Vector v = vector_of(in);
-            volatile float length = vector_length3(&v);
-            (void)length;
-        },
-        [](const InlineOps* io, Input in) {
-            const Vector v = vector_of(in);
-            volatile float length = io->length3(&v);
-            (void)length;
-        }));
-    ops.push_back(single(
-        "normalize3", true,
-        [](Input in) {
-            const Vector v = vector_of(in);
-            Vector dst{};
-            (void)vector_normalize3(&dst, &v);
-        },
-        [](const InlineOps* io, Input in) {
-            const Vector v = vector_of(in);
-            Vector dst{};
-            (void)io->normalize3(&dst, &v);
-        }));
-    ops.push_back(single(
-        "quat_rotate", true,
-        [](Input in) {
-            const Vector v = vector_of(in);
-            Vector dst{};
-            quat_rotate(&dst, &unit_quat, &v);
-        },
-        [](const InlineOps* io, Input in) {
-            const Vector v = vector_of(in);
-            Vector dst{};
-            io->quat_rotate(&dst, &unit_quat, &v);
-        }));
-    ops.push_back(single(
-        "quat_rotate_by_odd_q", false,
-        [](Input in) {
-            const Quat q = quat_of(in);
-            const Vector v = {1.0F, -2.0F, 0.5F, signalling_nan};
-            Vector dst{};
-            quat_rotate(&dst, &q, &v);
-        },
-        [](const InlineOps* io, Input in) {
-            const Quat q = quat_of(in);
-            const Vector v = {1.0F, -2.0F, 0.5F, signalling_nan};
-            Vector dst{};
-            io->quat_rotate(&dst, &q, &v);
-        }));
-    ops.push_back(single(
-        "quat_multiply", false,
-        [](Input in) {
-            const Quat a = quat_of(in);
-            Quat dst{};
-            quat_multiply(&dst, &a, &unit_quat);
-        },
-        [](const InlineOps* io, Input in) {
-            const Quat a = quat_of(in);
-            Quat dst{};
-            io->quat_multiply(&dst, &a, &unit_quat);
-        }));
+    add_with_inline("transform", false, &KernelTable::transform, &InlineOps::transform,
+                    [](auto transform, Input in, int /*count*/) {
+                        const Vector v = vector_of(in);
+                        Vector dst{};
+                        transform(&dst, &v, &rotation_matrix());
+                    });
+    add_with_inline("transform_n", true, &KernelTable::transform_n, &InlineOps::transform_n,
+                    [](auto transform_n, Input in, int n) {
+                        std::vector<Vector> v = vectors_of(in, n);
+                        transform_n(v.data(), n, &rotation_matrix());
+                    });
+    add_with_inline("multiply", false, &KernelTable::multiply, &InlineOps::multiply,
+                    [](auto multiply, Input in, int /*count*/) {
+                        const Matrix a = matrix_of(in);
+                        Matrix dst{};
+                        multiply(&dst, &a, &rotation_matrix());
+                    });
+    // The single forms that have no kernel-table entry: the public function
+    // (the reference) and the inline forms, each body written once over the
+    // function it calls.
+    const auto add_single = [&ops](const char* name, bool ignores_w, auto library, auto member,
+                                   auto body) {
+        ops.push_back({name, false, ignores_w, [=](const Path& path, Input in, int /*count*/) {
+                           if (path.is_inline()) {
+                               if constexpr (std::is_same_v<decltype(member), std::nullptr_t>) {
+                                   return false;
+                               } else {
+                                   body(path.inline_ops->*member, in);
+                                   return true;
+                               }
+                           }
+                           if (path.table != nullptr &&
+                               std::strcmp(path.table->name, "scalar") != 0) {
+                               return false;
+                           }
+                           body(library, in);
+                           return true;
+                       }});
+    };
+    add_single("dot3", true, vector_dot3, &InlineOps::dot3, [](auto dot3, Input in) {
+        const Vector a = vector_of(in);
+        const Vector b = other_of(in);
+        volatile float dot = dot3(&a, &b);
+        (void)dot;
+    });
+    add_single("cross3", true, vector_cross3, &InlineOps::cross3, [](auto cross3, Input in) {
+        const Vector a = vector_of(in);
+        const Vector b = other_of(in);
+        Vector dst{};
+        cross3(&dst, &a, &b);
+    });
+    add_single("length3", true, vector_length3, &InlineOps::length3, [](auto length3, Input in) {
+        const Vector v = vector_of(in);
+        volatile float length = length3(&v);
+        (void)length;
+    });
+    add_single("normalize3", true, vector_normalize3, &InlineOps::normalize3,
+               [](auto normalize3, Input in) {
+                   const Vector v = vector_of(in);
+                   Vector dst{};
+                   (void)normalize3(&dst, &v);
+               });
+    add_single("quat_rotate", true, quat_rotate, &InlineOps::quat_rotate,
+               [](auto rotate, Input in) {
+                   const Vector v = vector_of(in);
+                   Vector dst{};
+                   rotate(&dst, &unit_quat, &v);
+               });
+    // The input in q, whose w is computed with, and a signalling NaN in the
+    // w of v, which is only carried.
+    add_single("quat_rotate_by_odd_q", false, quat_rotate, &InlineOps::quat_rotate,
+               [](auto rotate, Input in) {
+                   const Quat q = quat_of(in);
+                   const Vector v = {1.0F, -2.0F, 0.5F, signalling_nan};
+                   Vector dst{};
+                   rotate(&dst, &q, &v);
+               });
+    add_single("quat_multiply", false, quat_multiply, &InlineOps::quat_multiply,
+               [](auto multiply, Input in) {
+                   const Quat a = quat_of(in);
+                   Quat dst{};
+                   multiply(&dst, &a, &unit_quat);
+               });
     // Their comparisons of the dot product are quiet ones: a NaN d raises
     // nothing (d < 0 once raised invalid for a quiet NaN).
-    ops.push_back(single(
-        "quat_nlerp", false,
-        [](Input in) {
-            const Quat a = quat_of(in);
-            Quat dst{};
-            quat_nlerp(&dst, &a, &unit_quat, 0.25F);
-        },
-        nullptr));
-    ops.push_back(single(
-        "quat_slerp", false,
-        [](Input in) {
-            const Quat a = quat_of(in);
-            Quat dst{};
-            quat_slerp(&dst, &a, &unit_quat, 0.25F);
-        },
-        nullptr));
+    add_single("quat_nlerp", false, quat_nlerp, nullptr, [](auto nlerp, Input in) {
+        const Quat a = quat_of(in);
+        Quat dst{};
+        nlerp(&dst, &a, &unit_quat, 0.25F);
+    });
+    add_single("quat_slerp", false, quat_slerp, nullptr, [](auto slerp, Input in) {
+        const Quat a = quat_of(in);
+        Quat dst{};
+        slerp(&dst, &a, &unit_quat, 0.25F);
+    });
     return ops;
 }
 
