@@ -102,6 +102,13 @@ static inline detmath_f32x4 detmath_with_w(detmath_f32x4 xyz, detmath_f32x4 w_la
     return detmath_from_bits((detmath_bits(xyz) & xyz_mask) | (detmath_bits(w_lane) & ~xyz_mask));
 }
 
+/* v with w +0 (a bitwise and): for the lanes an operation ignores, so that
+ * whatever they hold raises nothing in the arithmetic of the others. */
+static inline detmath_f32x4 detmath_without_w(detmath_f32x4 v) {
+    const detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
+    return detmath_with_w(v, zero);
+}
+
 /* The correctly rounded square root and quotients, as instructions the
  * compiler cannot replace: under -ffast-math it may compute either from a
  * reciprocal estimate, which rounds differently. Operands are written for

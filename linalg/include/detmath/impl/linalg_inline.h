@@ -201,8 +201,8 @@ static inline float detmath_dot3_sum(const Vector* a, const Vector* b) {
  * in the library's function. */
 static inline detmath_f32x4 detmath_cross3_lanes(detmath_f32x4 a, detmath_f32x4 b) {
     const detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
-    const detmath_f32x4 a_xyz = detmath_with_w(a, zero);
-    const detmath_f32x4 b_xyz = detmath_with_w(b, zero);
+    const detmath_f32x4 a_xyz = detmath_without_w(a);
+    const detmath_f32x4 b_xyz = detmath_without_w(b);
     detmath_f32x4 left = a_xyz * __builtin_shufflevector(b_xyz, b_xyz, 1, 2, 0, 3);
     detmath_f32x4 right = __builtin_shufflevector(a_xyz, a_xyz, 1, 2, 0, 3) * b_xyz;
     detmath_f32x4 zxy;
@@ -284,7 +284,6 @@ static inline int detmath_vector_normalize3(Vector* dst, const Vector* v) {
     const detmath_f32x4 lanes = detmath_load4(&v->x);
     const float length = detmath_sqrt(detmath_dot3_sum(v, v));
     const detmath_f32x4 divisor = {length, length, length, length};
-    const detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
     detmath_f32x4 quotients;
     __UINT32_TYPE__ length_bits;
     if (__builtin_expect(detmath_needs_library(divisor), 0)) {
@@ -301,7 +300,7 @@ static inline int detmath_vector_normalize3(Vector* dst, const Vector* v) {
         return 0;
     }
     /* w is divided as +0 (0 / length raises nothing) and then taken from v. */
-    quotients = detmath_divide(detmath_with_w(lanes, zero), divisor);
+    quotients = detmath_divide(detmath_without_w(lanes), divisor);
     detmath_store4(&dst->x, detmath_with_w(quotients, lanes));
     return 1;
 }

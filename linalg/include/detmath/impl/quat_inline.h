@@ -16,14 +16,13 @@
  * the result only copies raises nothing, and q.w is multiplied only where
  * the header multiplies it. */
 static inline detmath_f32x4 detmath_rotate_lanes(detmath_f32x4 q, detmath_f32x4 v) {
-    const detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
     detmath_f32x4 twice = detmath_cross3_lanes(q, v) * 2.0F;
     detmath_f32x4 scaled;
     detmath_f32x4 sum;
     DETMATH_BARRIER(twice);
-    scaled = detmath_with_w(DETMATH_LANE(q, 3), zero) * twice;
+    scaled = detmath_without_w(DETMATH_LANE(q, 3)) * twice;
     DETMATH_BARRIER(scaled);
-    sum = detmath_with_w(v, zero) + scaled;
+    sum = detmath_without_w(v) + scaled;
     DETMATH_BARRIER(sum);
     sum = sum + detmath_cross3_lanes(q, twice);
     DETMATH_BARRIER(sum);
