@@ -178,12 +178,31 @@ static inline void detmath_vector_transform_n(Vector* vecs, int count, const Mat
 #define vector_transform_n(vecs, count, m) detmath_vector_transform_n((vecs), (count), (m))
 
 /* (a.x*b.x + a.y*b.y) + a.z*b.z, from the lanes in memory (extracting them
- * from a vector register costs more). */
+ * from a vector register costs more). Each of the six operands passes a
+ * barrier on its own: a compiler that sees six neighbouring loads may
+ * otherwise multiply the two whole vectors in one instruction (clang does),
+ * w by w too, and an ignored w of 3e38 or a signalling NaN then raises
+ * overflow or invalid where the library's function raises nothing. */
 static inline float detmath_dot3_sum(const Vector* a, const Vector* b) {
-    float x = a->x * b->x;
-    float y = a->y * b->y;
-    float z = a->z * b->z;
+    float ax = a->x;
+    float ay = a->y;
+    float az = a->z;
+    float bx = b->x;
+    float by = b->y;
+    float bz = b->z;
+    float x;
+    float y;
+    float z;
     float sum;
+    DETMATH_BARRIER(ax);
+    DETMATH_BARRIER(ay);
+    DETMATH_BARRIER(az);
+    DETMATH_BARRIER(bx);
+    DETMATH_BARRIER(by);
+    DETMATH_BARRIER(bz);
+    x = ax * bx;
+    y = ay * by;
+    z = az * bz;
     DETMATH_BARRIER(x);
     DETMATH_BARRIER(y);
     DETMATH_BARRIER(z);
