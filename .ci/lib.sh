@@ -61,3 +61,24 @@ check_no_cxx_runtime() {
     done
     return "$status"
 }
+
+# check_installed_headers INCLUDE_DIR: fails, naming each one, when a public
+# header of the source tree (include/, linalg/include/, util/include/, the
+# inline forms' machinery in detmath/impl/ among them) is not installed under
+# INCLUDE_DIR at the same path. Run from the source tree's root.
+check_installed_headers() {
+    local installed=$1 dir header status=0 count=0
+    for dir in include linalg/include util/include; do
+        while IFS= read -r header; do
+            count=$((count + 1))
+            if [ ! -f "$installed/$header" ]; then
+                echo "$header is not installed in $installed" >&2
+                status=1
+            fi
+        done < <(cd "$dir" && find detmath -name '*.h' -type f | sort)
+    done
+    [ -n "$(find "$installed/detmath/impl" -name '*.h' -type f 2>/dev/null)" ] ||
+        { echo "no detmath/impl/ headers in $installed" >&2; status=1; }
+    [ "$status" -eq 0 ] && echo "$count public headers installed in $installed"
+    return "$status"
+}

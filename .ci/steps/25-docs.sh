@@ -13,8 +13,10 @@ cmake --preset default >/dev/null
 cmake --build --preset default --target docs
 html=build/default/docs/html
 
+# The inline forms' machinery (detmath/impl/) is not part of the interface:
+# no page of its own is required.
 mapfile -t headers < <(find include linalg/include util/include build/default/include \
-    -path '*/detmath/*.h' -type f | sort)
+    -path '*/detmath/*.h' -not -path '*/detmath/impl/*' -type f | sort)
 status=0
 for header in "${headers[@]}"; do
     page="$html/$(basename "$header" .h)_8h.html"
@@ -24,7 +26,7 @@ done
 # include guards and the helpers of the inline forms, which exist only
 # under GCC and Clang on x86-64 and AArch64 (Doxygen reads the portable
 # branch; the public names those forms stand for are documented there).
-inline_helpers='^DETMATH_(BARRIER|INLINE_ENABLED|INLINE_TRANSFORMS|IN|LANE|MODE_[A-Z_]+|PRODUCT_STEP)$'
+inline_helpers='^DETMATH_(BARRIER|INLINE_ENABLED|INLINE_TRANSFORMS|IN|LANE|MODE_[A-Z_]+)$'
 mapfile -t names < <(cat "${headers[@]}" |
     grep -oP 'DETMATH_API\b[^;(]*?\b\K\w+(?=\s*(\(|;))|^#define \K\w+' | grep -v '_H$' |
     grep -v -E "$inline_helpers" | sort -u)

@@ -29,6 +29,11 @@ for kind in default shared; do
     cmake --install "build/$kind" --prefix "$work/install-$kind" >/dev/null
 done
 
+echo "--- installed headers"
+for kind in default shared; do
+    check_installed_headers "$work/install-$kind/include"
+done
+
 echo "--- undefined symbols of the installed libraries"
 mapfile -t libraries < <(find "$work/install-default/lib" "$work/install-shared/lib" \
     -maxdepth 1 -type f \( -name 'libdetmath_*.a' -o -name 'libdetmath_*.so.*' \) | sort)

@@ -39,6 +39,7 @@ echo "--- installed"
 dpkg -i "$work"/libdetmath1_*.deb "$work"/libdetmath-dev_*.deb >/dev/null
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 dpkg -L "${packages[@]}" | grep -E "^/usr/(include/detmath/|lib/$multiarch/)" | sort
+check_installed_headers /usr/include
 check_no_cxx_runtime /usr/lib/"$multiarch"/libdetmath_*.a /usr/lib/"$multiarch"/libdetmath_*.so.*.*
 
 for languages in "C and C++:ON" "C only:OFF"; do

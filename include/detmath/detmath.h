@@ -8,7 +8,6 @@
 
 #include <detmath/error.h>
 #include <detmath/export.h>
-#include <detmath/inline.h>
 #include <detmath/linalg.h>
 #include <detmath/mem.h>
 #include <detmath/prog.h>

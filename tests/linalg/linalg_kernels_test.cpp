@@ -549,14 +549,26 @@ const WorkspaceCase overlap_cases[] = {
          t.sub3_n(w.v_shifted(80, shift), w.v(200), w.v(80), overlap_count);
      },
      shifts(68)},
-    // Group i is stored before group i+1 is computed, and reads only group
-    // i of b: with dst one to three groups ahead, later groups read stored
-    // ones. (dst must not overlap a.)
+    // Group i is stored before group i+1 is computed, from a and group i of
+    // b as they are then: with dst ahead of an operand, later groups read
+    // stored ones, at any float offset. dst = a + 4 floats once differed
+    // by path (the scalar kernel read a once on entry), and dst one group
+    // past b by compiler (32-bit x86). (dst must not be a itself.)
     {"multiply, dst against b",
      [](const KernelTable& t, Workspace& w, int shift) {
          t.multiply(w.ms_shifted(10, shift), w.ms(20), w.ms(10));
      },
-     {-12, -8, -4, 4, 8, 12}},
+     shifts(15)},
+    {"multiply, dst against a",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.multiply(w.ms_shifted(10, shift), w.ms(10), w.ms(20));
+     },
+     shifts(15)},
+    {"multiply, dst against both, a is b",
+     [](const KernelTable& t, Workspace& w, int shift) {
+         t.multiply(w.ms_shifted(10, shift), w.ms(10), w.ms(10));
+     },
+     shifts(15)},
     {"cross3_n, dst against a",
      [](const KernelTable& t, Workspace& w, int shift) {
          t.cross3_n(w.v_shifted(80, shift), w.v(80), w.v(200), overlap_count);

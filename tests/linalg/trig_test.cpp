@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -253,6 +254,35 @@ TEST(Trig, DemonstrationSinesAndCosines) {
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             EXPECT_EQ(bits(from_angles.m[i][j]), bits(demo.m[i][j])) << i << "," << j;
+        }
+    }
+}
+
+// A NaN or infinite angle makes its sine and cosine NaN, and every element
+// computed from them is 0x7FC00000: m[0][2], the negated sine of ay, too
+// (matrix_rotation's negation of a NaN argument keeps its bits, but here the
+// sine is computed; it once came out as 0xFFC00000).
+TEST(Trig, RotationFromNonFiniteAnglesHasCanonicalNaNs) {
+    const float angles[] = {from_bits(inf), from_bits(0xFF800000U), from_bits(0x7FC00000U),
+                            from_bits(0xFFC00001U), from_bits(0x7FA00000U)};
+    for (const float odd : angles) {
+        for (int which = 0; which < 3; ++which) {
+            float a[3] = {0.25F, -0.5F, 1.0F};
+            a[which] = odd;
+            Matrix m;
+            matrix_rotation_angles(&m, a[0], a[1], a[2]);
+            for (int i = 0; i < 4; ++i) {
+                for (int j = 0; j < 4; ++j) {
+                    if (std::isnan(m.m[i][j])) {
+                        EXPECT_EQ(bits(m.m[i][j]), 0x7FC00000U)
+                            << "angle " << which << " = 0x" << std::hex << bits(odd) << ", m[" << i
+                            << "][" << j << "]";
+                    }
+                }
+            }
+            if (which == 1) {
+                EXPECT_TRUE(std::isnan(m.m[0][2]));
+            }
         }
     }
 }

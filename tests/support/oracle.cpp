@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace oracle {
@@ -107,23 +108,25 @@ void transpose(Matrix* dst, const Matrix* src) {
     }
 }
 
+// Group by group, each computed from a and group i of b as they are after
+// the groups before it are stored: dst may overlap a or b at any float, so
+// every group is copied as bytes (member accesses would let the compiler
+// read a once for all four groups).
 void multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
     for (int i = 0; i < 4; ++i) {
-        const float b0 = b->m[i][0];
-        const float b1 = b->m[i][1];
-        const float b2 = b->m[i][2];
-        const float b3 = b->m[i][3];
+        float bi[4];
+        float ak[4][4];
+        std::memcpy(bi, b->m[i], sizeof bi);
+        std::memcpy(ak, a, sizeof ak);
         Lanes g;
         for (int j = 0; j < 4; ++j) {
-            float acc = mul(a->m[0][j], b0);
-            acc = add(acc, mul(a->m[1][j], b1));
-            acc = add(acc, mul(a->m[2][j], b2));
-            acc = add(acc, mul(a->m[3][j], b3));
+            float acc = mul(ak[0][j], bi[0]);
+            acc = add(acc, mul(ak[1][j], bi[1]));
+            acc = add(acc, mul(ak[2][j], bi[2]));
+            acc = add(acc, mul(ak[3][j], bi[3]));
             g[j] = acc;
         }
-        for (int j = 0; j < 4; ++j) {
-            dst->m[i][j] = g[j];
-        }
+        std::memcpy(dst->m[i], g, sizeof bi);
     }
 }
 

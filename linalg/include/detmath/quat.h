@@ -4,7 +4,7 @@
  * rounded on its own in the order written below, square roots and divisions
  * correctly rounded.
  *
- *   quat_identity        q = (0, 0, 0, 1)
+ *   quat_identity        q = (+0, +0, +0, 1)
  *   quat_from_axis_angle q = the rotation by an angle about an axis
  *   quat_multiply        dst = a * b, the rotation b and then a
  *   quat_conjugate       dst = (-x, -y, -z, w)
@@ -43,7 +43,7 @@ typedef struct Quat {
     float w; /* the scalar part */
 } Quat;
 
-/* q = (0, 0, 0, 1), the rotation by nothing. */
+/* q = (+0, +0, +0, 1), the rotation by nothing. */
 DETMATH_API void quat_identity(Quat* q);
 
 /* The rotation by angle (radians, counter-clockwise seen from the tip of
@@ -64,8 +64,11 @@ DETMATH_API void quat_from_axis_angle(Quat* q, const Vector* axis, float angle);
  * dst may be a or b. */
 DETMATH_API void quat_multiply(Quat* dst, const Quat* a, const Quat* b);
 
-/* dst = (-q.x, -q.y, -q.z, q.w): the inverse rotation of a unit q. Only
- * signs change. dst may be q. */
+/* dst = (-q.x, -q.y, -q.z, q.w): the inverse rotation of a unit q. The
+ * negations only flip the sign bit and w is copied, so no bit but those
+ * signs changes, for a NaN too: a NaN in x, y or z keeps its payload with
+ * its sign flipped (one of the bit-keeping operations of the NaN rule in
+ * <detmath/linalg.h>, not a computed NaN). dst may be q. */
 DETMATH_API void quat_conjugate(Quat* dst, const Quat* q);
 
 /* len = sqrt(((q.x*q.x + q.y*q.y) + q.z*q.z) + q.w*q.w). If len is 0,
@@ -94,9 +97,9 @@ DETMATH_API void quat_rotate_n(Vector* vecs, int count, const Quat* q);
  *   m[0] = (1 - 2*(yy + zz), 2*(xy + wz), 2*(xz - wy), 0)
  *   m[1] = (2*(xy - wz), 1 - 2*(xx + zz), 2*(yz + wx), 0)
  *   m[2] = (2*(xz + wy), 2*(yz - wx), 1 - 2*(xx + yy), 0)
- *   m[3] = (0, 0, 0, 1)
+ *   m[3] = (+0, +0, +0, 1)
  * each sum or difference rounded, then doubled (exact but for overflow),
- * then subtracted from 1 where written. */
+ * then subtracted from 1 where written; the 0 of each w is +0. */
 DETMATH_API void quat_to_matrix(Matrix* m, const Quat* q);
 
 /* Normalised linear interpolation along the shorter arc:
@@ -104,14 +107,16 @@ DETMATH_API void quat_to_matrix(Matrix* m, const Quat* q);
  *   e = b if d >= 0 or d is NaN, otherwise -b (every lane negated)
  *   r = a + t * (e - a), lane by lane as vector_lerp
  *   dst = r normalised as quat_normalize; if r cannot be (length 0,
- *         infinite or NaN), dst = r as it is.
- * dst may be a or b. */
+ *         infinite or NaN), dst = r, which is computed: its NaN lanes are
+ *         0x7FC00000, as every computed NaN is.
+ * The comparison of d is a quiet one. dst may be a or b. */
 DETMATH_API void quat_nlerp(Quat* dst, const Quat* a, const Quat* b, float t);
 
 /* Spherical linear interpolation along the shorter arc for unit a and b:
  * a at t = 0, b or -b at t = 1, at a constant angular speed between.
  *   d = ((a.x*b.x + a.y*b.y) + a.z*b.z) + a.w*b.w
  *   if d < 0: e = -b and d = -d (negations, exact); otherwise e = b
+ *   (quiet comparisons: a NaN d raises nothing)
  *   if d > 0.9995 or d is NaN: dst = quat_nlerp(a, b, t). (The rotations
  *     are then within about 3.6 degrees of each other, where the sines
  *     below lose their precision and nlerp is as good.)
@@ -194,96 +199,6 @@ DETMATH_API void matrix_compose(Matrix* m, const Vector* t, const Quat* r, const
 }
 #endif
 
-#if defined(DETMATH_INLINE_ENABLED)
-
-/* The lanes x, y, z of q v q* (w to be taken from v):
- *   t = 2 * cross(p, v), u = cross(p, t), (v + q.w * t) + u. */
-static inline detmath_f32x4 detmath_rotate_lanes(detmath_f32x4 q, detmath_f32x4 v) {
-    detmath_f32x4 twice = detmath_cross3_lanes(q, v) * 2.0F;
-    detmath_f32x4 scaled;
-    detmath_f32x4 sum;
-    DETMATH_BARRIER(twice);
-    scaled = DETMATH_LANE(q, 3) * twice;
-    DETMATH_BARRIER(scaled);
-    sum = v + scaled;
-    DETMATH_BARRIER(sum);
-    sum = sum + detmath_cross3_lanes(q, twice);
-    DETMATH_BARRIER(sum);
-    return sum;
-}
-
-/* The Hamilton product, lane by lane in the order of a's lanes w, x, y, z:
- * a.w * b, then a.x, a.y and a.z each times b's lanes in the order that lane
- * needs, with the sign the header writes (negating a product is exact). */
-static inline detmath_f32x4 detmath_quat_product_lanes(detmath_f32x4 a, detmath_f32x4 b) {
-    const detmath_u32x4 x_signs = {0U, 0x80000000U, 0U, 0x80000000U};
-    const detmath_u32x4 y_signs = {0U, 0U, 0x80000000U, 0x80000000U};
-    const detmath_u32x4 z_signs = {0x80000000U, 0U, 0U, 0x80000000U};
-    detmath_f32x4 sum = DETMATH_LANE(a, 3) * b;
-    detmath_f32x4 term = DETMATH_LANE(a, 0) * __builtin_shufflevector(b, b, 3, 2, 1, 0);
-    DETMATH_BARRIER(sum);
-    DETMATH_BARRIER(term);
-    sum = sum + detmath_from_bits(detmath_bits(term) ^ x_signs);
-    DETMATH_BARRIER(sum);
-    term = DETMATH_LANE(a, 1) * __builtin_shufflevector(b, b, 2, 3, 0, 1);
-    DETMATH_BARRIER(term);
-    sum = sum + detmath_from_bits(detmath_bits(term) ^ y_signs);
-    DETMATH_BARRIER(sum);
-    term = DETMATH_LANE(a, 2) * __builtin_shufflevector(b, b, 1, 0, 3, 2);
-    DETMATH_BARRIER(term);
-    sum = sum + detmath_from_bits(detmath_bits(term) ^ z_signs);
-    DETMATH_BARRIER(sum);
-    return sum;
-}
-
-static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_quat_rotate_call(
-    detmath_f32x4 q, detmath_f32x4 v) {
-    Quat rotation;
-    Vector copy;
-    Vector out;
-    detmath_store4(&rotation.x, q);
-    detmath_store4(&copy.x, v);
-    (quat_rotate)(&out, &rotation, &copy);
-    return detmath_load4(&out.x);
-}
-
-static __attribute__((noinline, cold, unused)) detmath_f32x4 detmath_quat_multiply_call(
-    detmath_f32x4 a, detmath_f32x4 b) {
-    Quat left;
-    Quat right;
-    Quat out;
-    detmath_store4(&left.x, a);
-    detmath_store4(&right.x, b);
-    (quat_multiply)(&out, &left, &right);
-    return detmath_load4(&out.x);
-}
-
-/* w of the result is w of v, copied; only x, y and z are checked. */
-static inline void detmath_quat_rotate(Vector* dst, const Quat* q, const Vector* v) {
-    const detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
-    const detmath_f32x4 rotation = detmath_load4(&q->x);
-    const detmath_f32x4 lanes = detmath_load4(&v->x);
-    const detmath_f32x4 sum = detmath_rotate_lanes(rotation, lanes);
-    detmath_f32x4 rotated = detmath_with_w(sum, lanes);
-    if (__builtin_expect(detmath_needs_library(detmath_with_w(sum, zero)), 0)) {
-        rotated = detmath_quat_rotate_call(rotation, lanes);
-    }
-    detmath_store4(&dst->x, rotated);
-}
-
-static inline void detmath_quat_multiply(Quat* dst, const Quat* a, const Quat* b) {
-    const detmath_f32x4 left = detmath_load4(&a->x);
-    const detmath_f32x4 right = detmath_load4(&b->x);
-    detmath_f32x4 product = detmath_quat_product_lanes(left, right);
-    if (__builtin_expect(detmath_needs_library(product), 0)) {
-        product = detmath_quat_multiply_call(left, right);
-    }
-    detmath_store4(&dst->x, product);
-}
-
-#define quat_rotate(dst, q, v) detmath_quat_rotate((dst), (q), (v))
-#define quat_multiply(dst, a, b) detmath_quat_multiply((dst), (a), (b))
-
-#endif /* DETMATH_INLINE_ENABLED */
+#include <detmath/impl/quat_inline.h>
 
 #endif

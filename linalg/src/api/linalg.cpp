@@ -47,6 +47,10 @@ void rotation_angles(Matrix* m, float ax, float ay, float az) {
     detmath::trig::sincos(ay, &sy, &cy);
     detmath::trig::sincos(az, &sz, &cz);
     rotation(m, sx, sy, sz, cx, cy, cz);
+    // rotation negates sy as a copy, keeping a NaN's payload and flipping
+    // its sign; here the sine is computed, so its negation is a computed
+    // NaN too, and takes the canonical bits.
+    m->m[0][2] = detmath::canonical(m->m[0][2]);
 }
 
 // Through a temporary: n may be m.

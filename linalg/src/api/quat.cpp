@@ -70,7 +70,8 @@ void to_matrix(Matrix* m, const Quat* q) {
 void nlerp(Quat* dst, const Quat* a, const Quat* b, float t) {
     const Quat from = *a;
     Quat to = *b;
-    if (g::dot4(from, to) < 0.0F) {
+    // Quiet comparisons (std::isless): a NaN d raises nothing.
+    if (std::isless(g::dot4(from, to), 0.0F)) {
         to = Quat{-to.x, -to.y, -to.z, -to.w};
     }
     const Quat mixed = {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y),
@@ -94,11 +95,11 @@ void slerp(Quat* dst, const Quat* a, const Quat* b, float t) {
     const Quat from = *a;
     Quat to = *b;
     float d = g::dot4(from, to);
-    if (d < 0.0F) {
+    if (std::isless(d, 0.0F)) {
         to = Quat{-to.x, -to.y, -to.z, -to.w};
         d = -d;
     }
-    if (!(d <= slerp_nlerp_above)) {
+    if (!std::islessequal(d, slerp_nlerp_above)) {
         nlerp(dst, a, b, t);
         return;
     }

@@ -54,7 +54,18 @@ struct Doubles {
         return _mm512_mask_i32gather_pd(_mm512_setzero_pd(), all, index, trig_tables::sine_hi, 8);
     }
 
-    static Real load(const float* p) { return _mm512_maskz_cvtps_pd(all, _mm256_loadu_ps(p)); }
+    // The floats outside [tiny, medium_end) in magnitude as +0, as
+    // trig/array_bodies.h needs them; integer compares, which raise nothing.
+    static Real load(const float* p) {
+        const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFFFF));
+        const __m256i in = _mm256_and_si256(
+            _mm256_cmpgt_epi32(magnitude,
+                               _mm256_set1_epi32(static_cast<int>(trig::tiny_bits - 1U))),
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(trig::medium_end_bits)),
+                               magnitude));
+        return _mm512_maskz_cvtps_pd(all, _mm256_castsi256_ps(_mm256_and_si256(bits, in)));
+    }
     static void store(float* p, Real y) { _mm256_storeu_ps(p, _mm512_maskz_cvtpd_ps(all, y)); }
     static unsigned in_range(Real ax) {
         return static_cast<unsigned>(_mm512_cmp_pd_mask(ax, set(trig::tiny), _CMP_GE_OQ) &

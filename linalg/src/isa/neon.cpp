@@ -37,7 +37,15 @@ struct Doubles {
         return vsetq_lane_f64(trig_tables::sine_hi[vgetq_lane_u64(index, 1)], first, 1);
     }
 
-    static Real load(const float* p) { return vcvt_f64_f32(vld1_f32(p)); }
+    // The floats outside [tiny, medium_end) in magnitude as +0, as
+    // trig/array_bodies.h needs them; integer compares, which raise nothing.
+    static Real load(const float* p) {
+        const uint32x2_t bits = vld1_u32(reinterpret_cast<const std::uint32_t*>(p));
+        const uint32x2_t magnitude = vand_u32(bits, vdup_n_u32(0x7FFFFFFFU));
+        const uint32x2_t in = vand_u32(vcge_u32(magnitude, vdup_n_u32(trig::tiny_bits)),
+                                       vclt_u32(magnitude, vdup_n_u32(trig::medium_end_bits)));
+        return vcvt_f64_f32(vreinterpret_f32_u32(vand_u32(bits, in)));
+    }
     static void store(float* p, Real y) { vst1_f32(p, vcvt_f32_f64(y)); }
     static unsigned in_range(Real ax) {
         const uint64x2_t in =
@@ -72,6 +80,8 @@ struct Ops {
     static bool any_nan(Reg a, Reg b) {
         return vminvq_u32(vandq_u32(vceqq_f32(a, a), vceqq_f32(b, b))) == 0;
     }
+    // FMAX: a NaN where either lane is one (FMAXNM would drop it).
+    static Reg nan_max(Reg a, Reg b) { return vmaxq_f32(a, b); }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return vdupq_laneq_f32(v, Lane);
@@ -85,8 +95,14 @@ struct Ops {
     static Reg splat(float f) { return vdupq_n_f32(f); }
     static Reg div(Reg lhs, Reg rhs) { return vdivq_f32(lhs, rhs); }
     static Reg sqrt(Reg r) { return vsqrtq_f32(r); }
-    static Mask less(Reg lhs, Reg rhs) { return vcltq_f32(lhs, rhs); }
-    static Mask both(Mask lhs, Mask rhs) { return vandq_u32(lhs, rhs); }
+    // Unsigned: the patterns from the smallest subnormal up to the largest
+    // float, one subtraction and one compare. (FCMGT would signal invalid
+    // for a quiet NaN.)
+    static Mask positive_finite(Reg r) {
+        return vcltq_u32(vsubq_u32(vreinterpretq_u32_f32(r), vdupq_n_u32(1U)),
+                         vdupq_n_u32(0x7F7FFFFFU));
+    }
+    static Reg without_w(Reg r) { return vsetq_lane_f32(0.0F, r, 3); }
     static Reg select(Mask m, Reg if_set, Reg if_clear) { return vbslq_f32(m, if_set, if_clear); }
 
     // The rule of vector_min and vector_max in integer instructions (vminq

@@ -39,8 +39,16 @@ struct Doubles {
             trig_tables::sine_hi[static_cast<std::size_t>(wasm_i64x2_extract_lane(index, 1))]);
     }
 
+    // The floats outside [tiny, medium_end) in magnitude as +0, as
+    // trig/array_bodies.h needs them (WebAssembly raises nothing, but every
+    // instruction set loads them alike).
     static Real load(const float* p) {
-        return wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(p));
+        const v128_t bits = wasm_v128_load64_zero(p);
+        const v128_t magnitude = wasm_v128_and(bits, wasm_u32x4_const_splat(0x7FFFFFFFU));
+        const v128_t in =
+            wasm_v128_and(wasm_u32x4_ge(magnitude, wasm_u32x4_splat(trig::tiny_bits)),
+                          wasm_u32x4_lt(magnitude, wasm_u32x4_splat(trig::medium_end_bits)));
+        return wasm_f64x2_promote_low_f32x4(wasm_v128_and(bits, in));
     }
     static void store(float* p, Real y) {
         wasm_v128_store64_lane(p, wasm_f32x4_demote_f64x2_zero(y), 0);
@@ -76,6 +84,8 @@ struct Ops {
     static bool any_nan(Reg a, Reg b) {
         return wasm_v128_any_true(wasm_v128_or(wasm_f32x4_ne(a, a), wasm_f32x4_ne(b, b)));
     }
+    // f32x4.max: a NaN where either lane is one (pmax would drop it).
+    static Reg nan_max(Reg a, Reg b) { return wasm_f32x4_max(a, b); }
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return wasm_i32x4_shuffle(v, v, Lane, Lane, Lane, Lane);
@@ -89,8 +99,13 @@ struct Ops {
     static Reg splat(float f) { return wasm_f32x4_splat(f); }
     static Reg div(Reg lhs, Reg rhs) { return wasm_f32x4_div(lhs, rhs); }
     static Reg sqrt(Reg r) { return wasm_f32x4_sqrt(r); }
-    static Mask less(Reg lhs, Reg rhs) { return wasm_f32x4_lt(lhs, rhs); }
-    static Mask both(Mask lhs, Mask rhs) { return wasm_v128_and(lhs, rhs); }
+    // Unsigned: the patterns from the smallest subnormal up to the largest
+    // float, one subtraction and one compare.
+    static Mask positive_finite(Reg r) {
+        return wasm_u32x4_lt(wasm_i32x4_sub(r, wasm_i32x4_const_splat(1)),
+                             wasm_u32x4_const_splat(0x7F7FFFFFU));
+    }
+    static Reg without_w(Reg r) { return wasm_f32x4_replace_lane(r, 3, 0.0F); }
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return wasm_v128_bitselect(if_set, if_clear, m);
     }

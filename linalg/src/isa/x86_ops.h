@@ -27,6 +27,17 @@ inline constexpr int sign_bit = static_cast<int>(0x80000000U);
 inline constexpr int infinity_bits = 0x7F800000;
 inline constexpr int magnitude_bits = 0x7FFFFFFF;
 
+// All ones in each lane of `bits` (float patterns) whose magnitude is in
+// [tiny, medium_end), the fast path's range, and 0 in the others: integer
+// compares, which raise nothing (the magnitudes are below 2^31, so the
+// signed compares order them).
+inline __m128i fast_range_lanes(__m128i bits) {
+    const __m128i magnitude = _mm_and_si128(bits, _mm_set1_epi32(magnitude_bits));
+    return _mm_and_si128(
+        _mm_cmpgt_epi32(magnitude, _mm_set1_epi32(static_cast<int>(trig::tiny_bits - 1U))),
+        _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(trig::medium_end_bits)), magnitude));
+}
+
 // Two doubles per register, for the sine and cosine arrays (trig/array_bodies.h).
 // The baseline has no gather; the two table entries are loaded one by one.
 template <typename Tag>
@@ -52,7 +63,8 @@ struct Doubles128 {
     }
 
     static Real load(const float* p) {
-        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+        const __m128i bits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_and_si128(bits, fast_range_lanes(bits))));
     }
     static void store(float* p, Real y) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm_cvtpd_ps(y)));
@@ -99,7 +111,10 @@ struct Doubles256 {
                                         every_lane, 8);
     }
 
-    static Real load(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+    static Real load(const float* p) {
+        const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm256_cvtps_pd(_mm_castsi128_ps(_mm_and_si128(bits, fast_range_lanes(bits))));
+    }
     static void store(float* p, Real y) { _mm_storeu_ps(p, _mm256_cvtpd_ps(y)); }
     static unsigned in_range(Real ax) {
         const Real in = _mm256_and_pd(_mm256_cmp_pd(ax, set(trig::tiny), _CMP_GE_OQ),
@@ -164,8 +179,17 @@ struct Ops128 {
     static Reg splat(float f) { return _mm_set1_ps(f); }
     static Reg div(Reg lhs, Reg rhs) { return _mm_div_ps(lhs, rhs); }
     static Reg sqrt(Reg r) { return _mm_sqrt_ps(r); }
-    static Mask less(Reg lhs, Reg rhs) { return _mm_cmplt_ps(lhs, rhs); }
-    static Mask both(Mask lhs, Mask rhs) { return _mm_and_ps(lhs, rhs); }
+    // Signed: the patterns above +0 and below +infinity. (SSE2's cmpltps
+    // would signal invalid for a quiet NaN.)
+    static Mask positive_finite(Reg r) {
+        const __m128i bits = _mm_castps_si128(r);
+        return _mm_castsi128_ps(
+            _mm_and_si128(_mm_cmpgt_epi32(bits, _mm_setzero_si128()),
+                          _mm_cmpgt_epi32(_mm_set1_epi32(infinity_bits), bits)));
+    }
+    static Reg without_w(Reg r) {
+        return _mm_and_ps(r, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+    }
     // SSE2 has no blend.
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return _mm_or_ps(_mm_and_ps(m, if_set), _mm_andnot_ps(m, if_clear));
@@ -283,8 +307,30 @@ struct Ops256 {
     static Reg splat(float f) { return _mm256_set1_ps(f); }
     static Reg div(Reg lhs, Reg rhs) { return _mm256_div_ps(lhs, rhs); }
     static Reg sqrt(Reg r) { return _mm256_sqrt_ps(r); }
-    static Mask less(Reg lhs, Reg rhs) { return _mm256_cmp_ps(lhs, rhs, _CMP_LT_OQ); }
-    static Mask both(Mask lhs, Mask rhs) { return _mm256_and_ps(lhs, rhs); }
+    // Quiet compares (_OQ), which stay in the floating-point domain.
+    static Mask positive_finite(Reg r) {
+        return _mm256_and_ps(
+            _mm256_cmp_ps(_mm256_setzero_ps(), r, _CMP_LT_OQ),
+            _mm256_cmp_ps(r, _mm256_castsi256_ps(_mm256_set1_epi32(infinity_bits)), _CMP_LT_OQ));
+    }
+    static Reg without_w(Reg r) {
+        return _mm256_and_ps(r,
+                             _mm256_castsi256_ps(_mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0)));
+    }
+    // For the dot products: rows of two neighbouring vectors, each one
+    // 256-bit load that the and making w +0 takes as its operand (where
+    // load_rows needs two loads and an insert a row). The transpose then
+    // holds vectors 0, 2, 4, 6 in the low half and 1, 3, 5, 7 in the high,
+    // which store_dots puts back in order.
+    static void load_dot_rows(const float* p, Reg (&r)[4]) {
+        for (std::ptrdiff_t k = 0; k < 4; ++k) {
+            r[k] = without_w(_mm256_loadu_ps(p + 8 * k));
+        }
+    }
+    static void store_dots(float* p, Reg dots) {
+        _mm256_storeu_ps(p,
+                         _mm256_permutevar8x32_ps(dots, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+    }
     static Reg select(Mask m, Reg if_set, Reg if_clear) {
         return _mm256_blendv_ps(if_clear, if_set, m);
     }

@@ -17,8 +17,17 @@
 //   splat(f)                   f in every lane
 //   div, sqrt                  lane by lane, correctly rounded
 //   canonical(r)               every NaN lane replaced by 0x7FC00000
-//   Mask, less(a, b), both(m, n), select(m, a, b)
-//                              a lane-wise condition, and a choice by it
+//   Mask, positive_finite(r), select(m, a, b)
+//                              the lanes of r with 0 < r < infinity (false
+//                              for NaN), by quiet compares or integer
+//                              compares of the bits, which raise nothing;
+//                              a choice by such a mask
+//   without_w(r)               r as load_rows loads it, with the w lane of
+//                              each vector +0 (a bitwise and)
+//   load_dot_rows, store_dots  (optional) the rows of the dot products, w
+//                              made +0, in an order of the instruction
+//                              set's own, and their results stored back in
+//                              order
 //
 // and for the inverse, on one matrix in 128-bit registers (Ops::One):
 //
@@ -37,7 +46,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace detmath {
 namespace geometry_body {
@@ -103,19 +111,51 @@ DETMATH_ALWAYS_INLINE void store_group(Vector* p, const Lanes<Ops>& r) {
     store_lanes<Ops>(&p->x, r);
 }
 
+// A vector whose length cannot divide (0, infinite or NaN, and every
+// padding vector) is divided by 1 instead, which raises nothing for its
+// finite or infinite lanes (a signalling NaN lane has raised invalid in the
+// dot product already), and the select keeps its own lanes. The test of
+// the length raises nothing either. So the group raises only what the
+// caller's own vectors raise in the documented steps, as the scalar code.
 template <typename Ops>
 DETMATH_ALWAYS_INLINE void normalize_group(Vector* vecs) {
     Lanes<Ops> v;
     load_group<Ops>(vecs, v);
-    const typename Ops::Reg len = Ops::sqrt(dot3<Ops>(v, v));
-    // 0 < len < infinity: neither zero, nor infinite, nor NaN.
-    const typename Ops::Mask usable =
-        Ops::both(Ops::less(Ops::zero(), len),
-                  Ops::less(len, Ops::splat(std::numeric_limits<float>::infinity())));
+    const typename Ops::Reg squared = dot3<Ops>(v, v);
+    // 0 < len < infinity (neither zero, nor infinite, nor NaN) just when
+    // 0 < squared < infinity: tested on the square, beside the square root.
+    const typename Ops::Mask usable = Ops::positive_finite(squared);
+    const typename Ops::Reg len = Ops::sqrt(squared);
+    const typename Ops::Reg divisor = Ops::select(usable, len, Ops::splat(1.0F));
     for (int k = 0; k < 3; ++k) {
-        v[k] = Ops::select(usable, Ops::div(v[k], len), v[k]);
+        v[k] = Ops::select(usable, Ops::div(v[k], divisor), v[k]);
     }
     store_group<Ops>(vecs, v);
+}
+
+// The rows of a group for the dot products, with the ignored w of every
+// vector made +0 (a bitwise and), so that the product of the w lanes
+// raises nothing: a w of 1e20 or a signalling NaN would otherwise overflow
+// or be invalid where vector_dot3 is not.
+template <typename Ops>
+DETMATH_ALWAYS_INLINE void load_dot_rows(const float* p, Lanes<Ops>& r) {
+    if constexpr (requires { Ops::load_dot_rows(p, r); }) {
+        Ops::load_dot_rows(p, r);
+    } else {
+        Ops::load_rows(p, r);
+        for (auto& row : r) {
+            row = Ops::without_w(row);
+        }
+    }
+}
+
+template <typename Ops>
+DETMATH_ALWAYS_INLINE void store_dots(float* p, typename Ops::Reg dots) {
+    if constexpr (requires { Ops::store_dots(p, dots); }) {
+        Ops::store_dots(p, dots);
+    } else {
+        Ops::store(p, dots);
+    }
 }
 
 // The products lane by lane before the transpose, which then moves one
@@ -124,13 +164,13 @@ template <typename Ops>
 DETMATH_ALWAYS_INLINE void dot3_group(float* dst, const Vector* a, const Vector* b) {
     Lanes<Ops> products;
     Lanes<Ops> rhs;
-    Ops::load_rows(&a->x, products);
-    Ops::load_rows(&b->x, rhs);
+    load_dot_rows<Ops>(&a->x, products);
+    load_dot_rows<Ops>(&b->x, rhs);
     for (int k = 0; k < 4; ++k) {
         products[k] = Ops::mul(products[k], rhs[k]);
     }
     Ops::transpose(products);
-    Ops::store(dst, Ops::canonical(Ops::add(Ops::add(products[0], products[1]), products[2])));
+    store_dots<Ops>(dst, Ops::canonical(Ops::add(Ops::add(products[0], products[1]), products[2])));
 }
 
 template <typename Ops>

@@ -15,6 +15,9 @@
 //   NanLanes, nan_lanes(a, b), either(m, n), any_lane(m)
 //                            (optional) a mask of the lanes where a or b is
 //                            a NaN, two masks merged, whether one has a lane
+//   nan_max(a, b)            (without nan_lanes) lane by lane the larger, or
+//                            a NaN where either is one; no exception for a
+//                            quiet NaN
 //   broadcast_lane<L>(r)     lane L of each 128-bit block across that block
 //   broadcast_group(p)       the four floats at p in every 128-bit block
 //   broadcast_float(p)       (One only) the float at p in every lane
@@ -93,9 +96,11 @@ int vectors_before_alignment(const Vector* dst, int count) {
 // not depend on which NaN an operand held.
 //
 // Where a compare tests two registers for NaN lanes at once (x86: nan_lanes)
-// the masks are merged; elsewhere the results are summed, since a NaN lane
-// stays NaN in a sum. An infinite result, or a sum that overflows, may leave
-// a NaN in the sum too, and then the pass finds nothing to change.
+// the masks are merged; elsewhere the results are folded with nan_max, the
+// larger lane or a NaN where either lane is one, which raises nothing for
+// the quiet NaNs that arithmetic makes (a sum, used before, overflowed and
+// made inf - inf of the caller's large results, raising what the
+// operation's own arithmetic did not).
 template <typename Ops>
 constexpr bool has_nan_lanes = requires(typename Ops::Reg r) {
     Ops::any_lane(Ops::either(Ops::nan_lanes(r, r), Ops::nan_lanes(r, r)));
@@ -127,13 +132,13 @@ struct NanSeen<Ops, false> {
 
     template <int N>
     DETMATH_ALWAYS_INLINE void note(const Reg (&results)[N]) {
-        Reg sum = results[0];
+        Reg folded = results[0];
         for (int r = 1; r < N; ++r) {
-            sum = Ops::add(sum, results[r]);
+            folded = Ops::nan_max(folded, results[r]);
         }
-        seen = Ops::add(seen, sum);
+        seen = Ops::nan_max(seen, folded);
     }
-    DETMATH_ALWAYS_INLINE void note(Reg result) { seen = Ops::add(seen, result); }
+    DETMATH_ALWAYS_INLINE void note(Reg result) { seen = Ops::nan_max(seen, result); }
     DETMATH_ALWAYS_INLINE bool any() const { return Ops::any_nan(seen, seen); }
 };
 

@@ -35,6 +35,23 @@ Vector extreme(const Vector& a, const Vector& b, bool larger) {
 
 }  // namespace detmath::arithmetic
 
+// For the loops over vectors whose w the operation ignores or only
+// carries: nothing may be computed on w, and GCC 12's vectorized forms of
+// these loops compute on it in lanes they then discard (the dot products'
+// two-vector tail multiplied w = 1e20 by itself and overflowed; quat_rotate_n
+// multiplied an infinite w by 0). Clang's loops are kept scalar the same way
+// (DETMATH_SCALAR_LOOP).
+#if defined(__GNUC__) && !defined(__clang__)
+#define DETMATH_NOT_VECTORIZED [[gnu::optimize("no-tree-loop-vectorize")]]
+#else
+#define DETMATH_NOT_VECTORIZED
+#endif
+#if defined(__clang__)
+#define DETMATH_SCALAR_LOOP _Pragma("clang loop vectorize(disable)")
+#else
+#define DETMATH_SCALAR_LOOP
+#endif
+
 namespace detmath::scalar {
 namespace {
 
@@ -126,32 +143,34 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
     }
 }
 
-// Group i of a*b; reads group i of b whole before the caller stores it.
-Lanes product_group(const Matrix& a, const float (&b_group)[4]) {
-    const float b0 = b_group[0];
-    const float b1 = b_group[1];
-    const float b2 = b_group[2];
-    const float b3 = b_group[3];
+// Group i of a*b, from a and group i of b as they are now. Every group is
+// read whole into a copy, through memcpy, before group i is stored: dst may
+// overlap a or b at any float, and member accesses (a.m[k][j]) would let the
+// compiler take two Matrix objects to be the same one or apart, and read a
+// once for all four groups (GCC for x86-64 and AArch64 did) or read b after
+// a store (GCC for 32-bit x86 did).
+Lanes product_group(const Matrix* a, const float* b_group) {
+    float b[4];
+    float a_groups[4][4];
+    std::memcpy(b, b_group, sizeof b);
+    std::memcpy(a_groups, a, sizeof a_groups);
     Lanes g{};
     for (int j = 0; j < 4; ++j) {
-        float acc = a.m[0][j] * b0;
-        acc = acc + a.m[1][j] * b1;
-        acc = acc + a.m[2][j] * b2;
-        acc = acc + a.m[3][j] * b3;
+        float acc = a_groups[0][j] * b[0];
+        acc = acc + a_groups[1][j] * b[1];
+        acc = acc + a_groups[2][j] * b[2];
+        acc = acc + a_groups[3][j] * b[3];
         g.v[j] = canonical(acc);
     }
     return g;
 }
 
-void store_group(float (&group)[4], const Lanes& lanes) {
-    for (int j = 0; j < 4; ++j) {
-        group[j] = lanes.v[j];
-    }
-}
-
+// The groups in turn, each stored before the next is computed: the result
+// of every overlap is that of the documented order.
 void multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
     for (int i = 0; i < 4; ++i) {
-        store_group(dst->m[i], product_group(*a, b->m[i]));
+        const Lanes g = product_group(a, b->m[i]);
+        std::memcpy(dst->m[i], g.v, sizeof g.v);
     }
 }
 
@@ -170,7 +189,8 @@ void scale_n(Vector* vecs, int count, float s) {
     }
 }
 
-void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
+DETMATH_NOT_VECTORIZED void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
+    DETMATH_SCALAR_LOOP
     for (int i = 0; i < count; ++i) {
         dst[i] = canonical(geometry::dot3(a[i], b[i]));
     }
@@ -181,7 +201,8 @@ void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
 // two Vector objects to be the same one or apart, never partly overlapping,
 // and store one lane of dst[i] before it reads the lanes of a[i] that lie
 // under it (GCC for s390x does).
-void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+DETMATH_NOT_VECTORIZED void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
+    DETMATH_SCALAR_LOOP
     for (int i = 0; i < count; ++i) {
         Vector lhs;
         Vector rhs;
@@ -194,16 +215,18 @@ void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
 
 // A length that can divide leaves every lane finite: no NaN to make
 // canonical; a vector that cannot be normalised keeps its bits.
-void normalize3_n(Vector* vecs, int count) {
+DETMATH_NOT_VECTORIZED void normalize3_n(Vector* vecs, int count) {
+    DETMATH_SCALAR_LOOP
     for (int i = 0; i < count; ++i) {
         geometry::normalize3(vecs[i], vecs[i]);
     }
 }
 
-void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
+DETMATH_NOT_VECTORIZED void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
     // Copied first: the array may overlap q, and every element is rotated
     // by q as it was on entry.
     const Quat on_entry = *q;
+    DETMATH_SCALAR_LOOP
     for (int i = 0; i < count; ++i) {
         vecs[i] = geometry::canonical_xyz(geometry::rotate(on_entry, vecs[i]));
     }

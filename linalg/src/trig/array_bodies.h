@@ -4,7 +4,12 @@
 // set's operations type (isa/x86_ops.h, isa/avx512.cpp, isa/neon.cpp). See trig/fast.h
 // for the arithmetic it provides; besides that it provides:
 //   lanes                    how many doubles a Real holds
-//   load(p), store(p, y)     `lanes` floats widened to doubles, and back
+//   load(p), store(p, y)     `lanes` floats widened to doubles, and back;
+//                            load gives +0 for each float outside the fast
+//                            path's range (tiny <= |x| < medium_end), found
+//                            by integer compares, so that an infinity, a
+//                            NaN or a huge argument, which the scalar
+//                            function computes, raises nothing here
 //   in_range(ax)             bit mask of the lanes with tiny <= ax < medium_end
 //   decided(y, slack)        bit mask of the lanes where y - slack and
 //                            y + slack round to the same float

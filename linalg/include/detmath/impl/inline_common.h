@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: MIT */
-/* What the inline forms in <detmath/linalg.h> share. Not for direct use:
+/* What the inline forms of <detmath/linalg.h> and <detmath/quat.h> share. Not for direct use:
  * nothing here is part of the interface, and it may change at any time.
  *
  * An inline form is compiled in the caller's translation unit, with the
@@ -23,8 +23,8 @@
  *   (stmxcsr) costs more than the whole transform on some processors. A mode
  *   other than the default turns a lane of the result into a NaN, so that
  *   one test for NaN lanes covers both. */
-#ifndef DETMATH_INLINE_H
-#define DETMATH_INLINE_H
+#ifndef DETMATH_IMPL_INLINE_COMMON_H
+#define DETMATH_IMPL_INLINE_COMMON_H
 
 /* The inline forms are used with GCC and Clang on x86-64 and on
  * little-endian AArch64 with Advanced SIMD, unless the caller defines
@@ -102,6 +102,13 @@ static inline detmath_f32x4 detmath_with_w(detmath_f32x4 xyz, detmath_f32x4 w_la
     return detmath_from_bits((detmath_bits(xyz) & xyz_mask) | (detmath_bits(w_lane) & ~xyz_mask));
 }
 
+/* v with w +0 (a bitwise and): for the lanes an operation ignores, so that
+ * whatever they hold raises nothing in the arithmetic of the others. */
+static inline detmath_f32x4 detmath_without_w(detmath_f32x4 v) {
+    const detmath_f32x4 zero = {0.0F, 0.0F, 0.0F, 0.0F};
+    return detmath_with_w(v, zero);
+}
+
 /* The correctly rounded square root and quotients, as instructions the
  * compiler cannot replace: under -ffast-math it may compute either from a
  * reciprocal estimate, which rounds differently. Operands are written for
@@ -148,16 +155,18 @@ static inline detmath_f32x4 detmath_divide(detmath_f32x4 dividend, detmath_f32x4
  * then a comparison with those results (lane 1 may compare as equal when
  * operands are flushed too, which lane 0 shows). Both are instructions in
  * the asm statement, which no compiler flag can fold or reorder. The
- * addition raises the inexact and underflow flags, as the arithmetic of
- * the operations does anyway; it cannot see the exception masks, which is
- * why a program that unmasks exceptions must do without the inline forms.
- * The library's entry points make the same addition with the same
- * constants (its mode test, linalg/src/platform/fp_mode.h). This one
- * differs in what it makes of the comparison, and why: here the failing
- * lanes become all ones, a NaN, so that the one test for NaN lanes in the
- * inline form's result covers the mode too; the library branches on the
- * comparison instead. The constants are literals here because a header
- * must not refer to the library's internal symbols. */
+ * addition raises the inexact and underflow flags and nothing else (its
+ * operands and results are finite, and the compare is a quiet one): a
+ * thread that unmasks FE_INVALID, FE_DIVBYZERO or FE_OVERFLOW is not
+ * trapped by it, and one that unmasks FE_UNDERFLOW or FE_INEXACT must not
+ * call the library, as <detmath/linalg.h> says. The library's entry points
+ * make the same addition with the same constants (its mode test,
+ * linalg/src/platform/fp_mode.h). This one differs in what it makes of the
+ * comparison, and why: here the failing lanes become all ones, a NaN, so
+ * that the one test for NaN lanes in the inline form's result covers the
+ * mode too; the library branches on the comparison instead. The constants
+ * are literals here because a header must not refer to the library's
+ * internal symbols. */
 #define DETMATH_MODE_FIRST \
     { 0x00800000U, 0x00800001U, 0x3F800000U, 0x3F800000U }
 #define DETMATH_MODE_SECOND \
