@@ -378,6 +378,7 @@ DETMATH_API void vector_madd(Vector* dst, const Vector* a, const Vector* b, floa
  * floating-point exception (not even for a signalling NaN), and the result
  * does not depend on the floating-point mode. dst may be a or b. */
 DETMATH_API void vector_min(Vector* dst, const Vector* a, const Vector* b);
+/* The lane-by-lane maximum, by the rule of vector_min above. */
 DETMATH_API void vector_max(Vector* dst, const Vector* a, const Vector* b);
 
 /* sqrt((dx*dx + dy*dy) + dz*dz) with dx = a.x - b.x, dy = a.y - b.y and
@@ -395,6 +396,7 @@ DETMATH_API void vector_offset_n(Vector* vecs, int count, const Vector* d);
 /* dst[i] = vector_min (or vector_max) of a[i] and b[i] for each i in turn;
  * dst may be the same array as a or b. */
 DETMATH_API void vector_min_n(Vector* dst, const Vector* a, const Vector* b, int count);
+/* dst[i] = vector_max of a[i] and b[i], as vector_min_n. */
 DETMATH_API void vector_max_n(Vector* dst, const Vector* a, const Vector* b, int count);
 
 /* vecs[i] = min(max(vecs[i], *lo), *hi), lane by lane by the rule of
