@@ -689,6 +689,24 @@ TEST(KernelTables, AreTheOnesTheBuildExpects) {
     EXPECT_EQ(compiled, expected);
 }
 
+// Every compiled table, the public functions and, when nothing has been
+// called yet in this process, the first-call table have every operation of
+// the list: a table that left one out would crash on its first use.
+TEST(KernelTables, HaveEveryOperation) {
+    std::vector<const KernelTable*> checked = tables::every_path();
+    const KernelTable& installed = detmath::installed_kernels();
+    if (std::string_view(installed.name) == "first call") {
+        checked.push_back(&installed);
+    }
+    for (const KernelTable* table : checked) {
+        EXPECT_NE(table->supported, nullptr) << table->name;
+#define EXPECT_OPERATION(member, entry_point, family) \
+    EXPECT_NE(table->member, nullptr) << table->name << " has no " #member;
+        DETMATH_KERNEL_OPERATIONS(EXPECT_OPERATION)
+#undef EXPECT_OPERATION
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllPaths, Kernels, ::testing::ValuesIn(tables::every_path()),
                          tables::test_name_of<::testing::TestParamInfo<const KernelTable*>>);
 

@@ -8,6 +8,7 @@
 #include "geometry_cases.h"
 #include "kernel/table.h"
 #include "oracle.h"
+#include "tables.h"
 #include "unusual_fp_mode.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -555,122 +559,120 @@ TEST(KernelSet, ForkDuringFirstCallsLeavesAWorkingChild) {
 
 // The first call of an operation goes through a resolver that installs the
 // chosen kernels and forwards its arguments. ctest runs each of these in a
-// process of its own, so each resolver is the first call somewhere.
-enum class Entry {
-    add_n,
-    add3_n,
-    sub_n,
-    sub3_n,
-    transform,
-    transform_n,
-    multiply,
-    multiply_by_n,
-    scale_n,
-    dot3_n,
-    cross3_n,
-    normalize3_n,
-    quat_rotate_n,
-    inverse,
+// process of its own, so each resolver is the first call somewhere. Every
+// operation of the list is called with the same arguments through its
+// entry point and through the oracle (the scalar definition where the
+// oracle has none), and must leave the same bits everywhere.
+constexpr int first_call_count = 5;
+
+// Every pointer argument gets an array of its own, every count is
+// first_call_count and every float the same value.
+struct Arguments {
+    Vector vectors[4][first_call_count];
+    Matrix matrices[4][first_call_count];
+    float floats[4][first_call_count];
+    Quat quat;
+    float scalar;
+    unsigned char result[sizeof(float) > sizeof(int) ? sizeof(float) : sizeof(int)];
 };
 
-class FirstCall : public ::testing::TestWithParam<Entry> {};
-
-TEST_P(FirstCall, MatchesOracle) {
+Arguments first_call_arguments() {
     oracle::Inputs inputs(16);
-    constexpr int count = 5;
-    Vector a[count];
-    Vector b[count];
-    Vector dst[count];
-    Matrix ms[count];
-    for (int i = 0; i < count; ++i) {
-        a[i] = inputs.next_vector();
-        b[i] = inputs.next_vector();
-        dst[i] = inputs.next_vector();
-        ms[i] = inputs.next_matrix();
+    Arguments w{};
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i < first_call_count; ++i) {
+            w.vectors[k][i] = inputs.next_vector();
+            w.matrices[k][i] = inputs.next_matrix();
+            w.floats[k][i] = inputs.next_float();
+        }
     }
-    const Matrix m = inputs.next_matrix();
-    Vector expected[count];
-    std::copy(dst, dst + count, expected);
-    Matrix expected_ms[count];
-    std::copy(ms, ms + count, expected_ms);
-    float dots[count] = {};
-    float expected_dots[count] = {};
-    const Quat q = {m.m[0][0], m.m[0][1], m.m[0][2], m.m[0][3]};
-    int result = 0;
-    int expected_result = 0;
-    switch (GetParam()) {
-        case Entry::add_n:
-            vector_add_n(dst, a, count);
-            oracle::add_n(expected, a, count);
-            break;
-        case Entry::add3_n:
-            vector_add3_n(dst, a, b, count);
-            oracle::add3_n(expected, a, b, count);
-            break;
-        case Entry::sub_n:
-            vector_sub_n(dst, a, count);
-            oracle::sub_n(expected, a, count);
-            break;
-        case Entry::sub3_n:
-            vector_sub3_n(dst, a, b, count);
-            oracle::sub3_n(expected, a, b, count);
-            break;
-        case Entry::transform:
-            vector_transform(dst, a, &m);
-            oracle::transform(expected, a, &m);
-            break;
-        case Entry::transform_n:
-            vector_transform_n(dst, count, &m);
-            oracle::transform_n(expected, count, &m);
-            break;
-        case Entry::multiply:
-            matrix_multiply(ms, &m, &ms[1]);
-            oracle::multiply(expected_ms, &m, &expected_ms[1]);
-            break;
-        case Entry::multiply_by_n:
-            matrix_multiply_by_n(ms, count, &m);
-            oracle::multiply_by_n(expected_ms, count, &m);
-            break;
-        case Entry::scale_n:
-            vector_scale_n(dst, count, m.m[1][1]);
-            oracle::scale_n(expected, count, m.m[1][1]);
-            break;
-        case Entry::dot3_n:
-            vector_dot3_n(dots, a, b, count);
-            oracle::dot3_n(expected_dots, a, b, count);
-            break;
-        case Entry::cross3_n:
-            vector_cross3_n(dst, a, b, count);
-            oracle::cross3_n(expected, a, b, count);
-            break;
-        case Entry::normalize3_n:
-            vector_normalize3_n(dst, count);
-            oracle::normalize3_n(expected, count);
-            break;
-        case Entry::quat_rotate_n:
-            quat_rotate_n(dst, count, &q);
-            oracle::quat_rotate_n(expected, count, &q);
-            break;
-        case Entry::inverse:
-            result = matrix_inverse(ms, &m);
-            expected_result = oracle::inverse(expected_ms, &m);
-            break;
-    }
-    EXPECT_EQ(result, expected_result);
-    for (int i = 0; i < count; ++i) {
-        EXPECT_TRUE(oracle::same_bits(dst[i], expected[i]))
-            << i << ": " << oracle::describe(dst[i]);
-        EXPECT_TRUE(oracle::same_bits(ms[i], expected_ms[i]))
-            << i << ": " << oracle::describe(ms[i]);
-        EXPECT_TRUE(oracle::same_bits(dots[i], expected_dots[i])) << i << ": " << dots[i];
+    const Vector q = inputs.next_vector();
+    w.quat = {q.x, q.y, q.z, q.w};
+    w.scalar = inputs.next_float();
+    return w;
+}
+
+template <typename T>
+T argument(Arguments& w, int& slot) {
+    if constexpr (std::is_same_v<T, int>) {
+        return first_call_count;
+    } else if constexpr (std::is_same_v<T, float>) {
+        return w.scalar;
+    } else if constexpr (std::is_same_v<T, const Quat*>) {
+        return &w.quat;
+    } else {
+        using Pointee = std::remove_const_t<std::remove_pointer_t<T>>;
+        const int own = slot++;
+        if constexpr (std::is_same_v<Pointee, Vector>) {
+            return w.vectors[own];
+        } else if constexpr (std::is_same_v<Pointee, Matrix>) {
+            return w.matrices[own];
+        } else {
+            static_assert(std::is_same_v<Pointee, float>, "an argument type with no array here");
+            return w.floats[own];
+        }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEntryPoint, FirstCall,
-                         ::testing::Values(Entry::add_n, Entry::add3_n, Entry::sub_n, Entry::sub3_n,
-                                           Entry::transform, Entry::transform_n, Entry::multiply,
-                                           Entry::multiply_by_n, Entry::scale_n, Entry::dot3_n,
-                                           Entry::cross3_n, Entry::normalize3_n,
-                                           Entry::quat_rotate_n, Entry::inverse));
+template <auto Member, typename Result, typename... Args>
+void call_with(const KernelTable& table, Arguments& w, Result (* /*member*/)(Args...)) {
+    int slot = 0;
+    // Braced, so the arguments are made in order and each array is its own.
+    const std::tuple<Args...> args{argument<Args>(w, slot)...};
+    if constexpr (std::is_void_v<Result>) {
+        std::apply(table.*Member, args);
+    } else {
+        const Result result = std::apply(table.*Member, args);
+        static_assert(sizeof result <= sizeof w.result);
+        std::memcpy(w.result, &result, sizeof result);
+    }
+}
+
+struct Operation {
+    const char* entry_point;
+    void (*call)(const KernelTable& table, Arguments& w);
+    bool in_oracle;
+};
+
+// As GoogleTest names the parameter in its messages.
+void PrintTo(const Operation& operation, std::ostream* out) { *out << operation.entry_point; }
+
+template <auto Member>
+void call_member(const KernelTable& table, Arguments& w) {
+    call_with<Member>(table, w, KernelTable{}.*Member);
+}
+
+#define FIRST_CALL_OPERATION(member, entry_point, family) \
+    Operation{#entry_point, call_member<&KernelTable::member>, tables::oracle.member != nullptr},
+constexpr Operation operations[] = {DETMATH_KERNEL_OPERATIONS(FIRST_CALL_OPERATION)};
+#undef FIRST_CALL_OPERATION
+
+class FirstCall : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(FirstCall, MatchesOracle) {
+    const Operation& operation = GetParam();
+    Arguments through_entry = first_call_arguments();
+    Arguments expected = through_entry;
+    operation.call(tables::public_api, through_entry);
+    operation.call(operation.in_oracle ? tables::oracle : *detmath::kernel_tables()[0], expected);
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i < first_call_count; ++i) {
+            EXPECT_TRUE(oracle::same_bits(through_entry.vectors[k][i], expected.vectors[k][i]))
+                << k << ", " << i << ": " << oracle::describe(through_entry.vectors[k][i]);
+            EXPECT_TRUE(oracle::same_bits(through_entry.matrices[k][i], expected.matrices[k][i]))
+                << k << ", " << i << ": " << oracle::describe(through_entry.matrices[k][i]);
+            EXPECT_TRUE(oracle::same_bits(through_entry.floats[k][i], expected.floats[k][i]))
+                << k << ", " << i << ": " << through_entry.floats[k][i];
+        }
+    }
+    EXPECT_EQ(std::memcmp(through_entry.result, expected.result, sizeof expected.result), 0);
+}
+
+std::string entry_point_of(const ::testing::TestParamInfo<Operation>& operation) {
+    return operation.param.entry_point;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEntryPoint, FirstCall, ::testing::ValuesIn(operations),
+                         entry_point_of);
 
 }  // namespace

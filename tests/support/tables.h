@@ -19,59 +19,28 @@ namespace tables {
 inline bool always_supported() { return true; }
 
 // Whatever the dispatcher installed, reached the way a caller reaches it.
-inline constexpr detmath::KernelTable public_api = {
-    .name = "public",
-    .supported = always_supported,
-    .add_n = vector_add_n,
-    .add3_n = vector_add3_n,
-    .sub_n = vector_sub_n,
-    .sub3_n = vector_sub3_n,
-    .transform = vector_transform,
-    .transform_n = vector_transform_n,
-    .multiply = matrix_multiply,
-    .multiply_by_n = matrix_multiply_by_n,
-    .scale_n = vector_scale_n,
-    .dot3_n = vector_dot3_n,
-    .cross3_n = vector_cross3_n,
-    .normalize3_n = vector_normalize3_n,
-    .quat_rotate_n = quat_rotate_n,
-    .inverse = matrix_inverse,
-    .sin_n = trig_sin_n,
-    .cos_n = trig_cos_n,
-    .sincos_n = trig_sincos_n,
-    .sin = trig_sin,
-    .cos = trig_cos,
-    .sincos = trig_sincos,
-    .tan = trig_tan,
-};
+#define TABLES_PUBLIC_ENTRY(member, entry_point, family) .member = (entry_point),
+inline constexpr detmath::KernelTable public_api = {.name = "public",
+                                                    .supported = always_supported,
+                                                    DETMATH_KERNEL_OPERATIONS(TABLES_PUBLIC_ENTRY)};
+#undef TABLES_PUBLIC_ENTRY
 
 // The trig functions have no entries here: they are checked against the
 // correctly rounded scalar functions instead (trig_test.cpp, trig_check).
-inline constexpr detmath::KernelTable oracle = {
-    .name = "oracle",
-    .supported = always_supported,
-    .add_n = oracle::add_n,
-    .add3_n = oracle::add3_n,
-    .sub_n = oracle::sub_n,
-    .sub3_n = oracle::sub3_n,
-    .transform = oracle::transform,
-    .transform_n = oracle::transform_n,
-    .multiply = oracle::multiply,
-    .multiply_by_n = oracle::multiply_by_n,
-    .scale_n = oracle::scale_n,
-    .dot3_n = oracle::dot3_n,
-    .cross3_n = oracle::cross3_n,
-    .normalize3_n = oracle::normalize3_n,
-    .quat_rotate_n = oracle::quat_rotate_n,
-    .inverse = oracle::inverse,
-    .sin_n = nullptr,
-    .cos_n = nullptr,
-    .sincos_n = nullptr,
-    .sin = nullptr,
-    .cos = nullptr,
-    .sincos = nullptr,
-    .tan = nullptr,
-};
+#define TABLES_ORACLE_FORM_vector(member) oracle::member
+#define TABLES_ORACLE_FORM_geometry(member) oracle::member
+#define TABLES_ORACLE_FORM_trig_array(member) nullptr
+#define TABLES_ORACLE_FORM_trig_scalar(member) nullptr
+#define TABLES_ORACLE_ENTRY(member, entry_point, family) \
+    .member = TABLES_ORACLE_FORM_##family(member),
+inline constexpr detmath::KernelTable oracle = {.name = "oracle",
+                                                .supported = always_supported,
+                                                DETMATH_KERNEL_OPERATIONS(TABLES_ORACLE_ENTRY)};
+#undef TABLES_ORACLE_ENTRY
+#undef TABLES_ORACLE_FORM_vector
+#undef TABLES_ORACLE_FORM_geometry
+#undef TABLES_ORACLE_FORM_trig_array
+#undef TABLES_ORACLE_FORM_trig_scalar
 
 // Every compiled kernel table, narrowest first, and then the public
 // functions: the paths a test runs through.

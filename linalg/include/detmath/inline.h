@@ -150,7 +150,14 @@ static inline detmath_f32x4 detmath_divide(detmath_f32x4 dividend, detmath_f32x4
  * the asm statement, which no compiler flag can fold or reorder. The
  * addition raises the inexact and underflow flags, as the arithmetic of
  * the operations does anyway; it cannot see the exception masks, which is
- * why a program that unmasks exceptions must do without the inline forms. */
+ * why a program that unmasks exceptions must do without the inline forms.
+ * The library's entry points make the same addition with the same
+ * constants (its mode test, linalg/src/platform/fp_mode.h). This one
+ * differs in what it makes of the comparison, and why: here the failing
+ * lanes become all ones, a NaN, so that the one test for NaN lanes in the
+ * inline form's result covers the mode too; the library branches on the
+ * comparison instead. The constants are literals here because a header
+ * must not refer to the library's internal symbols. */
 #define DETMATH_MODE_FIRST \
     { 0x00800000U, 0x00800001U, 0x3F800000U, 0x3F800000U }
 #define DETMATH_MODE_SECOND \

@@ -19,9 +19,9 @@ namespace {
 
 namespace g = detmath::geometry;
 using detmath::canonical;
-using detmath::in_default_fp_mode;
-using detmath::installed_kernels;
-using g::in_default_mode;
+using detmath::in_default_mode;
+using detmath::installed;
+using detmath::KernelTable;
 
 // The view matrix's translation lane for one axis: +0 minus (or plus) the
 // three products with eye, in turn.
@@ -142,25 +142,25 @@ void vector_lerp(Vector* dst, const Vector* a, const Vector* b, float t) {
 }
 
 void vector_scale_n(Vector* vecs, int count, float s) {
-    in_default_fp_mode([=] { installed_kernels().scale_n(vecs, count, s); });
+    in_default_mode<installed<&KernelTable::scale_n>>(vecs, count, s);
 }
 
 void vector_dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
-    in_default_fp_mode([=] { installed_kernels().dot3_n(dst, a, b, count); });
+    in_default_mode<installed<&KernelTable::dot3_n>>(dst, a, b, count);
 }
 
 void vector_cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
-    in_default_fp_mode([=] { installed_kernels().cross3_n(dst, a, b, count); });
+    in_default_mode<installed<&KernelTable::cross3_n>>(dst, a, b, count);
 }
 
 void vector_normalize3_n(Vector* vecs, int count) {
-    in_default_fp_mode([=] { installed_kernels().normalize3_n(vecs, count); });
+    in_default_mode<installed<&KernelTable::normalize3_n>>(vecs, count);
 }
 
 float matrix_determinant(const Matrix* m) { return in_default_mode<determinant>(m); }
 
 int matrix_inverse(Matrix* dst, const Matrix* m) {
-    return in_default_fp_mode([=] { return installed_kernels().inverse(dst, m); });
+    return in_default_mode<installed<&KernelTable::inverse>>(dst, m);
 }
 
 void matrix_inverse_rigid(Matrix* dst, const Matrix* m) { in_default_mode<inverse_rigid>(dst, m); }

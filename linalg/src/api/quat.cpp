@@ -16,9 +16,9 @@
 namespace {
 
 namespace g = detmath::geometry;
-using detmath::in_default_fp_mode;
-using detmath::installed_kernels;
-using g::in_default_mode;
+using detmath::in_default_mode;
+using detmath::installed;
+using detmath::KernelTable;
 
 // q / |q| on four lanes into dst; false and dst untouched when the length
 // is not usable. A length that can divide leaves every lane finite.
@@ -137,7 +137,7 @@ void quat_rotate(Vector* dst, const Quat* q, const Vector* v) {
 }
 
 void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
-    in_default_fp_mode([=] { installed_kernels().quat_rotate_n(vecs, count, q); });
+    in_default_mode<installed<&KernelTable::quat_rotate_n>>(vecs, count, q);
 }
 
 void quat_to_matrix(Matrix* m, const Quat* q) { in_default_mode<to_matrix>(m, q); }

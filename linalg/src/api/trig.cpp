@@ -571,8 +571,6 @@ DETMATH_TRIG_INLINE float atan_body(float x) {
     return atan_accurate(x);
 }
 
-DETMATH_FP_NOINLINE float atan(float x) { return atan_body(x); }
-
 // The pattern of 3/4, where the arcsine's two ranges meet.
 constexpr std::uint32_t three_quarters_bits = 0x3F400000U;
 
@@ -670,8 +668,6 @@ DETMATH_TRIG_INLINE float asin_body(float x) {
     return asin_accurate(x);
 }
 
-DETMATH_FP_NOINLINE float asin(float x) { return asin_body(x); }
-
 // acos x from 1 on in magnitude, and NaN.
 DETMATH_TRIG_NOINLINE float acos_rest(float x) {
     if ((bits_of(x) & 0x7FFFFFFFU) == 0x3F800000U) {
@@ -706,8 +702,6 @@ DETMATH_TRIG_INLINE float acos_body(float x) {
     return acos_accurate(x);
 }
 
-DETMATH_FP_NOINLINE float acos(float x) { return acos_body(x); }
-
 DETMATH_TRIG_INLINE float atan2_body(float y, float x) {
     if (std::isnan(x) || std::isnan(y)) {
         return canonical_nan();
@@ -734,136 +728,55 @@ DETMATH_TRIG_INLINE float atan2_body(float y, float x) {
     return with_sign(angle, y_negative);
 }
 
-DETMATH_FP_NOINLINE float atan2(float y, float x) { return atan2_body(y, x); }
-
 }  // namespace
 }  // namespace detmath::trig
 
 // ---- The public entry points. Each one computes in the default
 // floating-point mode whatever the caller set, and leaves the caller's mode
-// as it was. When the cheap mode test shows the caller already in the
-// default mode (the common case), the function's body runs inline in the
-// entry: nothing needs switching, and a call and a guard object cost as
-// much as a third of a sine. Otherwise a DefaultFpMode switches; the
-// arithmetic is then in the functions above, which are not inlined there,
-// and the values that go in and come out pass through fp_ordered, so that
-// none of it moves outside the guard. (Arithmetic the compiler might
-// schedule before the test is harmless: its result is used only on the
-// branch where the mode is the default.)
+// as it was (in_default_mode, platform/fp_mode.h). The inverse functions'
+// bodies run inline in the entry when the caller is in the default mode
+// already (the common case): a call costs as much as a third of a sine.
 
-using detmath::DefaultFpMode;
-using detmath::fp_ordered;
-using detmath::installed_kernels;
-
-namespace {
-
-// True when the calling thread is known to compute in the default mode
-// without a switch; false sends the call through the guard.
-inline bool already_default_mode() {
-#if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
-    return detmath::in_default_rounding_and_flush();
-#elif defined(DETMATH_FP_MODE_NONE)
-    return true;
-#else
-    return false;
-#endif
-}
-
-}  // namespace
+using detmath::in_default_mode;
+using detmath::installed;
+using detmath::KernelTable;
 
 extern "C" {
 
 DETMATH_TRIG_ALIGNED float trig_sin(float x) {
-    if (already_default_mode()) [[likely]] {
-        return installed_kernels().sin(x);
-    }
-    const DefaultFpMode mode;
-    return fp_ordered(detmath::trig::sin(fp_ordered(x)));
+    return in_default_mode<installed<&KernelTable::sin>>(x);
 }
 
 DETMATH_TRIG_ALIGNED float trig_cos(float x) {
-    if (already_default_mode()) [[likely]] {
-        return installed_kernels().cos(x);
-    }
-    const DefaultFpMode mode;
-    return fp_ordered(detmath::trig::cos(fp_ordered(x)));
+    return in_default_mode<installed<&KernelTable::cos>>(x);
 }
 
 DETMATH_TRIG_ALIGNED void trig_sincos(float x, float* s, float* c) {
-    if (already_default_mode()) [[likely]] {
-        installed_kernels().sincos(x, s, c);
-        return;
-    }
-    const DefaultFpMode mode;
-    detmath::trig::sincos(x, s, c);
+    in_default_mode<installed<&KernelTable::sincos>>(x, s, c);
 }
 
 DETMATH_TRIG_ALIGNED float trig_tan(float x) {
-    if (already_default_mode()) [[likely]] {
-        return installed_kernels().tan(x);
-    }
-    const DefaultFpMode mode;
-    return fp_ordered(detmath::trig::tan(fp_ordered(x)));
+    return in_default_mode<installed<&KernelTable::tan>>(x);
 }
 
-float trig_asin(float x) {
-    if (already_default_mode()) [[likely]] {
-        return detmath::trig::asin_body(x);
-    }
-    const DefaultFpMode mode;
-    return fp_ordered(detmath::trig::asin(fp_ordered(x)));
-}
+float trig_asin(float x) { return in_default_mode<detmath::trig::asin_body>(x); }
 
-float trig_acos(float x) {
-    if (already_default_mode()) [[likely]] {
-        return detmath::trig::acos_body(x);
-    }
-    const DefaultFpMode mode;
-    return fp_ordered(detmath::trig::acos(fp_ordered(x)));
-}
+float trig_acos(float x) { return in_default_mode<detmath::trig::acos_body>(x); }
 
-float trig_atan(float x) {
-    if (already_default_mode()) [[likely]] {
-        return detmath::trig::atan_body(x);
-    }
-    const DefaultFpMode mode;
-    return fp_ordered(detmath::trig::atan(fp_ordered(x)));
-}
+float trig_atan(float x) { return in_default_mode<detmath::trig::atan_body>(x); }
 
-float trig_atan2(float y, float x) {
-    if (already_default_mode()) [[likely]] {
-        return detmath::trig::atan2_body(y, x);
-    }
-    const DefaultFpMode mode;
-    return fp_ordered(detmath::trig::atan2(fp_ordered(y), fp_ordered(x)));
-}
+float trig_atan2(float y, float x) { return in_default_mode<detmath::trig::atan2_body>(y, x); }
 
 void trig_sin_n(float* dst, const float* src, int count) {
-    detmath::in_default_fp_mode([=] { installed_kernels().sin_n(dst, src, count); });
+    in_default_mode<installed<&KernelTable::sin_n>>(dst, src, count);
 }
 
 void trig_cos_n(float* dst, const float* src, int count) {
-    detmath::in_default_fp_mode([=] { installed_kernels().cos_n(dst, src, count); });
+    in_default_mode<installed<&KernelTable::cos_n>>(dst, src, count);
 }
 
 void trig_sincos_n(float* s, float* c, const float* src, int count) {
-    detmath::in_default_fp_mode([=] { installed_kernels().sincos_n(s, c, src, count); });
-}
-
-void matrix_rotation_angles(Matrix* m, float ax, float ay, float az) {
-    float sx = 0.0F;
-    float sy = 0.0F;
-    float sz = 0.0F;
-    float cx = 0.0F;
-    float cy = 0.0F;
-    float cz = 0.0F;
-    {
-        const DefaultFpMode mode;
-        detmath::trig::sincos(ax, &sx, &cx);
-        detmath::trig::sincos(ay, &sy, &cy);
-        detmath::trig::sincos(az, &sz, &cz);
-    }
-    matrix_rotation(m, sx, sy, sz, cx, cy, cz);  // guarded on its own
+    in_default_mode<installed<&KernelTable::sincos_n>>(s, c, src, count);
 }
 
 }  // extern "C"

@@ -6,8 +6,7 @@
 #include "isa/x86_inverse.h"
 #include "isa/x86_ops.h"
 #include "kernel/make_table.h"
-#include "trig/functions.h"
-#include "trig/scalar.h"
+#include "kernel/trig.h"
 
 namespace detmath::avx2 {
 namespace {

@@ -8,6 +8,7 @@
 // unit always flushes subnormals to zero, so 32-bit ARM builds keep the
 // scalar kernels.
 #include "kernel/make_table.h"
+#include "kernel/trig.h"
 
 #include <arm_neon.h>
 

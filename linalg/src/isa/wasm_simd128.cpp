@@ -8,6 +8,7 @@
 // keeps subnormals on every engine; only the bits of a NaN result are left
 // to the engine, and canonical() replaces them.
 #include "kernel/make_table.h"
+#include "kernel/trig.h"
 
 #include <wasm_simd128.h>
 

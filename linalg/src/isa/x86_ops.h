@@ -8,7 +8,7 @@
 #pragma once
 
 #include "kernel/table.h"
-#include "trig/fast.h"
+#include "kernel/trig.h"
 
 #include <immintrin.h>
 

@@ -53,47 +53,19 @@ const KernelTable& install() {
 
 // The first call of any operation installs the chosen table and forwards
 // its arguments to the chosen kernel, and its result back.
-template <auto Member, typename Result, typename... Args>
-Result first_call_of(Args... args) {
-    return (install().*Member)(args...);
-}
-
-template <auto Member, typename Result, typename... Args>
-constexpr auto first_call_for(Result (* /*member*/)(Args...)) {
-    return first_call_of<Member, Result, Args...>;
-}
-
-// Result and Args come from the table's member.
 template <auto Member>
-constexpr auto first_call = first_call_for<Member>(KernelTable{}.*Member);
+constexpr auto first_call = table_member<install, Member>;
 
 bool first_call_supported() { return true; }
 
-constexpr KernelTable first_call_table = {
-    .name = "first call",
-    .supported = first_call_supported,
-    .add_n = first_call<&KernelTable::add_n>,
-    .add3_n = first_call<&KernelTable::add3_n>,
-    .sub_n = first_call<&KernelTable::sub_n>,
-    .sub3_n = first_call<&KernelTable::sub3_n>,
-    .transform = first_call<&KernelTable::transform>,
-    .transform_n = first_call<&KernelTable::transform_n>,
-    .multiply = first_call<&KernelTable::multiply>,
-    .multiply_by_n = first_call<&KernelTable::multiply_by_n>,
-    .scale_n = first_call<&KernelTable::scale_n>,
-    .dot3_n = first_call<&KernelTable::dot3_n>,
-    .cross3_n = first_call<&KernelTable::cross3_n>,
-    .normalize3_n = first_call<&KernelTable::normalize3_n>,
-    .quat_rotate_n = first_call<&KernelTable::quat_rotate_n>,
-    .inverse = first_call<&KernelTable::inverse>,
-    .sin_n = first_call<&KernelTable::sin_n>,
-    .cos_n = first_call<&KernelTable::cos_n>,
-    .sincos_n = first_call<&KernelTable::sincos_n>,
-    .sin = first_call<&KernelTable::sin>,
-    .cos = first_call<&KernelTable::cos>,
-    .sincos = first_call<&KernelTable::sincos>,
-    .tan = first_call<&KernelTable::tan>,
-};
+#define DETMATH_FIRST_CALL_ENTRY(member, entry_point, family) \
+    .member = first_call<&KernelTable::member>,
+
+constexpr KernelTable first_call_table = {.name = "first call",
+                                          .supported = first_call_supported,
+                                          DETMATH_KERNEL_OPERATIONS(DETMATH_FIRST_CALL_ENTRY)};
+
+#undef DETMATH_FIRST_CALL_ENTRY
 
 }  // namespace
 

@@ -11,33 +11,22 @@
 
 namespace detmath {
 
+// Each family's form for an instruction set (kernel/operations.h).
+#define DETMATH_FORM_vector(member) member<Ops>
+#define DETMATH_FORM_geometry(member) member<GeometryOps>
+#define DETMATH_FORM_trig_array(member) trig::member<typename Ops::Doubles>
+#define DETMATH_FORM_trig_scalar(member) trig::member
+#define DETMATH_TABLE_ENTRY(member, entry_point, family) .member = DETMATH_FORM_##family(member),
+
 template <typename Ops, typename GeometryOps = Ops>
 constexpr KernelTable table_for(const char* name, bool (*supported)()) {
-    return {
-        .name = name,
-        .supported = supported,
-        .add_n = add_n<Ops>,
-        .add3_n = add3_n<Ops>,
-        .sub_n = sub_n<Ops>,
-        .sub3_n = sub3_n<Ops>,
-        .transform = transform<Ops>,
-        .transform_n = transform_n<Ops>,
-        .multiply = multiply<Ops>,
-        .multiply_by_n = multiply_by_n<Ops>,
-        .scale_n = scale_n<GeometryOps>,
-        .dot3_n = dot3_n<GeometryOps>,
-        .cross3_n = cross3_n<GeometryOps>,
-        .normalize3_n = normalize3_n<GeometryOps>,
-        .quat_rotate_n = quat_rotate_n<GeometryOps>,
-        .inverse = inverse<GeometryOps>,
-        .sin_n = trig::sin_n<typename Ops::Doubles>,
-        .cos_n = trig::cos_n<typename Ops::Doubles>,
-        .sincos_n = trig::sincos_n<typename Ops::Doubles>,
-        .sin = trig::sin,
-        .cos = trig::cos,
-        .sincos = trig::sincos,
-        .tan = trig::tan,
-    };
+    return {.name = name, .supported = supported, DETMATH_KERNEL_OPERATIONS(DETMATH_TABLE_ENTRY)};
 }
+
+#undef DETMATH_TABLE_ENTRY
+#undef DETMATH_FORM_vector
+#undef DETMATH_FORM_geometry
+#undef DETMATH_FORM_trig_array
+#undef DETMATH_FORM_trig_scalar
 
 }  // namespace detmath

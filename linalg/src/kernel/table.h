@@ -1,11 +1,14 @@
 /* SPDX-License-Identifier: MIT */
-// The operations that have an instruction-set-specific form, one table per
-// instruction set. Each kernel file defines its table; kernel/dispatch.cpp is the
-// only place that knows which tables exist, chooses one and installs it.
+// The operations that have an instruction-set-specific form (listed in
+// kernel/operations.h), one table per instruction set. Each kernel file defines its table;
+// kernel/dispatch.cpp is the only place that knows which tables exist, chooses one and installs it.
 #pragma once
 
 #include <detmath/linalg.h>
 #include <detmath/quat.h>
+#include <detmath/trig.h>
+
+#include "kernel/operations.h"
 
 #include <atomic>
 #include <bit>
@@ -33,31 +36,14 @@ struct KernelTable {
     const char* name;
     // Whether the running CPU and operating system can execute this table.
     bool (*supported)();
-    void (*add_n)(Vector* dst, const Vector* src, int count);
-    void (*add3_n)(Vector* dst, const Vector* a, const Vector* b, int count);
-    void (*sub_n)(Vector* dst, const Vector* src, int count);
-    void (*sub3_n)(Vector* dst, const Vector* a, const Vector* b, int count);
-    void (*transform)(Vector* dst, const Vector* src, const Matrix* m);
-    void (*transform_n)(Vector* vecs, int count, const Matrix* m);
-    void (*multiply)(Matrix* dst, const Matrix* a, const Matrix* b);
-    void (*multiply_by_n)(Matrix* ms, int count, const Matrix* n);
-    void (*scale_n)(Vector* vecs, int count, float s);
-    void (*dot3_n)(float* dst, const Vector* a, const Vector* b, int count);
-    void (*cross3_n)(Vector* dst, const Vector* a, const Vector* b, int count);
-    void (*normalize3_n)(Vector* vecs, int count);
-    void (*quat_rotate_n)(Vector* vecs, int count, const Quat* q);
-    int (*inverse)(Matrix* dst, const Matrix* m);
-    // The trig arrays (trig/array_bodies.h): dst may be src, s or c may be src.
-    void (*sin_n)(float* dst, const float* src, int count);
-    void (*cos_n)(float* dst, const float* src, int count);
-    void (*sincos_n)(float* s, float* c, const float* src, int count);
-    // The scalar trig functions in the default mode (trig/scalar.h): the
-    // same bits on every table, in the encoding the instruction set runs
-    // fastest.
-    float (*sin)(float x);
-    float (*cos)(float x);
-    void (*sincos)(float x, float* s, float* c);
-    float (*tan)(float x);
+    // One member per line of kernel/operations.h, with its entry point's
+    // type. The trig arrays (trig/array_bodies.h): dst may be src, s or c
+    // may be src. The scalar trig functions (trig/functions.h) run in the
+    // default mode and give the same bits on every table, in the encoding
+    // the instruction set runs fastest.
+#define DETMATH_TABLE_MEMBER(member, entry_point, family) decltype(&(::entry_point)) member;
+    DETMATH_KERNEL_OPERATIONS(DETMATH_TABLE_MEMBER)
+#undef DETMATH_TABLE_MEMBER
 };
 
 // Every table compiled into this build, narrowest first. The scalar table is
@@ -78,5 +64,25 @@ extern constinit std::atomic<const KernelTable*> installed_table;
 inline const KernelTable& installed_kernels() {
     return *installed_table.load(std::memory_order_relaxed);
 }
+
+// table_member<Table, &KernelTable::add_n> is a function with add_n's
+// arguments and result that calls add_n of the table Table() returns.
+template <const KernelTable& (*Table)(), auto Member, typename Result, typename... Args>
+Result call_table_member(Args... args) {
+    return (Table().*Member)(args...);
+}
+
+template <const KernelTable& (*Table)(), auto Member, typename Result, typename... Args>
+constexpr auto table_member_for(Result (* /*member*/)(Args...)) {
+    return call_table_member<Table, Member, Result, Args...>;
+}
+
+template <const KernelTable& (*Table)(), auto Member>
+constexpr auto table_member = table_member_for<Table, Member>(KernelTable{}.*Member);
+
+// The installed table's operation, as the entry points call it:
+// in_default_mode<installed<&KernelTable::add_n>>(dst, src, count).
+template <auto Member>
+constexpr auto installed = table_member<installed_kernels, Member>;
 
 }  // namespace detmath

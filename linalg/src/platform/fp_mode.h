@@ -1,28 +1,23 @@
 /* SPDX-License-Identifier: MIT */
 // The floating-point mode the library computes in, whatever mode the
 // calling thread left: round to nearest, subnormals kept (no flush to zero,
-// no denormals-are-zero). A public entry point that does
-// arithmetic holds a DefaultFpMode for the length of the call:
+// no denormals-are-zero). Every public entry point that does arithmetic
+// enters it one way, in_default_mode (at the end of this file):
 //
+//   float vector_dot3(const Vector* a, const Vector* b) {
+//       return in_default_mode<dot3>(a, b);
+//   }
 //   void vector_add_n(Vector* dst, const Vector* src, int count) {
-//       const detmath::DefaultFpMode mode;
-//       detmath::installed_kernels().add_n(dst, src, count);
+//       in_default_mode<installed<&KernelTable::add_n>>(dst, src, count);
 //   }
 //
-// It tests the mode once and, only when that is not the default, switches
-// to the default and restores the caller's mode when it goes out of scope,
-// keeping the exception flags the call raised. On x86-64 and AArch64 the
-// test is an addition whose result is known in the default mode (see
-// in_default_rounding_and_flush): reading MXCSR costs more than a whole
-// vector transform on some processors, and the mode register is read only
-// when the addition shows a mode other than the default. The guarded arithmetic must
-// happen in a call the compiler cannot look into or inline (a kernel
-// table's function pointer, or a DETMATH_FP_NOINLINE function): the mode
-// switches are compiler barriers for memory and calls, not for arithmetic
-// on values in registers. A DETMATH_FP_NOINLINE function that only returns
-// a value computed from its arguments is not enough by itself: the compiler
-// sees that it reads and writes no memory and may move the call across the
-// switches; its arguments and result pass through fp_ordered (below).
+// It tests the mode once (in_default_rounding_and_flush: an addition whose
+// result is known in the default mode; reading MXCSR costs more than a
+// whole vector transform on some processors, so the mode register is read
+// only when the addition shows a mode other than the default) and, only
+// when that is not the default, switches to the default for the call
+// (DefaultFpMode) and restores the caller's mode after, keeping the
+// exception flags the call raised.
 //
 // x86-64 reads MXCSR, AArch64 FPCR; other targets the C rounding mode
 // through <cfenv>. On WebAssembly there is no mode to change and the guard
@@ -130,32 +125,34 @@ inline int restored_fp_mode(int saved, int /*now*/) { return saved; }
 
 #endif
 
-#if defined(DETMATH_FP_MODE_NONE)
-
-// Nothing to hold; the entry points' guards must not warn as unused.
-struct [[maybe_unused]] DefaultFpMode {};
-
-#else
+#if !defined(DETMATH_FP_MODE_NONE)
 
 #if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
 
-// The bit patterns of the mode test, lane by lane:
-//   lane 0: 3 + 1 in units of the smallest subnormal is 4 units; flushing
-//           subnormal operands (DAZ, FIZ) or results (FTZ, FZ) gives 0;
-//   lane 1: 1 + 2^-24, a tie, rounds to 1 when rounding to nearest even and
-//           to the next float up when rounding upward;
-//   lane 2: -1 - 2^-24 rounds to -1, and to the next float down when
-//           rounding downward;
+// The mode test: one addition of four lanes, compared with the results it
+// has in the default mode:
+//   lane 0: 2^-126 + 2^-149 is normal; an operand flushed to zero (DAZ,
+//           FIZ, FZ) leaves 2^-126;
+//   lane 1: (2^-126 + 2^-149) - 2^-126 is the subnormal 2^-149; flushing
+//           results (FTZ, FZ) gives 0;
+//   lane 2: 1 + 2^-24, a tie, rounds to 1 to nearest even, and to the next
+//           float up when rounding upward;
 //   lane 3: 1 + 1.5 * 2^-24 rounds up to 1 + 2^-23, and to 1 when rounding
-//           toward zero (or downward).
-// The same test as the public header's inline forms make. Aligned, so
-// that the instructions can read the constants straight from memory.
-alignas(16) inline constexpr std::uint32_t mode_test_first[4] = {0x00000003U, 0x3F800000U,
-                                                                 0xBF800000U, 0x3F800000U};
-alignas(16) inline constexpr std::uint32_t mode_test_second[4] = {0x00000001U, 0x33800000U,
-                                                                  0xB3800000U, 0x33C00000U};
-alignas(16) inline constexpr std::uint32_t mode_test_expected[4] = {0x00000004U, 0x3F800000U,
-                                                                    0xBF800000U, 0x3F800001U};
+//           toward zero or downward.
+// The public header's inline forms (detmath/inline.h) make the same
+// addition with the same constants; they differ in what they make of the
+// comparison: there the failing lanes become all ones, a NaN, so that the
+// inline form's one test for NaN lanes in its result covers the mode too;
+// here the comparison ends in a branch. The header writes its constants as
+// its own literals, as it must not refer to the library's symbols.
+// Aligned, so that the instructions can read the constants straight from
+// memory.
+alignas(16) inline constexpr std::uint32_t mode_test_first[4] = {0x00800000U, 0x00800001U,
+                                                                 0x3F800000U, 0x3F800000U};
+alignas(16) inline constexpr std::uint32_t mode_test_second[4] = {0x00000001U, 0x80800000U,
+                                                                  0x33800000U, 0x33C00000U};
+alignas(16) inline constexpr std::uint32_t mode_test_expected[4] = {0x00800001U, 0x00000001U,
+                                                                    0x3F800000U, 0x3F800001U};
 
 // True when the calling thread rounds to nearest and keeps subnormal
 // operands and results: one vector addition, a compare and a branch that
@@ -165,8 +162,8 @@ alignas(16) inline constexpr std::uint32_t mode_test_expected[4] = {0x00000004U,
 // dialects), which the compiler can neither fold in the default mode at
 // build time nor move across earlier calls and accesses to memory;
 // elsewhere an empty volatile asm hides the first operand for the same
-// reasons. It raises the inexact and underflow flags, as the arithmetic of
-// the operations does anyway. It cannot see the exception masks: a thread
+// reasons. It raises the inexact flag, as the arithmetic of the operations
+// does anyway (and on x86 the denormal-operand flag). It cannot see the exception masks: a thread
 // that unmasks an exception gets the trap its arithmetic raises.
 inline bool in_default_rounding_and_flush() {
 #if defined(DETMATH_FP_MODE_MXCSR) && defined(__GNUC__)
@@ -251,42 +248,34 @@ class DefaultFpMode {
 
 #endif
 
-// Runs call() in the default mode and returns what it returns. When the
-// cheap test shows the thread in the default mode already, call() is all
-// there is: a kernel called through the table as an entry point's last act
-// becomes a jump, with no frame and no guard object kept across the call
-// (on a transform those cost as much as the kernel). Otherwise call() runs
-// while a DefaultFpMode holds; what it computes must then be out of the
-// compiler's sight (a table's function pointer), as for any guarded call.
-template <typename Call>
-inline auto in_default_fp_mode(Call call) {
+// Runs F(args...) in the default mode and returns what it returns. When
+// the mode test shows the thread in the default mode already (always on
+// WebAssembly, which has no other), F is called directly: a kernel reached
+// through the table as an entry point's last act becomes a jump, with no
+// frame and no guard object kept across the call (on a transform those
+// cost as much as the kernel), and a function the compiler sees into runs
+// inline. Otherwise a DefaultFpMode switches for the call and F is called
+// through a volatile pointer: the mode switches order memory and calls but
+// not arithmetic, and an F that the compiler could see into (even one kept
+// out of line, whose arguments it can then pass as values and whose result
+// it can then compute before or after the guard, as GCC did with a dot
+// product) would not stay between them. (Arithmetic the compiler might
+// schedule before the test is harmless: its result is used only on the
+// branch where the mode is the default.)
+template <auto F, typename... Args>
+inline auto in_default_mode(Args... args) {
+#if defined(DETMATH_FP_MODE_NONE)
+    return F(args...);
+#else
 #if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
     if (in_default_rounding_and_flush()) [[likely]] {
-        return call();
+        return F(args...);
     }
 #endif
     const DefaultFpMode mode;
-    return call();
-}
-
-// Returns its argument unchanged, but as the compiler must assume it
-// changed here: a computation that uses it cannot begin before this point,
-// nor one that produces it end after. Each is an empty volatile asm, and
-// the compiler keeps volatile asm statements, the mode switches among
-// them, in their order.
-template <typename T>
-inline T fp_ordered(T value) {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__SSE2__))
-    __asm__ volatile("" : "+x"(value));
-#elif defined(__GNUC__) && defined(__aarch64__)
-    __asm__ volatile("" : "+w"(value));
-#elif defined(__GNUC__)
-    __asm__ volatile("" : "+m"(value));
-#else
-    volatile T copy = value;
-    value = copy;
+    auto* volatile opaque = F;
+    return opaque(args...);
 #endif
-    return value;
 }
 
 }  // namespace detmath

@@ -19,27 +19,6 @@ static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must not use excess precis
 
 namespace detmath::geometry {
 
-// Runs F in the default floating-point mode, whatever mode the caller left.
-// When the cheap test shows the thread in the default mode, F runs inline
-// (there is nothing to switch, so nothing to stay between). Otherwise a
-// DefaultFpMode switches and F is called through a volatile pointer: the
-// mode switches order memory
-// and calls but not arithmetic, and an F that the compiler could see into
-// (even one kept out of line, whose arguments it can then pass as values
-// and whose result it can then compute before or after the guard, as GCC
-// did with a dot product) would not stay between them.
-template <auto F, typename... Args>
-auto in_default_mode(Args... args) {
-#if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
-    if (in_default_rounding_and_flush()) [[likely]] {
-        return F(args...);
-    }
-#endif
-    const DefaultFpMode mode;
-    auto* volatile call = F;
-    return call(args...);
-}
-
 // Every NaN lane replaced by the canonical NaN. The _xyz form keeps w,
 // which the operations that use it copy rather than compute.
 inline Vector canonical_xyz(const Vector& v) {

@@ -251,30 +251,22 @@ void sincos_n(float* s, float* c, const float* src, int count) {
 
 }  // namespace
 
+// The definitions above, and for the scalar trig functions the one
+// definition every table shares.
+#define DETMATH_SCALAR_FORM_vector(member) member
+#define DETMATH_SCALAR_FORM_geometry(member) member
+#define DETMATH_SCALAR_FORM_trig_array(member) member
+#define DETMATH_SCALAR_FORM_trig_scalar(member) trig::member
+#define DETMATH_SCALAR_ENTRY(member, entry_point, family) \
+    .member = DETMATH_SCALAR_FORM_##family(member),
+
 extern constinit const KernelTable kernels = {
-    .name = "scalar",
-    .supported = supported,
-    .add_n = add_n,
-    .add3_n = add3_n,
-    .sub_n = sub_n,
-    .sub3_n = sub3_n,
-    .transform = transform,
-    .transform_n = transform_n,
-    .multiply = multiply,
-    .multiply_by_n = multiply_by_n,
-    .scale_n = scale_n,
-    .dot3_n = dot3_n,
-    .cross3_n = cross3_n,
-    .normalize3_n = normalize3_n,
-    .quat_rotate_n = quat_rotate_n,
-    .inverse = inverse,
-    .sin_n = sin_n,
-    .cos_n = cos_n,
-    .sincos_n = sincos_n,
-    .sin = trig::sin,
-    .cos = trig::cos,
-    .sincos = trig::sincos,
-    .tan = trig::tan,
-};
+    .name = "scalar", .supported = supported, DETMATH_KERNEL_OPERATIONS(DETMATH_SCALAR_ENTRY)};
+
+#undef DETMATH_SCALAR_ENTRY
+#undef DETMATH_SCALAR_FORM_vector
+#undef DETMATH_SCALAR_FORM_geometry
+#undef DETMATH_SCALAR_FORM_trig_array
+#undef DETMATH_SCALAR_FORM_trig_scalar
 
 }  // namespace detmath::scalar
