@@ -33,6 +33,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // For the helpers that must become part of the loop that calls them, which
 // GCC 12 would otherwise leave out of line (a call per matrix product).
@@ -91,13 +92,14 @@ int vectors_before_alignment(const Vector* dst, int count) {
 }
 
 // NaN results are rare, so the wide loops do not make them canonical as
-// they go: they note their results in a NanSeen, and a call that has seen a
-// NaN makes the NaNs of what it stored canonical in one more pass
-// (make_stored_nans_canonical). That costs one operation per result
-// register, where a test and a branch per step cost more (docs/performance.md gives
-// the figures). The pass is exact because what
-// those loops store is only results, and a result that is not a NaN does
-// not depend on which NaN an operand held.
+// they go: they note their results in a NanSeen, and a block of the array
+// that has seen a NaN makes the NaNs of what it stored canonical in one
+// more pass (make_stored_nans_canonical); the blocks after it then make
+// each result canonical in its register (watched_blocks). The watch costs
+// one operation per result register, where a test and a branch per step
+// cost more (docs/performance.md gives the figures). The pass is exact
+// because what those loops store is only results, and a result that is
+// not a NaN does not depend on which NaN an operand held.
 //
 // Where a compare tests two registers for NaN lanes at once (x86: nan_lanes)
 // the masks are merged; elsewhere the results are summed, since a NaN lane
@@ -159,6 +161,52 @@ void make_stored_nans_canonical(float* p, std::size_t vectors) {
     }
 }
 
+// How many elements (vectors or matrices) the wide loops take between two
+// looks at their NaN watch.
+inline constexpr int watch_block = 32;
+
+// The same for the arrays the three-operand kernels stream.
+inline constexpr int streaming_watch_block = 4096;
+
+// The wide loop over [from, to), run(from, to, canonical, nans), in blocks
+// of `block` elements. A block stores its results as computed and notes
+// them in nans (canonical is std::false_type); when a block has seen a
+// NaN, repair(from, to) makes the NaNs it stored canonical, and the rest
+// of the array runs with every result made canonical in its register
+// before it is stored (canonical is std::true_type). An array whose
+// results are all NaN or infinite is then stored once, not stored and
+// repaired: at most one block is repaired. Both forms store the same bits.
+template <typename Ops, typename Run, typename Repair>
+DETMATH_KERNEL_INLINE void watched_blocks(int from, int to, int block, Run run, Repair repair) {
+    while (from < to) {
+        const int block_end = to - from > block ? from + block : to;
+        NanSeen<Ops> nans;
+        run(from, block_end, std::false_type{}, nans);
+        if (nans.any()) [[unlikely]] {
+            repair(from, block_end);
+            if (block_end < to) {
+                run(block_end, to, std::true_type{}, nans);
+            }
+            return;
+        }
+        from = block_end;
+    }
+}
+
+// The results of a step as the loops store them: noted in nans under the
+// watch, or each made canonical in its register once the watch has seen a
+// NaN.
+template <typename Ops, bool Canonical, int N>
+DETMATH_KERNEL_INLINE void watch_or_canonical(typename Ops::Reg (&results)[N], NanSeen<Ops>& nans) {
+    if constexpr (Canonical) {
+        for (typename Ops::Reg& result : results) {
+            result = Ops::canonical(result);
+        }
+    } else {
+        nans.note(results);
+    }
+}
+
 struct Add {
     template <typename Ops>
     static typename Ops::Reg apply(typename Ops::Reg lhs, typename Ops::Reg rhs) {
@@ -193,7 +241,7 @@ DETMATH_KERNEL_INLINE int end_of_blocks(int i, int count, int block) {
 
 // Whole unrolled steps from i on, each register stored by Store (plain or
 // streaming); returns where the steps ended.
-template <typename Ops, typename Op, bool Stream>
+template <typename Ops, typename Op, bool Stream, bool Canonical>
 DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, const Vector* second,
                                             int i, int count, NanSeen<Ops>& nans) {
     constexpr int step = registers_per_step * Ops::vectors;
@@ -204,7 +252,7 @@ DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, co
             const int at = i + r * Ops::vectors;
             results[r] = Op::template apply<Ops>(Ops::load(&first[at].x), Ops::load(&second[at].x));
         }
-        nans.note(results);
+        watch_or_canonical<Ops, Canonical>(results, nans);
         for (int r = 0; r < registers_per_step; ++r) {
             float* out = &dst[i + r * Ops::vectors].x;
             if constexpr (Stream) {
@@ -215,6 +263,21 @@ DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, co
         }
     }
     return i;
+}
+
+// Whole steps, then whole registers, over [i, end), end a whole number of
+// registers from i.
+template <typename Ops, typename Op, bool Stream, bool Canonical>
+DETMATH_KERNEL_INLINE void elementwise_registers(Vector* dst, const Vector* first,
+                                                 const Vector* second, int i, int end,
+                                                 NanSeen<Ops>& nans) {
+    i = elementwise_steps<Ops, Op, Stream, Canonical>(dst, first, second, i, end, nans);
+    for (; i < end; i += Ops::vectors) {
+        typename Ops::Reg result[1] = {
+            Op::template apply<Ops>(Ops::load(&first[i].x), Ops::load(&second[i].x))};
+        watch_or_canonical<Ops, Canonical>(result, nans);
+        Ops::store(&dst[i].x, result[0]);
+    }
 }
 
 template <typename Ops>
@@ -239,28 +302,41 @@ DETMATH_KERNEL_INLINE void elementwise(Vector* dst, const Vector* first, const V
     }
     int i = vectors_before_alignment<Ops>(dst, count);
     elementwise_in_turn<Ops, Op>(dst, first, second, 0, i);
-    const int wide_from = i;
-    NanSeen<Ops> nans;
+    const int wide_end = end_of_blocks(i, count, Ops::vectors);
     // Non-temporal stores need the register-aligned destination the peel
     // gives; a destination that is not 16-byte aligned never streams.
+    bool streamed = false;
     if constexpr (MayStream && can_stream<Ops>) {
-        if (count >= streaming_min_count && address_of(dst) % sizeof(Vector) == 0) {
-            i = elementwise_steps<Ops, Op, true>(dst, first, second, i, count, nans);
+        streamed = count >= streaming_min_count && address_of(dst) % sizeof(Vector) == 0;
+    }
+    const auto run = [&](int from, int to, auto canonical, NanSeen<Ops>& nans) {
+        constexpr bool as_canonical = decltype(canonical)::value;
+        if constexpr (MayStream && can_stream<Ops>) {
+            if (streamed) {
+                const int steps_end = end_of_blocks(from, to, registers_per_step * Ops::vectors);
+                elementwise_steps<Ops, Op, true, as_canonical>(dst, first, second, from, steps_end,
+                                                               nans);
+                from = steps_end;
+            }
+        }
+        elementwise_registers<Ops, Op, false, as_canonical>(dst, first, second, from, to, nans);
+    };
+    const auto repair = [&](int from, int to) {
+        if constexpr (MayStream && can_stream<Ops>) {
+            if (streamed) {
+                Ops::stream_fence();
+            }
+        }
+        make_stored_nans_canonical<Ops>(&dst[from].x, static_cast<std::size_t>(to - from));
+    };
+    watched_blocks<Ops>(i, wide_end, streamed ? streaming_watch_block : watch_block, run, repair);
+    if constexpr (MayStream && can_stream<Ops>) {
+        if (streamed) {
             // Weakly ordered: the caller must see them before any later store.
             Ops::stream_fence();
         }
     }
-    i = elementwise_steps<Ops, Op, false>(dst, first, second, i, count, nans);
-    for (const int end = end_of_blocks(i, count, Ops::vectors); i < end; i += Ops::vectors) {
-        const typename Ops::Reg result =
-            Op::template apply<Ops>(Ops::load(&first[i].x), Ops::load(&second[i].x));
-        nans.note(result);
-        Ops::store(&dst[i].x, result);
-    }
-    if (nans.any()) [[unlikely]] {
-        make_stored_nans_canonical<Ops>(&dst[wide_from].x, static_cast<std::size_t>(i - wide_from));
-    }
-    elementwise_in_turn<Ops, Op>(dst, first, second, i, count);
+    elementwise_in_turn<Ops, Op>(dst, first, second, wide_end, count);
 }
 
 // r = (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3] in every block.
@@ -403,31 +479,34 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
     }
     int i = body::vectors_before_alignment<Ops>(vecs, count);
     one_at_a_time(0, i);
-    const int wide_from = i;
-    body::NanSeen<Ops> nans;
-    constexpr int step = registers_per_step * Ops::vectors;
-    for (const int end = body::end_of_blocks(i, count, step); i < end; i += step) {
-        typename Ops::Reg results[registers_per_step];
-        for (int r = 0; r < registers_per_step; ++r) {
-            const int at = i + r * Ops::vectors;
-            results[r] = body::transform_register<Ops>(Ops::load(&vecs[at].x), groups);
+    const int wide_end = body::end_of_blocks(i, count, Ops::vectors);
+    const auto run = [&](int from, int to, auto canonical, body::NanSeen<Ops>& nans) {
+        constexpr bool as_canonical = decltype(canonical)::value;
+        constexpr int step = registers_per_step * Ops::vectors;
+        int at = from;
+        for (const int end = body::end_of_blocks(at, to, step); at < end; at += step) {
+            typename Ops::Reg results[registers_per_step];
+            for (int r = 0; r < registers_per_step; ++r) {
+                results[r] = body::transform_register<Ops>(
+                    Ops::load(&vecs[at + r * Ops::vectors].x), groups);
+            }
+            body::watch_or_canonical<Ops, as_canonical>(results, nans);
+            for (int r = 0; r < registers_per_step; ++r) {
+                Ops::store(&vecs[at + r * Ops::vectors].x, results[r]);
+            }
         }
-        nans.note(results);
-        for (int r = 0; r < registers_per_step; ++r) {
-            Ops::store(&vecs[i + r * Ops::vectors].x, results[r]);
+        for (; at < to; at += Ops::vectors) {
+            typename Ops::Reg result[1] = {
+                body::transform_register<Ops>(Ops::load(&vecs[at].x), groups)};
+            body::watch_or_canonical<Ops, as_canonical>(result, nans);
+            Ops::store(&vecs[at].x, result[0]);
         }
-    }
-    for (const int end = body::end_of_blocks(i, count, Ops::vectors); i < end; i += Ops::vectors) {
-        const typename Ops::Reg result =
-            body::transform_register<Ops>(Ops::load(&vecs[i].x), groups);
-        nans.note(result);
-        Ops::store(&vecs[i].x, result);
-    }
-    if (nans.any()) [[unlikely]] {
-        body::make_stored_nans_canonical<Ops>(&vecs[wide_from].x,
-                                              static_cast<std::size_t>(i - wide_from));
-    }
-    one_at_a_time(i, count);
+    };
+    const auto repair = [&](int from, int to) {
+        body::make_stored_nans_canonical<Ops>(&vecs[from].x, static_cast<std::size_t>(to - from));
+    };
+    body::watched_blocks<Ops>(i, wide_end, body::watch_block, run, repair);
+    one_at_a_time(wide_end, count);
 }
 
 // A destination that is b itself, or apart from both operands, takes the
@@ -453,33 +532,44 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
     }
     // When n lies in the array it is read afresh for every element;
     // otherwise it cannot change and is read once.
-    body::NanSeen<Ops> nans;
-    if (body::overlap(ms, body::bytes_of(count, sizeof(Matrix)), n, sizeof(Matrix))) {
+    if (body::overlap(ms, body::bytes_of(count, sizeof(Matrix)), n, sizeof(Matrix))) [[unlikely]] {
+        body::NanSeen<Ops> nans;
         for (int i = 0; i < count; ++i) {
             body::product<Ops>(&ms[i], &ms[i], body::product_lanes<Ops>(n), nans);
         }
-    } else {
-        // Two products a turn, both read before either is stored (they are
-        // different matrices) and noted together: one test of their four or
-        // more result registers, and room for the core to overlap them.
-        const body::ProductLanes<Ops> lanes = body::product_lanes<Ops>(n);
-        constexpr int registers = body::ProductLanes<Ops>::registers;
-        int i = 0;
-        for (const int end = body::end_of_blocks(0, count, 2); i < end; i += 2) {
+        if (nans.any()) [[unlikely]] {
+            body::make_stored_nans_canonical<Ops>(ms[0].m[0], 4 * static_cast<std::size_t>(count));
+        }
+        return;
+    }
+    // Two products a turn, both read before either is stored (they are
+    // different matrices) and noted together: one test of their four or
+    // more result registers, and room for the core to overlap them.
+    const body::ProductLanes<Ops> lanes = body::product_lanes<Ops>(n);
+    constexpr int registers = body::ProductLanes<Ops>::registers;
+    const auto run = [&](int from, int to, auto canonical, body::NanSeen<Ops>& seen) {
+        constexpr bool as_canonical = decltype(canonical)::value;
+        int i = from;
+        for (const int end = body::end_of_blocks(from, to, 2); i < end; i += 2) {
             typename Ops::Reg results[2 * registers];
             body::product_registers<Ops>(&ms[i], lanes, results);
             body::product_registers<Ops>(&ms[i + 1], lanes, results + registers);
-            nans.note(results);
+            body::watch_or_canonical<Ops, as_canonical>(results, seen);
             body::store_product<Ops>(&ms[i], results);
             body::store_product<Ops>(&ms[i + 1], results + registers);
         }
-        if (i < count) {
-            body::product<Ops>(&ms[i], &ms[i], lanes, nans);
+        if (i < to) {
+            typename Ops::Reg results[registers];
+            body::product_registers<Ops>(&ms[i], lanes, results);
+            body::watch_or_canonical<Ops, as_canonical>(results, seen);
+            body::store_product<Ops>(&ms[i], results);
         }
-    }
-    if (nans.any()) [[unlikely]] {
-        body::make_stored_nans_canonical<Ops>(ms[0].m[0], 4 * static_cast<std::size_t>(count));
-    }
+    };
+    const auto repair = [&](int from, int to) {
+        body::make_stored_nans_canonical<Ops>(ms[from].m[0],
+                                              4 * static_cast<std::size_t>(to - from));
+    };
+    body::watched_blocks<Ops>(0, count, body::watch_block, run, repair);
 }
 
 }  // namespace detmath
