@@ -161,26 +161,37 @@ void make_stored_nans_canonical(float* p, std::size_t vectors) {
     }
 }
 
-// How many elements (vectors or matrices) the wide loops take between two
-// looks at their NaN watch.
-inline constexpr int watch_block = 32;
+// The wide loops look at their NaN watch after a first block of this many
+// elements (vectors or matrices), then after blocks twice as long each
+// time, up to watch_block_max: an array whose every result is a NaN
+// repairs a short block only, and a long ordinary one looks a few times.
+inline constexpr int watch_block_min = 32;
+inline constexpr int watch_block_max = 4096;
 
-// The same for the arrays the three-operand kernels stream.
-inline constexpr int streaming_watch_block = 4096;
+// Arrays of at most this many elements skip the watch: every result is made
+// canonical in its register, which on so few costs less than the watch's
+// test and the loop around the blocks.
+inline constexpr int short_array_max = 32;
 
 // The wide loop over [from, to), run(from, to, canonical, nans), in blocks
-// of `block` elements. A block stores its results as computed and notes
-// them in nans (canonical is std::false_type); when a block has seen a
-// NaN, repair(from, to) makes the NaNs it stored canonical, and the rest
-// of the array runs with every result made canonical in its register
+// (watch_block_min above). A block stores its results as computed and
+// notes them in nans (canonical is std::false_type); when a block has
+// seen a NaN, repair(from, to) makes the NaNs it stored canonical, and the
+// rest of the array runs with every result made canonical in its register
 // before it is stored (canonical is std::true_type). An array whose
 // results are all NaN or infinite is then stored once, not stored and
-// repaired: at most one block is repaired. Both forms store the same bits.
+// repaired. Both forms store the same bits. Arrays of at most
+// short_array_max elements take the canonical form from the start.
 template <typename Ops, typename Run, typename Repair>
-DETMATH_KERNEL_INLINE void watched_blocks(int from, int to, int block, Run run, Repair repair) {
+DETMATH_KERNEL_INLINE void watched_blocks(int from, int to, Run run, Repair repair) {
+    NanSeen<Ops> nans;
+    if (to - from <= short_array_max) {
+        run(from, to, std::true_type{}, nans);
+        return;
+    }
+    int block = watch_block_min;
     while (from < to) {
         const int block_end = to - from > block ? from + block : to;
-        NanSeen<Ops> nans;
         run(from, block_end, std::false_type{}, nans);
         if (nans.any()) [[unlikely]] {
             repair(from, block_end);
@@ -190,6 +201,7 @@ DETMATH_KERNEL_INLINE void watched_blocks(int from, int to, int block, Run run, 
             return;
         }
         from = block_end;
+        block = block < watch_block_max ? 2 * block : block;
     }
 }
 
@@ -329,7 +341,7 @@ DETMATH_KERNEL_INLINE void elementwise(Vector* dst, const Vector* first, const V
         }
         make_stored_nans_canonical<Ops>(&dst[from].x, static_cast<std::size_t>(to - from));
     };
-    watched_blocks<Ops>(i, wide_end, streamed ? streaming_watch_block : watch_block, run, repair);
+    watched_blocks<Ops>(i, wide_end, run, repair);
     if constexpr (MayStream && can_stream<Ops>) {
         if (streamed) {
             // Weakly ordered: the caller must see them before any later store.
@@ -505,7 +517,7 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
     const auto repair = [&](int from, int to) {
         body::make_stored_nans_canonical<Ops>(&vecs[from].x, static_cast<std::size_t>(to - from));
     };
-    body::watched_blocks<Ops>(i, wide_end, body::watch_block, run, repair);
+    body::watched_blocks<Ops>(i, wide_end, run, repair);
     one_at_a_time(wide_end, count);
 }
 
@@ -569,7 +581,7 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
         body::make_stored_nans_canonical<Ops>(ms[from].m[0],
                                               4 * static_cast<std::size_t>(to - from));
     };
-    body::watched_blocks<Ops>(0, count, body::watch_block, run, repair);
+    body::watched_blocks<Ops>(0, count, run, repair);
 }
 
 }  // namespace detmath
