@@ -519,6 +519,72 @@ TEST_P(Kernels, ComputedNaNsAreCanonical) {
     expect_cases_match_oracle(kernels(), cases, 23, oracle::Inputs::Mix::specials);
 }
 
+// The wide loops watch for NaN results in blocks that double in length;
+// the first block that sees one is repaired in place and every later result
+// is made canonical as it is stored. A NaN (with a payload) placed in the
+// first block, on either side of a block's end, in the tail, and a second
+// one after it: every path stores the oracle's bits, whichever way each
+// element went.
+TEST_P(Kernels, ANaNFirstSeenLateInAnArrayIsCanonical) {
+    const float payload_nan = std::bit_cast<float>(0x7FA12345U);
+    constexpr int count = 403;
+    const int first_nan_at[] = {0, 31, 32, 95, 96, 223, 224, 400, 402};
+    const KernelTable& t = kernels();
+    oracle::Inputs inputs(29);
+    const std::vector<Vector> ordinary_vectors = [&] {
+        std::vector<Vector> v(2 * count);
+        for (Vector& each : v) {
+            each = inputs.next_vector();
+        }
+        return v;
+    }();
+    const Matrix m = inputs.next_matrix();
+    for (const int at : first_nan_at) {
+        SCOPED_TRACE(at);
+        const int later = at + 7 < count ? at + 7 : at;
+        std::vector<Vector> values = ordinary_vectors;
+        values[static_cast<std::size_t>(at)].y = payload_nan;
+        values[static_cast<std::size_t>(later)].w = payload_nan;
+        const Vector* src = values.data() + count;
+        {
+            MisalignedArray<Vector> actual(count, 16);
+            std::copy(values.begin(), values.begin() + count, actual.data());
+            std::vector<Vector> expected(values.begin(), values.begin() + count);
+            t.transform_n(actual.data(), count, &m);
+            oracle::transform_n(expected.data(), count, &m);
+            expect_same(actual.data(), expected.data(), count);
+        }
+        for (const TwoOperandCase& c : two_operand_cases) {
+            SCOPED_TRACE(c.name);
+            MisalignedArray<Vector> actual(count, 16);
+            std::copy(values.begin(), values.begin() + count, actual.data());
+            std::vector<Vector> expected(values.begin(), values.begin() + count);
+            (t.*c.kernel)(actual.data(), src, count);
+            c.model(expected.data(), src, count);
+            expect_same(actual.data(), expected.data(), count);
+        }
+        for (const ThreeOperandCase& c : three_operand_cases) {
+            SCOPED_TRACE(c.name);
+            MisalignedArray<Vector> actual(count, 16);
+            std::vector<Vector> expected(static_cast<std::size_t>(count));
+            (t.*c.kernel)(actual.data(), values.data(), src, count);
+            c.model(expected.data(), values.data(), src, count);
+            expect_same(actual.data(), expected.data(), count);
+        }
+    }
+    constexpr int matrices = 130;
+    for (const int at : {0, 31, 32, 95, 96, 129}) {
+        SCOPED_TRACE(at);
+        MisalignedArray<Matrix> actual = random_matrices(inputs, matrices, 16);
+        actual[at].m[1][2] = payload_nan;
+        actual[at + 1 < matrices ? at + 1 : at].m[3][0] = payload_nan;
+        std::vector<Matrix> expected = copy_of(actual);
+        t.multiply_by_n(actual.data(), matrices, &m);
+        oracle::multiply_by_n(expected.data(), matrices, &m);
+        expect_same(actual.data(), expected.data(), matrices);
+    }
+}
+
 // Matrices that random inputs seldom give, each inverted apart and in place
 // on every path, bit for bit like the oracle, a refused one leaving dst as
 // it was.
