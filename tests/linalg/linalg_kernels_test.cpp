@@ -526,13 +526,13 @@ TEST_P(Kernels, ComputedNaNsAreCanonical) {
 // one after it: every path stores the oracle's bits, whichever way each
 // element went.
 TEST_P(Kernels, ANaNFirstSeenLateInAnArrayIsCanonical) {
-    const float payload_nan = std::bit_cast<float>(0x7FA12345U);
+    const auto payload_nan = std::bit_cast<float>(0x7FA12345U);
     constexpr int count = 403;
     const int first_nan_at[] = {0, 31, 32, 95, 96, 223, 224, 400, 402};
     const KernelTable& t = kernels();
     oracle::Inputs inputs(29);
     const std::vector<Vector> ordinary_vectors = [&] {
-        std::vector<Vector> v(2 * count);
+        std::vector<Vector> v(2 * static_cast<std::size_t>(count));
         for (Vector& each : v) {
             each = inputs.next_vector();
         }

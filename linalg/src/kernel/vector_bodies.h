@@ -173,6 +173,17 @@ inline constexpr int watch_block_max = 4096;
 // test and the loop around the blocks.
 inline constexpr int short_array_max = 32;
 
+// An operations type whose canonical() costs more than a compare and a
+// select may set its own limit (Ops::short_array_max).
+template <typename Ops>
+constexpr int short_array_max_of() {
+    if constexpr (requires { Ops::short_array_max; }) {
+        return Ops::short_array_max;
+    } else {
+        return short_array_max;
+    }
+}
+
 // The wide loop over [from, to), run(from, to, canonical, nans), in blocks
 // (watch_block_min above). A block stores its results as computed and
 // notes them in nans (canonical is std::false_type); when a block has
@@ -181,11 +192,11 @@ inline constexpr int short_array_max = 32;
 // before it is stored (canonical is std::true_type). An array whose
 // results are all NaN or infinite is then stored once, not stored and
 // repaired. Both forms store the same bits. Arrays of at most
-// short_array_max elements take the canonical form from the start.
+// short_array_max_of<Ops>() elements take the canonical form from the start.
 template <typename Ops, typename Run, typename Repair>
 DETMATH_KERNEL_INLINE void watched_blocks(int from, int to, Run run, Repair repair) {
     NanSeen<Ops> nans;
-    if (to - from <= short_array_max) {
+    if (to - from <= short_array_max_of<Ops>()) {
         run(from, to, std::true_type{}, nans);
         return;
     }
