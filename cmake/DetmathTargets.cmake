@@ -50,6 +50,17 @@ function(detmath_exact_math target)
     detmath_keep_fp_mode(${target})
 endfunction()
 
+# With DETMATH_OPTIMISE_ALWAYS, the target is compiled optimised in every
+# build type that is not an optimised one already (Debug, none, or a
+# parent's own): -O3 comes after the build type's flags, and the later
+# flag wins; -g and the rest stay.
+function(detmath_optimised target)
+    if(DETMATH_OPTIMISE_ALWAYS AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_compile_options(${target} PRIVATE
+            $<$<NOT:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>:-O3>)
+    endif()
+endfunction()
+
 # Linking with -ffast-math or -funsafe-math-optimizations (in
 # CMAKE_<LANG>_FLAGS, which the compiler driver also sees when it links) adds
 # start-up code that switches the whole process to flushing subnormals to

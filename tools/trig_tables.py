@@ -10,8 +10,8 @@ Everything is computed here at 600 bits and rounded to double once; a value
 written as a pair (hi, lo) is the double nearest the exact value and the
 double nearest the rest. The fast polynomials are fitted on Chebyshev nodes
 and the script prints the largest error of each fit (measured on a fine grid
-at high precision) into the generated file, where trig.cpp's error bounds
-quote them.
+at high precision) into the generated file, where the error bounds
+(docs/design/trig.md) quote them.
 """
 
 import struct

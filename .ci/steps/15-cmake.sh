@@ -4,7 +4,9 @@
 # tests stop the configuration with one clear message; a compiler older than
 # the supported ones stops it with the version needed; a FetchContent parent
 # that installs its own targets can link detmath, and put it into a shared
-# object of its own; the README's table lists every DETMATH_ option.
+# object of its own; a configure without a build type builds Release, and a
+# parent's Debug build still compiles the math library optimised; the
+# README's table lists every DETMATH_ option.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -63,6 +65,32 @@ cmake -S tests/fetchcontent/app -B "$work/app" -G Ninja \
     -DCMAKE_PREFIX_PATH="$work/parent-install" "${no_pie[@]}" >/dev/null
 cmake --build "$work/app"
 ctest --test-dir "$work/app" --output-on-failure
+
+echo "--- an optimised build by default"
+# A plain configure of the project builds Release, and says so.
+cmake -S . -B "$work/plain" -G Ninja -DDETMATH_BUILD_TESTS=OFF >"$work/plain.log"
+grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$work/plain/CMakeCache.txt" ||
+    { echo "a plain configure does not build Release" >&2; exit 1; }
+grep -qF "building Release" "$work/plain.log" || { echo "a plain configure does not say so" >&2; exit 1; }
+# As a subproject, the math library is compiled optimised in the parent's
+# Debug build and in one without a build type, unless the option is off.
+linalg_command() {
+    python3 -c 'import json, sys
+print(next(c["command"] for c in json.load(open(sys.argv[1]))
+           if c["file"].endswith("linalg/src/api/linalg.cpp")))' "$1/compile_commands.json"
+}
+for build_type in "" Debug; do
+    cmake -S tests/fetchcontent -B "$work/sub-$build_type" -G Ninja -DDETMATH_SOURCE_DIR="$root" \
+        -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+    linalg_command "$work/sub-$build_type" | grep -qE -- '-O[23]( |$)' ||
+        { echo "subproject, build type '$build_type': the math library is not optimised" >&2; exit 1; }
+done
+cmake -S tests/fetchcontent -B "$work/sub-off" -G Ninja -DDETMATH_SOURCE_DIR="$root" \
+    -DCMAKE_BUILD_TYPE=Debug -DDETMATH_OPTIMISE_ALWAYS=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+if linalg_command "$work/sub-off" | grep -qE -- '-O[1-3s]( |$)'; then
+    echo "DETMATH_OPTIMISE_ALWAYS=OFF: the math library is still optimised in a Debug build" >&2
+    exit 1
+fi
 
 echo "--- the README's table of options"
 # Options and cache variables of the project itself, not of the consumer

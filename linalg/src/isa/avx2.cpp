@@ -12,7 +12,7 @@ namespace detmath::avx2 {
 namespace {
 
 struct Tag;
-using Ops = x86::Lanes256<Tag>;
+using Ops = x86::Ops256<Tag>;
 using ScalarOps = trig::ScalarDoubles<Tag>;
 
 }  // namespace
@@ -30,9 +30,10 @@ DETMATH_TRIG_ALIGNED float scalar_tan(float x) { return trig::tan_body<ScalarOps
 
 namespace {
 
-// The inverse with two result groups per register (isa/x86_inverse.h), and the
-// scalar trig functions above.
-constexpr KernelTable with_wide_inverse(KernelTable table) {
+// The operations AVX2 computes in forms of its own: the inverse with two
+// result groups per register (isa/x86_inverse.h), and the scalar trig
+// functions above.
+constexpr KernelTable with_avx2_forms(KernelTable table) {
     table.inverse = x86::inverse256<Tag>;
     table.sin = scalar_sin;
     table.cos = scalar_cos;
@@ -43,7 +44,6 @@ constexpr KernelTable with_wide_inverse(KernelTable table) {
 
 }  // namespace
 
-extern constinit const KernelTable kernels =
-    with_wide_inverse(table_for<Ops>("avx2", cpu_has_avx2));
+extern constinit const KernelTable kernels = with_avx2_forms(table_for<Ops>("avx2", cpu_has_avx2));
 
 }  // namespace detmath::avx2

@@ -67,7 +67,7 @@ struct Doubles {
 
 struct Ops {
     using Reg = __m512;
-    using One = x86::Lanes128<Tag>;
+    using One = x86::Ops128<Tag>;
     using Doubles = avx512::Doubles;
     static constexpr int vectors = 4;
 
@@ -102,11 +102,12 @@ struct Ops {
 // measured on a core that executes 512-bit operations as two 256-bit
 // halves, one whole product per 512-bit register, with its four group
 // broadcasts, ran at 0.47 G products/s against 0.78 G/s for the 256-bit form.
-using ProductOps = x86::Lanes256<Tag>;
+using ProductOps = x86::Ops256<Tag>;
 
-// The inverse too: its 256-bit form (isa/x86_inverse.h), the one that AVX2 uses;
-// and AVX2's scalar trig functions.
-constexpr KernelTable with_narrow_products(KernelTable table) {
+// The operations that AVX-512 computes in AVX2's forms: the products above,
+// the inverse in its 256-bit form (isa/x86_inverse.h), and AVX2's scalar
+// trig functions.
+constexpr KernelTable with_avx2_forms(KernelTable table) {
     table.multiply = multiply<ProductOps>;
     table.multiply_by_n = multiply_by_n<ProductOps>;
     table.inverse = x86::inverse256<Tag>;
@@ -121,11 +122,11 @@ constexpr KernelTable with_narrow_products(KernelTable table) {
 // needs a transpose of sixteen vectors per 512-bit group, and on the cores
 // this was built on (without AVX-512) only the 256-bit bodies could be
 // tested and measured; they give the same bits by construction.
-using GeometryOps = x86::Lanes256<Tag>;
+using GeometryOps = x86::Ops256<Tag>;
 
 }  // namespace
 
 extern constinit const KernelTable kernels =
-    with_narrow_products(table_for<Ops, GeometryOps>("avx512", cpu_has_avx512f));
+    with_avx2_forms(table_for<Ops, GeometryOps>("avx512", cpu_has_avx512f));
 
 }  // namespace detmath::avx512

@@ -7,7 +7,7 @@ namespace detmath::sse2 {
 namespace {
 
 struct Tag;
-using Ops = x86::Lanes128<Tag>;
+using Ops = x86::Ops128<Tag>;
 
 bool supported() { return true; }  // part of the x86-64 baseline
 

@@ -61,7 +61,7 @@ inline __m256 lanes(__m256 r) {
 // dst may be m: everything is read before anything is stored.
 template <typename Tag>
 int inverse256(Matrix* dst, const Matrix* m) {
-    using Ops = Lanes256<Tag>;
+    using Ops = Ops256<Tag>;
     const float* a = &m->m[0][0];
     // Each row in both halves is a load that no shuffle pipe sees; the
     // blends that pair them run on any pipe.

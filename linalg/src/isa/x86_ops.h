@@ -121,9 +121,9 @@ struct Doubles256 {
 #endif
 
 template <typename Tag>
-struct Lanes128 {
+struct Ops128 {
     using Reg = __m128;
-    using One = Lanes128;
+    using One = Ops128;
     using Doubles = Doubles128<Tag>;
     static constexpr int vectors = 1;
 
@@ -209,9 +209,9 @@ struct Lanes128 {
 
 #if defined(__AVX2__)
 template <typename Tag>
-struct Lanes256 {
+struct Ops256 {
     using Reg = __m256;
-    using One = Lanes128<Tag>;
+    using One = Ops128<Tag>;
     using Doubles = Doubles256<Tag>;
     static constexpr int vectors = 2;
 
@@ -269,7 +269,7 @@ struct Lanes256 {
             _mm_storeu_ps(p + 16 + 4 * k, _mm256_extractf128_ps(r[k], 1));
         }
     }
-    // Each 128-bit half transposed as Lanes128 does; its own inverse.
+    // Each 128-bit half transposed as Ops128 does; its own inverse.
     static void transpose(Reg (&r)[4]) {
         const Reg xy01 = _mm256_unpacklo_ps(r[0], r[1]);
         const Reg xy23 = _mm256_unpacklo_ps(r[2], r[3]);

@@ -47,13 +47,13 @@ using Lanes = typename Ops::Reg[4];
 
 // (a.x*b.x + a.y*b.y) + a.z*b.z in every lane.
 template <typename Ops>
-DETMATH_KERNEL_INLINE typename Ops::Reg dot3(const Lanes<Ops>& a, const Lanes<Ops>& b) {
+DETMATH_ALWAYS_INLINE typename Ops::Reg dot3(const Lanes<Ops>& a, const Lanes<Ops>& b) {
     return Ops::add(Ops::add(Ops::mul(a[0], b[0]), Ops::mul(a[1], b[1])), Ops::mul(a[2], b[2]));
 }
 
 // x = a.y*b.z - a.z*b.y, y = a.z*b.x - a.x*b.z, z = a.x*b.y - a.y*b.x.
 template <typename Ops>
-DETMATH_KERNEL_INLINE void cross3(Lanes<Ops>& out, const Lanes<Ops>& a, const Lanes<Ops>& b) {
+DETMATH_ALWAYS_INLINE void cross3(Lanes<Ops>& out, const Lanes<Ops>& a, const Lanes<Ops>& b) {
     out[0] = Ops::sub(Ops::mul(a[1], b[2]), Ops::mul(a[2], b[1]));
     out[1] = Ops::sub(Ops::mul(a[2], b[0]), Ops::mul(a[0], b[2]));
     out[2] = Ops::sub(Ops::mul(a[0], b[1]), Ops::mul(a[1], b[0]));
@@ -73,7 +73,7 @@ struct Padded {
 };
 
 template <typename Ops>
-DETMATH_KERNEL_INLINE void load_lanes(const float* p, Lanes<Ops>& r) {
+DETMATH_ALWAYS_INLINE void load_lanes(const float* p, Lanes<Ops>& r) {
     if constexpr (requires { Ops::load_lanes(p, r); }) {
         Ops::load_lanes(p, r);
     } else {
@@ -83,7 +83,7 @@ DETMATH_KERNEL_INLINE void load_lanes(const float* p, Lanes<Ops>& r) {
 }
 
 template <typename Ops>
-DETMATH_KERNEL_INLINE void store_lanes(float* p, const Lanes<Ops>& r) {
+DETMATH_ALWAYS_INLINE void store_lanes(float* p, const Lanes<Ops>& r) {
     if constexpr (requires { Ops::store_lanes(p, r); }) {
         Ops::store_lanes(p, r);
     } else {
@@ -94,17 +94,17 @@ DETMATH_KERNEL_INLINE void store_lanes(float* p, const Lanes<Ops>& r) {
 }
 
 template <typename Ops>
-DETMATH_KERNEL_INLINE void load_group(const Vector* p, Lanes<Ops>& r) {
+DETMATH_ALWAYS_INLINE void load_group(const Vector* p, Lanes<Ops>& r) {
     load_lanes<Ops>(&p->x, r);
 }
 
 template <typename Ops>
-DETMATH_KERNEL_INLINE void store_group(Vector* p, const Lanes<Ops>& r) {
+DETMATH_ALWAYS_INLINE void store_group(Vector* p, const Lanes<Ops>& r) {
     store_lanes<Ops>(&p->x, r);
 }
 
 template <typename Ops>
-DETMATH_KERNEL_INLINE void normalize_group(Vector* vecs) {
+DETMATH_ALWAYS_INLINE void normalize_group(Vector* vecs) {
     Lanes<Ops> v;
     load_group<Ops>(vecs, v);
     const typename Ops::Reg len = Ops::sqrt(dot3<Ops>(v, v));
@@ -121,7 +121,7 @@ DETMATH_KERNEL_INLINE void normalize_group(Vector* vecs) {
 // The products lane by lane before the transpose, which then moves one
 // group of registers instead of two.
 template <typename Ops>
-DETMATH_KERNEL_INLINE void dot3_group(float* dst, const Vector* a, const Vector* b) {
+DETMATH_ALWAYS_INLINE void dot3_group(float* dst, const Vector* a, const Vector* b) {
     Lanes<Ops> products;
     Lanes<Ops> rhs;
     Ops::load_rows(&a->x, products);
@@ -134,7 +134,7 @@ DETMATH_KERNEL_INLINE void dot3_group(float* dst, const Vector* a, const Vector*
 }
 
 template <typename Ops>
-DETMATH_KERNEL_INLINE void cross3_group(Vector* dst, const Vector* a, const Vector* b) {
+DETMATH_ALWAYS_INLINE void cross3_group(Vector* dst, const Vector* a, const Vector* b) {
     Lanes<Ops> l;
     Lanes<Ops> r;
     load_group<Ops>(a, l);
@@ -150,7 +150,7 @@ DETMATH_KERNEL_INLINE void cross3_group(Vector* dst, const Vector* a, const Vect
 
 // t = 2 (p x v), v' = (v + w t) + p x t, with p = q.xyz in every lane.
 template <typename Ops>
-DETMATH_KERNEL_INLINE void rotate_group(Vector* vecs, const Lanes<Ops>& q) {
+DETMATH_ALWAYS_INLINE void rotate_group(Vector* vecs, const Lanes<Ops>& q) {
     Lanes<Ops> v;
     load_group<Ops>(vecs, v);
     Lanes<Ops> c;
@@ -180,7 +180,7 @@ struct MinorRegisters {
 // m_k = g[p]*h[q] - h[p]*g[q] for the pairs (p, q) of elements (0,1), (0,2),
 // (0,3), (1,2), (1,3), (2,3) of the groups g and h.
 template <typename One>
-DETMATH_KERNEL_INLINE MinorRegisters<One> minors(typename One::Reg g, typename One::Reg h) {
+DETMATH_ALWAYS_INLINE MinorRegisters<One> minors(typename One::Reg g, typename One::Reg h) {
     using R = typename One::Reg;
     const R low = One::sub(
         One::mul(One::template shuffle<0, 0, 0, 1>(g, g), One::template shuffle<1, 2, 3, 2>(h, h)),
@@ -194,7 +194,7 @@ DETMATH_KERNEL_INLINE MinorRegisters<One> minors(typename One::Reg g, typename O
 // (c_k, c_k, s_k, s_k): the minor that lanes 0 and 1 (groups 2 and 3) and
 // lanes 2 and 3 (groups 0 and 1) of a cofactor term use.
 template <typename One, int K>
-DETMATH_KERNEL_INLINE typename One::Reg minor_pair(const MinorRegisters<One>& c,
+DETMATH_ALWAYS_INLINE typename One::Reg minor_pair(const MinorRegisters<One>& c,
                                                    const MinorRegisters<One>& s) {
     if constexpr (K < 4) {
         return One::template shuffle<K, K, K, K>(c.low, s.low);
@@ -215,7 +215,7 @@ constexpr int other_than(int i, int e, int from) {
 // minor over the two elements other than I and e, e being the K-th element
 // other than I; positive when I + j + K is even.
 template <typename One, int I, int K>
-DETMATH_KERNEL_INLINE typename One::Reg cofactor_term(const typename One::Reg (&swapped)[4],
+DETMATH_ALWAYS_INLINE typename One::Reg cofactor_term(const typename One::Reg (&swapped)[4],
                                                       const typename One::Reg (&pairs)[6]) {
     constexpr int e = K < I ? K : K + 1;
     constexpr int first = other_than(I, e, 0);
@@ -228,7 +228,7 @@ DETMATH_KERNEL_INLINE typename One::Reg cofactor_term(const typename One::Reg (&
 }
 
 template <typename One, int I>
-DETMATH_KERNEL_INLINE typename One::Reg cofactor_group(const typename One::Reg (&swapped)[4],
+DETMATH_ALWAYS_INLINE typename One::Reg cofactor_group(const typename One::Reg (&swapped)[4],
                                                        const typename One::Reg (&pairs)[6]) {
     return One::add(One::add(cofactor_term<One, I, 0>(swapped, pairs),
                              cofactor_term<One, I, 1>(swapped, pairs)),
@@ -296,7 +296,7 @@ void scale_n(Vector* vecs, int count, float s) {
     const typename Ops::Reg wide = Ops::splat(s);
     const typename One::Reg one = One::splat(s);
     int i = 0;
-    for (; count - i >= Ops::vectors; i += Ops::vectors) {
+    for (const int end = body::end_of_blocks(i, count, Ops::vectors); i < end; i += Ops::vectors) {
         Ops::store(&vecs[i].x, Ops::canonical(Ops::mul(Ops::load(&vecs[i].x), wide)));
     }
     for (; i < count; ++i) {
@@ -307,7 +307,7 @@ void scale_n(Vector* vecs, int count, float s) {
 template <typename Ops>
 void normalize3_n(Vector* vecs, int count) {
     int i = 0;
-    for (; count - i >= Ops::lanes; i += Ops::lanes) {
+    for (const int end = body::end_of_blocks(i, count, Ops::lanes); i < end; i += Ops::lanes) {
         geometry_body::normalize_group<Ops>(&vecs[i]);
     }
     if (i < count) {
@@ -321,7 +321,7 @@ void normalize3_n(Vector* vecs, int count) {
 template <typename Ops>
 void dot3_n(float* dst, const Vector* a, const Vector* b, int count) {
     int i = 0;
-    for (; count - i >= Ops::lanes; i += Ops::lanes) {
+    for (const int end = body::end_of_blocks(i, count, Ops::lanes); i < end; i += Ops::lanes) {
         geometry_body::dot3_group<Ops>(&dst[i], &a[i], &b[i]);
     }
     if (i < count) {
@@ -357,7 +357,7 @@ void cross3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
         return;
     }
     int i = 0;
-    for (; count - i >= Ops::lanes; i += Ops::lanes) {
+    for (const int end = body::end_of_blocks(i, count, Ops::lanes); i < end; i += Ops::lanes) {
         geometry_body::cross3_group<Ops>(&dst[i], &a[i], &b[i]);
     }
     if (i < count) {
@@ -371,7 +371,7 @@ void quat_rotate_n(Vector* vecs, int count, const Quat* q) {
     const geometry_body::Lanes<Ops> lanes = {Ops::splat(q->x), Ops::splat(q->y), Ops::splat(q->z),
                                              Ops::splat(q->w)};
     int i = 0;
-    for (; count - i >= Ops::lanes; i += Ops::lanes) {
+    for (const int end = body::end_of_blocks(i, count, Ops::lanes); i < end; i += Ops::lanes) {
         geometry_body::rotate_group<Ops>(&vecs[i], lanes);
     }
     if (i < count) {

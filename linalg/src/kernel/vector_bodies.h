@@ -24,24 +24,17 @@
 //                            (trig/array_bodies.h)
 //
 // Each instruction-set file instantiates the bodies with its own type, so
-// the symbols (detmath::add_n<detmath::x86::Lanes256<detmath::avx2::...>>)
+// the symbols (detmath::add_n<detmath::x86::Ops256<detmath::avx2::...>>)
 // say which path ran.
 #pragma once
 
 #include "kernel/table.h"
+#include "platform/attributes.h"
 #include "trig/array_bodies.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-
-// For the helpers that must become part of the loop that calls them, which
-// GCC 12 would otherwise leave out of line (a call per matrix product).
-#if defined(__GNUC__)
-#define DETMATH_KERNEL_INLINE [[gnu::always_inline]] inline
-#else
-#define DETMATH_KERNEL_INLINE inline
-#endif
 
 namespace detmath {
 
@@ -116,17 +109,17 @@ struct NanSeen {
     typename Ops::NanLanes seen{};
 
     template <int N>
-    DETMATH_KERNEL_INLINE void note(const Reg (&results)[N]) {
+    DETMATH_ALWAYS_INLINE void note(const Reg (&results)[N]) {
         typename Ops::NanLanes lanes = Ops::nan_lanes(results[0], results[N > 1 ? 1 : 0]);
         for (int r = 2; r < N; r += 2) {
             lanes = Ops::either(lanes, Ops::nan_lanes(results[r], results[r + 1 < N ? r + 1 : r]));
         }
         seen = Ops::either(seen, lanes);
     }
-    DETMATH_KERNEL_INLINE void note(Reg result) {
+    DETMATH_ALWAYS_INLINE void note(Reg result) {
         seen = Ops::either(seen, Ops::nan_lanes(result, result));
     }
-    DETMATH_KERNEL_INLINE bool any() const { return Ops::any_lane(seen); }
+    DETMATH_ALWAYS_INLINE bool any() const { return Ops::any_lane(seen); }
 };
 
 template <typename Ops>
@@ -135,15 +128,15 @@ struct NanSeen<Ops, false> {
     Reg seen = Ops::zero();
 
     template <int N>
-    DETMATH_KERNEL_INLINE void note(const Reg (&results)[N]) {
+    DETMATH_ALWAYS_INLINE void note(const Reg (&results)[N]) {
         Reg sum = results[0];
         for (int r = 1; r < N; ++r) {
             sum = Ops::add(sum, results[r]);
         }
         seen = Ops::add(seen, sum);
     }
-    DETMATH_KERNEL_INLINE void note(Reg result) { seen = Ops::add(seen, result); }
-    DETMATH_KERNEL_INLINE bool any() const { return Ops::any_nan(seen, seen); }
+    DETMATH_ALWAYS_INLINE void note(Reg result) { seen = Ops::add(seen, result); }
+    DETMATH_ALWAYS_INLINE bool any() const { return Ops::any_nan(seen, seen); }
 };
 
 // Every NaN among the `vectors` groups of four floats at p made canonical.
@@ -194,7 +187,7 @@ constexpr int short_array_max_of() {
 // repaired. Both forms store the same bits. Arrays of at most
 // short_array_max_of<Ops>() elements take the canonical form from the start.
 template <typename Ops, typename Run, typename Repair>
-DETMATH_KERNEL_INLINE void watched_blocks(int from, int to, Run run, Repair repair) {
+DETMATH_ALWAYS_INLINE void watched_blocks(int from, int to, Run run, Repair repair) {
     NanSeen<Ops> nans;
     if (to - from <= short_array_max_of<Ops>()) {
         run(from, to, std::true_type{}, nans);
@@ -220,7 +213,7 @@ DETMATH_KERNEL_INLINE void watched_blocks(int from, int to, Run run, Repair repa
 // watch, or each made canonical in its register once the watch has seen a
 // NaN.
 template <typename Ops, bool Canonical, int N>
-DETMATH_KERNEL_INLINE void watch_or_canonical(typename Ops::Reg (&results)[N], NanSeen<Ops>& nans) {
+DETMATH_ALWAYS_INLINE void watch_or_canonical(typename Ops::Reg (&results)[N], NanSeen<Ops>& nans) {
     if constexpr (Canonical) {
         for (typename Ops::Reg& result : results) {
             result = Ops::canonical(result);
@@ -258,14 +251,14 @@ void elementwise_in_turn(Vector* dst, const Vector* first, const Vector* second,
 // Where whole blocks of `block` vectors from i on end: at most count, so
 // that no index passes it (i + block never overflows inside the loops that
 // stop there), and one bound for the loop to compare with.
-DETMATH_KERNEL_INLINE int end_of_blocks(int i, int count, int block) {
+DETMATH_ALWAYS_INLINE int end_of_blocks(int i, int count, int block) {
     return i + (count - i) / block * block;
 }
 
 // Whole unrolled steps from i on, each register stored by Store (plain or
 // streaming); returns where the steps ended.
 template <typename Ops, typename Op, bool Stream, bool Canonical>
-DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, const Vector* second,
+DETMATH_ALWAYS_INLINE int elementwise_steps(Vector* dst, const Vector* first, const Vector* second,
                                             int i, int count, NanSeen<Ops>& nans) {
     constexpr int step = registers_per_step * Ops::vectors;
     const int end = end_of_blocks(i, count, step);
@@ -291,7 +284,7 @@ DETMATH_KERNEL_INLINE int elementwise_steps(Vector* dst, const Vector* first, co
 // Whole steps, then whole registers, over [i, end), end a whole number of
 // registers from i.
 template <typename Ops, typename Op, bool Stream, bool Canonical>
-DETMATH_KERNEL_INLINE void elementwise_registers(Vector* dst, const Vector* first,
+DETMATH_ALWAYS_INLINE void elementwise_registers(Vector* dst, const Vector* first,
                                                  const Vector* second, int i, int end,
                                                  NanSeen<Ops>& nans) {
     i = elementwise_steps<Ops, Op, Stream, Canonical>(dst, first, second, i, end, nans);
@@ -313,7 +306,7 @@ constexpr bool can_stream = requires(float* out, typename Ops::Reg r) {
 // one of the operands, take the wide path; a destination that starts inside
 // an operand after its first element goes element by element.
 template <typename Ops, typename Op, bool MayStream>
-DETMATH_KERNEL_INLINE void elementwise(Vector* dst, const Vector* first, const Vector* second,
+DETMATH_ALWAYS_INLINE void elementwise(Vector* dst, const Vector* first, const Vector* second,
                                        int count) {
     if (count <= 0) {
         return;
@@ -364,7 +357,7 @@ DETMATH_KERNEL_INLINE void elementwise(Vector* dst, const Vector* first, const V
 
 // r = (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3] in every block.
 template <typename Ops>
-DETMATH_KERNEL_INLINE typename Ops::Reg transform_register(typename Ops::Reg s,
+DETMATH_ALWAYS_INLINE typename Ops::Reg transform_register(typename Ops::Reg s,
                                                            const typename Ops::Reg (&m)[4]) {
     typename Ops::Reg r = Ops::zero();
     r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<0>(s), m[0]));
@@ -375,22 +368,22 @@ DETMATH_KERNEL_INLINE typename Ops::Reg transform_register(typename Ops::Reg s,
 }
 
 // Lane k of each group of b, across that group, for the groups of each
-// register: lanes[r][k] serves result register r.
+// register: factors[r][k] serves result register r.
 template <typename Ops>
-struct ProductLanes {
+struct ProductFactors {
     static constexpr int registers = 4 / Ops::vectors;
-    typename Ops::Reg lanes[registers][4];
+    typename Ops::Reg factors[registers][4];
 };
 
 template <typename Ops>
-DETMATH_KERNEL_INLINE ProductLanes<Ops> product_lanes(const Matrix* b) {
-    ProductLanes<Ops> out;
-    for (int r = 0; r < ProductLanes<Ops>::registers; ++r) {
+DETMATH_ALWAYS_INLINE ProductFactors<Ops> product_factors(const Matrix* b) {
+    ProductFactors<Ops> out;
+    for (int r = 0; r < ProductFactors<Ops>::registers; ++r) {
         const typename Ops::Reg groups = Ops::load(b->m[r * Ops::vectors]);
-        out.lanes[r][0] = Ops::template broadcast_lane<0>(groups);
-        out.lanes[r][1] = Ops::template broadcast_lane<1>(groups);
-        out.lanes[r][2] = Ops::template broadcast_lane<2>(groups);
-        out.lanes[r][3] = Ops::template broadcast_lane<3>(groups);
+        out.factors[r][0] = Ops::template broadcast_lane<0>(groups);
+        out.factors[r][1] = Ops::template broadcast_lane<1>(groups);
+        out.factors[r][2] = Ops::template broadcast_lane<2>(groups);
+        out.factors[r][3] = Ops::template broadcast_lane<3>(groups);
     }
     return out;
 }
@@ -398,24 +391,24 @@ DETMATH_KERNEL_INLINE ProductLanes<Ops> product_lanes(const Matrix* b) {
 // The groups of a*b, group i being ((a[0]*b[i][0] + a[1]*b[i][1]) +
 // a[2]*b[i][2]) + a[3]*b[i][3], into results[0, registers).
 template <typename Ops>
-DETMATH_KERNEL_INLINE void product_registers(const Matrix* a, const ProductLanes<Ops>& b,
+DETMATH_ALWAYS_INLINE void product_registers(const Matrix* a, const ProductFactors<Ops>& b,
                                              typename Ops::Reg* results) {
-    constexpr int registers = ProductLanes<Ops>::registers;
+    constexpr int registers = ProductFactors<Ops>::registers;
     const typename Ops::Reg a_groups[4] = {
         Ops::broadcast_group(a->m[0]), Ops::broadcast_group(a->m[1]), Ops::broadcast_group(a->m[2]),
         Ops::broadcast_group(a->m[3])};
     for (int r = 0; r < registers; ++r) {
-        typename Ops::Reg g = Ops::mul(a_groups[0], b.lanes[r][0]);
-        g = Ops::add(g, Ops::mul(a_groups[1], b.lanes[r][1]));
-        g = Ops::add(g, Ops::mul(a_groups[2], b.lanes[r][2]));
-        g = Ops::add(g, Ops::mul(a_groups[3], b.lanes[r][3]));
+        typename Ops::Reg g = Ops::mul(a_groups[0], b.factors[r][0]);
+        g = Ops::add(g, Ops::mul(a_groups[1], b.factors[r][1]));
+        g = Ops::add(g, Ops::mul(a_groups[2], b.factors[r][2]));
+        g = Ops::add(g, Ops::mul(a_groups[3], b.factors[r][3]));
         results[r] = g;
     }
 }
 
 template <typename Ops>
-DETMATH_KERNEL_INLINE void store_product(Matrix* dst, const typename Ops::Reg* results) {
-    for (int r = 0; r < ProductLanes<Ops>::registers; ++r) {
+DETMATH_ALWAYS_INLINE void store_product(Matrix* dst, const typename Ops::Reg* results) {
+    for (int r = 0; r < ProductFactors<Ops>::registers; ++r) {
         Ops::store(dst->m[r * Ops::vectors], results[r]);
     }
 }
@@ -423,9 +416,9 @@ DETMATH_KERNEL_INLINE void store_product(Matrix* dst, const typename Ops::Reg* r
 // dst = a*b. Everything is read before anything is stored, as through a
 // temporary.
 template <typename Ops>
-DETMATH_KERNEL_INLINE void product(Matrix* dst, const Matrix* a, const ProductLanes<Ops>& b,
+DETMATH_ALWAYS_INLINE void product(Matrix* dst, const Matrix* a, const ProductFactors<Ops>& b,
                                    NanSeen<Ops>& nans) {
-    typename Ops::Reg results[ProductLanes<Ops>::registers];
+    typename Ops::Reg results[ProductFactors<Ops>::registers];
     product_registers<Ops>(a, b, results);
     nans.note(results);
     store_product<Ops>(dst, results);
@@ -542,7 +535,7 @@ void multiply(Matrix* dst, const Matrix* a, const Matrix* b) {
         return;
     }
     body::NanSeen<Ops> nans;
-    body::product<Ops>(dst, a, body::product_lanes<Ops>(b), nans);
+    body::product<Ops>(dst, a, body::product_factors<Ops>(b), nans);
     if (nans.any()) [[unlikely]] {
         body::make_stored_nans_canonical<Ops>(dst->m[0], 4);
     }
@@ -558,7 +551,7 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
     if (body::overlap(ms, body::bytes_of(count, sizeof(Matrix)), n, sizeof(Matrix))) [[unlikely]] {
         body::NanSeen<Ops> nans;
         for (int i = 0; i < count; ++i) {
-            body::product<Ops>(&ms[i], &ms[i], body::product_lanes<Ops>(n), nans);
+            body::product<Ops>(&ms[i], &ms[i], body::product_factors<Ops>(n), nans);
         }
         if (nans.any()) [[unlikely]] {
             body::make_stored_nans_canonical<Ops>(ms[0].m[0], 4 * static_cast<std::size_t>(count));
@@ -568,22 +561,22 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
     // Two products a turn, both read before either is stored (they are
     // different matrices) and noted together: one test of their four or
     // more result registers, and room for the core to overlap them.
-    const body::ProductLanes<Ops> lanes = body::product_lanes<Ops>(n);
-    constexpr int registers = body::ProductLanes<Ops>::registers;
+    const body::ProductFactors<Ops> factors = body::product_factors<Ops>(n);
+    constexpr int registers = body::ProductFactors<Ops>::registers;
     const auto run = [&](int from, int to, auto canonical, body::NanSeen<Ops>& seen) {
         constexpr bool as_canonical = decltype(canonical)::value;
         int i = from;
         for (const int end = body::end_of_blocks(from, to, 2); i < end; i += 2) {
             typename Ops::Reg results[2 * registers];
-            body::product_registers<Ops>(&ms[i], lanes, results);
-            body::product_registers<Ops>(&ms[i + 1], lanes, results + registers);
+            body::product_registers<Ops>(&ms[i], factors, results);
+            body::product_registers<Ops>(&ms[i + 1], factors, results + registers);
             body::watch_or_canonical<Ops, as_canonical>(results, seen);
             body::store_product<Ops>(&ms[i], results);
             body::store_product<Ops>(&ms[i + 1], results + registers);
         }
         if (i < to) {
             typename Ops::Reg results[registers];
-            body::product_registers<Ops>(&ms[i], lanes, results);
+            body::product_registers<Ops>(&ms[i], factors, results);
             body::watch_or_canonical<Ops, as_canonical>(results, seen);
             body::store_product<Ops>(&ms[i], results);
         }

@@ -39,14 +39,6 @@
 #include <cfenv>
 #endif
 
-#if defined(__GNUC__)
-#define DETMATH_FP_NOINLINE [[gnu::noinline]]
-#elif defined(_MSC_VER)
-#define DETMATH_FP_NOINLINE __declspec(noinline)
-#else
-#define DETMATH_FP_NOINLINE
-#endif
-
 namespace detmath {
 
 #if defined(DETMATH_FP_MODE_MXCSR)

@@ -50,18 +50,18 @@ inline float dot4(const Quat& a, const Quat& b) {
 }
 
 // The three lanes of a x b; w is left to the caller.
-struct Lanes3 {
+struct Xyz {
     float x;
     float y;
     float z;
 };
 
-inline Lanes3 cross3(float ax, float ay, float az, float bx, float by, float bz) {
+inline Xyz cross3(float ax, float ay, float az, float bx, float by, float bz) {
     return {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
 }
 
 inline Vector cross3(const Vector& a, const Vector& b) {
-    const Lanes3 c = cross3(a.x, a.y, a.z, b.x, b.y, b.z);
+    const Xyz c = cross3(a.x, a.y, a.z, b.x, b.y, b.z);
     return {c.x, c.y, c.z, 0.0F};
 }
 
@@ -81,9 +81,9 @@ inline bool normalize3(Vector& dst, const Vector& v) {
 
 // q v q* by two cross products: t = 2 (p x v), v' = (v + w t) + p x t.
 inline Vector rotate(const Quat& q, const Vector& v) {
-    const Lanes3 c = cross3(q.x, q.y, q.z, v.x, v.y, v.z);
-    const Lanes3 t = {2.0F * c.x, 2.0F * c.y, 2.0F * c.z};
-    const Lanes3 u = cross3(q.x, q.y, q.z, t.x, t.y, t.z);
+    const Xyz c = cross3(q.x, q.y, q.z, v.x, v.y, v.z);
+    const Xyz t = {2.0F * c.x, 2.0F * c.y, 2.0F * c.z};
+    const Xyz u = cross3(q.x, q.y, q.z, t.x, t.y, t.z);
     return {(v.x + q.w * t.x) + u.x, (v.y + q.w * t.y) + u.y, (v.z + q.w * t.z) + u.z, v.w};
 }
 

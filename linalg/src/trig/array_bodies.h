@@ -18,8 +18,10 @@
 // these entries; the scalar table holds plain loops (scalar.cpp).
 #pragma once
 
+#include "platform/attributes.h"
 #include "trig/fast.h"
 #include "trig/functions.h"
+#include "trig/rounding.h"
 
 #include <cstring>
 
@@ -54,7 +56,7 @@ DETMATH_TRIG_COLD void undecided_lanes(float* s, float* c, const float* x, unsig
 
 // The lanes where the fast sine or cosine y decides the float.
 template <class Ops>
-DETMATH_TRIG_INLINE unsigned fast_decided(typename Ops::Real y) {
+DETMATH_ALWAYS_INLINE unsigned fast_decided(typename Ops::Real y) {
     if constexpr (requires { Ops::decided_by_bits(y); }) {
         return Ops::decided_by_bits(y);
     } else {
@@ -63,11 +65,13 @@ DETMATH_TRIG_INLINE unsigned fast_decided(typename Ops::Real y) {
 }
 
 template <class Ops, bool want_sin, bool want_cos>
-void sincos_lanes(float* s_out, float* c_out, const float* src, int count) {
+void sincos_array(float* s_out, float* c_out, const float* src, int count) {
     constexpr int lanes = Ops::lanes;
     constexpr unsigned all_lanes = (1U << static_cast<unsigned>(lanes)) - 1U;
+    // Whole steps up to the last one that fits, one bound to compare with,
+    // as the vector bodies' loops (kernel/vector_bodies.h); then one at a time.
     int i = 0;
-    for (; count - i >= lanes; i += lanes) {
+    for (const int end = count / lanes * lanes; i < end; i += lanes) {
         // The step is read, and its undecided lanes computed from src,
         // before any of it is stored: s_out or c_out may be src.
         const typename Ops::Real xd = Ops::load(src + i);
@@ -125,17 +129,17 @@ void sincos_lanes(float* s_out, float* c_out, const float* src, int count) {
 // The table entries of one instruction set.
 template <class Ops>
 void sin_n(float* dst, const float* src, int count) {
-    sincos_lanes<Ops, true, false>(dst, nullptr, src, count);
+    sincos_array<Ops, true, false>(dst, nullptr, src, count);
 }
 
 template <class Ops>
 void cos_n(float* dst, const float* src, int count) {
-    sincos_lanes<Ops, false, true>(nullptr, dst, src, count);
+    sincos_array<Ops, false, true>(nullptr, dst, src, count);
 }
 
 template <class Ops>
 void sincos_n(float* s, float* c, const float* src, int count) {
-    sincos_lanes<Ops, true, true>(s, c, src, count);
+    sincos_array<Ops, true, true>(s, c, src, count);
 }
 
 }  // namespace detmath::trig
