@@ -42,11 +42,6 @@ namespace detmath {
 // then need not check each load against the stores just before it.
 inline constexpr int registers_per_step = 4;
 
-// The transform's step is twice as long: its loads are few beside its
-// arithmetic, and eight results a step keep the four floating-point pipes
-// busier (measured on AVX2: 1.5% fewer cycles per vector than four).
-inline constexpr int transform_registers_per_step = 2 * registers_per_step;
-
 namespace body {
 
 inline std::uintptr_t address_of(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
@@ -166,10 +161,14 @@ void make_stored_nans_canonical(float* p, std::size_t vectors) {
 inline constexpr int watch_block_min = 32;
 inline constexpr int watch_block_max = 4096;
 
-// Arrays of at most this many elements skip the watch: every result is made
-// canonical in its register, which on so few costs less than the watch's
-// test and the loop around the blocks.
+// Arrays of at most this many elements are one block, without the loop
+// around the blocks. The element-wise kernels also skip the watch there:
+// every result is made canonical in its register, which on so few costs
+// less than the watch's test (Short::canonical). The transform and the
+// product, whose arithmetic keeps the pipes full, watch and repair
+// (Short::watched): measured at 16 vectors, 11-26% slower made canonical.
 inline constexpr int short_array_max = 32;
+enum class Short { canonical, watched };
 
 // An operations type whose canonical() costs more than a compare and a
 // select may set its own limit (Ops::short_array_max).
@@ -190,12 +189,19 @@ constexpr int short_array_max_of() {
 // before it is stored (canonical is std::true_type). An array whose
 // results are all NaN or infinite is then stored once, not stored and
 // repaired. Both forms store the same bits. Arrays of at most
-// short_array_max_of<Ops>() elements take the canonical form from the start.
-template <typename Ops, typename Run, typename Repair>
+// short_array_max_of<Ops>() elements are one block (Short above).
+template <typename Ops, Short ShortForm, typename Run, typename Repair>
 DETMATH_ALWAYS_INLINE void watched_blocks(int from, int to, Run run, Repair repair) {
     NanSeen<Ops> nans;
     if (to - from <= short_array_max_of<Ops>()) {
-        run(from, to, std::true_type{}, nans);
+        if constexpr (ShortForm == Short::canonical) {
+            run(from, to, std::true_type{}, nans);
+        } else {
+            run(from, to, std::false_type{}, nans);
+            if (nans.any()) [[unlikely]] {
+                repair(from, to);
+            }
+        }
         return;
     }
     int block = watch_block_min;
@@ -350,7 +356,7 @@ DETMATH_ALWAYS_INLINE void elementwise(Vector* dst, const Vector* first, const V
         }
         make_stored_nans_canonical<Ops>(&dst[from].x, static_cast<std::size_t>(to - from));
     };
-    watched_blocks<Ops>(i, wide_end, run, repair);
+    watched_blocks<Ops, Short::canonical>(i, wide_end, run, repair);
     if constexpr (MayStream && can_stream<Ops>) {
         if (streamed) {
             // Weakly ordered: the caller must see them before any later store.
@@ -523,8 +529,6 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
     const int wide_end = body::end_of_blocks(i, count, Ops::vectors);
     const auto run = [&](int from, int to, auto canonical, body::NanSeen<Ops>& nans) {
         constexpr bool as_canonical = decltype(canonical)::value;
-        from = body::transform_steps<Ops, transform_registers_per_step, as_canonical>(
-            vecs, from, to, groups, nans);
         from = body::transform_steps<Ops, registers_per_step, as_canonical>(vecs, from, to, groups,
                                                                             nans);
         body::transform_steps<Ops, 1, as_canonical>(vecs, from, to, groups, nans);
@@ -532,7 +536,7 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
     const auto repair = [&](int from, int to) {
         body::make_stored_nans_canonical<Ops>(&vecs[from].x, static_cast<std::size_t>(to - from));
     };
-    body::watched_blocks<Ops>(i, wide_end, run, repair);
+    body::watched_blocks<Ops, body::Short::watched>(i, wide_end, run, repair);
     one_at_a_time(wide_end, count);
 }
 
@@ -596,7 +600,7 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
         body::make_stored_nans_canonical<Ops>(ms[from].m[0],
                                               4 * static_cast<std::size_t>(to - from));
     };
-    body::watched_blocks<Ops>(0, count, run, repair);
+    body::watched_blocks<Ops, body::Short::watched>(0, count, run, repair);
 }
 
 }  // namespace detmath
