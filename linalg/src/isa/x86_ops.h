@@ -136,7 +136,7 @@ struct Ops128 {
     // SSE2 has no blend: the NaN lanes' mask selects the canonical pattern,
     // four instructions a register, so short arrays keep the NaN watch
     // (measured at 16 vectors: 16-24% slower without it).
-    static constexpr int short_array_max = 0;
+    static constexpr bool canonical_is_costly = true;
     static Reg canonical(Reg r) {
         const Reg nan_lanes = _mm_cmpunord_ps(r, r);
         return _mm_or_ps(

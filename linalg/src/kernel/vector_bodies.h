@@ -170,14 +170,15 @@ inline constexpr int watch_block_max = 4096;
 inline constexpr int short_array_max = 32;
 enum class Short { canonical, watched };
 
-// An operations type whose canonical() costs more than a compare and a
-// select may set its own limit (Ops::short_array_max).
+// The short form of the element-wise kernels: canonical, unless the
+// operations type says that its canonical() costs more than a compare and
+// a select (Ops::canonical_is_costly).
 template <typename Ops>
-constexpr int short_array_max_of() {
-    if constexpr (requires { Ops::short_array_max; }) {
-        return Ops::short_array_max;
+constexpr Short short_elementwise_form() {
+    if constexpr (requires { requires Ops::canonical_is_costly; }) {
+        return Short::watched;
     } else {
-        return short_array_max;
+        return Short::canonical;
     }
 }
 
@@ -189,11 +190,11 @@ constexpr int short_array_max_of() {
 // before it is stored (canonical is std::true_type). An array whose
 // results are all NaN or infinite is then stored once, not stored and
 // repaired. Both forms store the same bits. Arrays of at most
-// short_array_max_of<Ops>() elements are one block (Short above).
+// short_array_max elements are one block (Short above).
 template <typename Ops, Short ShortForm, typename Run, typename Repair>
 DETMATH_ALWAYS_INLINE void watched_blocks(int from, int to, Run run, Repair repair) {
     NanSeen<Ops> nans;
-    if (to - from <= short_array_max_of<Ops>()) {
+    if (to - from <= short_array_max) {
         if constexpr (ShortForm == Short::canonical) {
             run(from, to, std::true_type{}, nans);
         } else {
@@ -356,7 +357,7 @@ DETMATH_ALWAYS_INLINE void elementwise(Vector* dst, const Vector* first, const V
         }
         make_stored_nans_canonical<Ops>(&dst[from].x, static_cast<std::size_t>(to - from));
     };
-    watched_blocks<Ops, Short::canonical>(i, wide_end, run, repair);
+    watched_blocks<Ops, short_elementwise_form<Ops>()>(i, wide_end, run, repair);
     if constexpr (MayStream && can_stream<Ops>) {
         if (streamed) {
             // Weakly ordered: the caller must see them before any later store.
