@@ -2,10 +2,10 @@
 // Dot and cross products, lengths, interpolation, the inverse and the
 // view and projection matrices: the public entry points. The array forms
 // and the inverse go through the installed table (their readable
-// definitions are in scalar.cpp); the rest are the readable definitions of
-// their operations in plain float arithmetic, each out of line so that it
-// runs inside its entry point's mode guard, every NaN it computes made
-// canonical.
+// definitions are in scalar/scalar.cpp); the rest are the readable
+// definitions of their operations in plain float arithmetic, each run by
+// its entry point in the default mode (in_default_mode), every NaN it
+// computes made canonical.
 #include <detmath/linalg.h>
 #include <detmath/trig.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Quaternion operations: the public entry points. quat_rotate_n goes
-// through the installed table (its readable definition is in scalar.cpp);
-// the rest are the readable definitions of their operations in plain float
-// arithmetic, each out of line so that it runs inside its entry point's
-// mode guard, every NaN it computes made canonical.
+// through the installed table (its readable definition is in
+// scalar/scalar.cpp); the rest are the readable definitions of their
+// operations in plain float arithmetic, each run by its entry point in the
+// default mode (in_default_mode), every NaN it computes made canonical.
 #include <detmath/quat.h>
 #include <detmath/trig.h>
 

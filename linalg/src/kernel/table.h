@@ -41,7 +41,9 @@ struct KernelTable {
     // may be src. The scalar trig functions (trig/functions.h) run in the
     // default mode and give the same bits on every table, in the encoding
     // the instruction set runs fastest.
-#define DETMATH_TABLE_MEMBER(member, entry_point, family) decltype(&(::entry_point)) member;
+    // (A member's name cannot stand in parentheses.)
+#define DETMATH_TABLE_MEMBER(member, entry_point, family) \
+    decltype(&(::entry_point)) member;  // NOLINT(bugprone-macro-parentheses)
     DETMATH_KERNEL_OPERATIONS(DETMATH_TABLE_MEMBER)
 #undef DETMATH_TABLE_MEMBER
 };

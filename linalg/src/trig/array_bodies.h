@@ -14,7 +14,7 @@
 //                            cheaper where 64-bit integer lanes compare
 // Lanes outside the fast path's range, or that it leaves undecided, are
 // computed by the scalar function, so every element gets the scalar bits.
-// The instruction-set files' tables (kernel/vector_bodies.h's table_for) hold
+// The instruction-set files' tables (kernel/make_table.h's table_for) hold
 // these entries; the scalar table holds plain loops (scalar.cpp).
 #pragma once
 

@@ -33,23 +33,35 @@ float atan2_positive_accurate(double ay, double ax, bool x_negative);
 
 // ---- The arctangent core, shared by atan, atan2, asin and acos.
 
-// atan t for 0 <= t <= 1, within 2^-50.8 (the truncation) plus 15 roundings
-// of 2^-53 relative, 2^-48.6 after the callers' last steps.
-// Given scaled = 128 t: the Taylor polynomial about
-// the table point j/128 nearest t, in H = 128 t - j (|H| <= 1/2; j and H
-// are exact), in Estrin's scheme, whose chain of dependent operations is
-// short. The callers form 128 t in the operation that rounds t (128 a / b
-// rounds to 128 times the rounded a / b, a power of two apart), which
-// saves a multiplication in the chain.
-DETMATH_ALWAYS_INLINE double atan_fast_scaled(double scaled) {
-    const double shifted = scaled + round_shift;
-    const double h = scaled - (shifted - round_shift);
-    const double(&c)[8] = t::atan_taylor[BaselineOps::step_index(shifted)];
+// A Taylor polynomial of degree Degree (5 or 6) from a table of them, at
+// scaled = j + H (|H| <= 1/2), for the part of the table whose first row
+// is shift - round_shift: H and the row from one rounding to an integer
+// (scaled, j and H are exact), then the polynomial in Estrin's scheme,
+// whose chain of dependent operations is short.
+template <int Degree>
+DETMATH_ALWAYS_INLINE double table_polynomial(const double (*table)[8], double scaled,
+                                              double shift) {
+    const double shifted = scaled + shift;
+    const double h = scaled - (shifted - shift);
+    const double(&c)[8] = table[BaselineOps::step_index(shifted)];
     const double h2 = h * h;
     const double low = c[0] + h * c[1];
     const double middle = c[2] + h * c[3];
-    const double high = (c[4] + h * c[5]) + h2 * c[6];
+    double high = c[4] + h * c[5];
+    if constexpr (Degree == 6) {
+        high = high + h2 * c[6];
+    }
     return low + h2 * (middle + h2 * high);
+}
+
+// atan t for 0 <= t <= 1, within 2^-50.8 (the truncation) plus 15 roundings
+// of 2^-53 relative, 2^-48.6 after the callers' last steps. Given scaled =
+// 128 t: the Taylor polynomial about the table point j/128 nearest t, in
+// H = 128 t - j (|H| <= 1/2). The callers form 128 t in the operation that
+// rounds t (128 a / b rounds to 128 times the rounded a / b, a power of two
+// apart), which saves a multiplication in the chain.
+DETMATH_ALWAYS_INLINE double atan_fast_scaled(double scaled) {
+    return table_polynomial<6>(t::atan_taylor, scaled, round_shift);
 }
 
 // atan2(y, x) for finite y > 0 and x != 0 whose magnitudes are given; the
@@ -106,20 +118,10 @@ inline double square_root(double value) {
 #endif
 }
 
-// The polynomial of the arcsine's table at scaled = j + H (|H| <= 1/2) for
-// the part of the table whose first row is shift - round_shift: H and the
-// row from one rounding to an integer (scaled, j and H are exact), then the
-// polynomial in Estrin's scheme, whose chain of dependent operations is
-// short.
+// The polynomial of the arcsine's table at scaled, for the part of the
+// table whose first row is shift - round_shift.
 DETMATH_ALWAYS_INLINE double asin_table(double scaled, double shift) {
-    const double shifted = scaled + shift;
-    const double h = scaled - (shifted - shift);
-    const double(&c)[8] = t::asin_taylor[BaselineOps::step_index(shifted)];
-    const double h2 = h * h;
-    const double low = c[0] + h * c[1];
-    const double middle = c[2] + h * c[3];
-    const double high = c[4] + h * c[5];
-    return low + h2 * (middle + h2 * high);
+    return table_polynomial<5>(t::asin_taylor, scaled, shift);
 }
 
 // asin y for 0 <= y <= 3/4, within 47 units of 2^-53 relative (the
