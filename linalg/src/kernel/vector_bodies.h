@@ -162,19 +162,22 @@ inline constexpr int watch_block_min = 32;
 inline constexpr int watch_block_max = 4096;
 
 // Arrays of at most this many elements are one block, without the loop
-// around the blocks. The element-wise kernels also skip the watch there:
+// around the blocks. The three-operand kernels also skip the watch there:
 // every result is made canonical in its register, which on so few costs
-// less than the watch's test (Short::canonical). The transform and the
-// product, whose arithmetic keeps the pipes full, watch and repair
-// (Short::watched): measured at 16 vectors, 11-26% slower made canonical.
+// less than the watch's test (Short::canonical). The others watch and
+// repair (Short::watched): the transform and the product keep the pipes
+// full with their arithmetic (measured at 16 vectors, 11-26% slower made
+// canonical), and the in-place add and subtract, called again on the same
+// array, would wait on the compare and the blend between a result and
+// its next use (measured at 16 vectors, 12-50% slower).
 inline constexpr int short_array_max = 32;
 enum class Short { canonical, watched };
 
-// The short form of the element-wise kernels: canonical, unless the
+// The short form of the three-operand kernels: canonical, unless the
 // operations type says that its canonical() costs more than a compare and
 // a select (Ops::canonical_is_costly).
 template <typename Ops>
-constexpr Short short_elementwise_form() {
+constexpr Short short_three_operand_form() {
     if constexpr (requires { requires Ops::canonical_is_costly; }) {
         return Short::watched;
     } else {
@@ -317,7 +320,7 @@ constexpr bool can_stream = requires(float* out, typename Ops::Reg r) {
 // dst[i] = first[i] op second[i]. Disjoint arrays, and a destination that is
 // one of the operands, take the wide path; a destination that starts inside
 // an operand after its first element goes element by element.
-template <typename Ops, typename Op, bool MayStream>
+template <typename Ops, typename Op, bool MayStream, Short ShortForm>
 DETMATH_ALWAYS_INLINE void elementwise(Vector* dst, const Vector* first, const Vector* second,
                                        int count) {
     if (count <= 0) {
@@ -357,7 +360,7 @@ DETMATH_ALWAYS_INLINE void elementwise(Vector* dst, const Vector* first, const V
         }
         make_stored_nans_canonical<Ops>(&dst[from].x, static_cast<std::size_t>(to - from));
     };
-    watched_blocks<Ops, short_elementwise_form<Ops>()>(i, wide_end, run, repair);
+    watched_blocks<Ops, ShortForm>(i, wide_end, run, repair);
     if constexpr (MayStream && can_stream<Ops>) {
         if (streamed) {
             // Weakly ordered: the caller must see them before any later store.
@@ -475,22 +478,24 @@ void multiply_in_turn(Matrix* dst, const Matrix* a, const Matrix* b) {
 
 template <typename Ops>
 void add_n(Vector* dst, const Vector* src, int count) {
-    body::elementwise<Ops, body::Add, false>(dst, src, dst, count);
+    body::elementwise<Ops, body::Add, false, body::Short::watched>(dst, src, dst, count);
 }
 
 template <typename Ops>
 void add3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
-    body::elementwise<Ops, body::Add, true>(dst, b, a, count);
+    body::elementwise<Ops, body::Add, true, body::short_three_operand_form<Ops>()>(dst, b, a,
+                                                                                   count);
 }
 
 template <typename Ops>
 void sub_n(Vector* dst, const Vector* src, int count) {
-    body::elementwise<Ops, body::Sub, false>(dst, src, dst, count);
+    body::elementwise<Ops, body::Sub, false, body::Short::watched>(dst, src, dst, count);
 }
 
 template <typename Ops>
 void sub3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
-    body::elementwise<Ops, body::Sub, true>(dst, b, a, count);
+    body::elementwise<Ops, body::Sub, true, body::short_three_operand_form<Ops>()>(dst, b, a,
+                                                                                   count);
 }
 
 // Broadcasts from memory; everything is read before dst is written, so dst
