@@ -630,6 +630,120 @@ TEST_P(Kernels, ComputedNaNsAreCanonical) {
     expect_cases_match_oracle(kernels(), cases, 23, oracle::Inputs::Mix::specials);
 }
 
+// The operations with operands of their own, each in place on dst with
+// src as its other array: the multiply-add and the offset under the watch,
+// the minimum, maximum and clamp with results canonical as they are made.
+struct InPlaceCase {
+    const char* name;
+    void (*kernel)(const KernelTable& t, Vector* dst, const Vector* src, int count);
+    void (*model)(Vector* dst, const Vector* src, int count);
+};
+
+constexpr Vector in_place_offset = {0.5F, -2.0F, 3e38F, -0.0F};
+constexpr Vector in_place_lo = {-1.0F, -0.0F, 0.25F, -3e38F};
+constexpr Vector in_place_hi = {1.0F, 0.0F, 4.0F, 3e38F};
+
+const InPlaceCase in_place_cases[] = {
+    {"madd_n",
+     [](const KernelTable& t, Vector* dst, const Vector* src, int n) {
+         t.madd_n(dst, src, -0.75F, n);
+     },
+     [](Vector* dst, const Vector* src, int n) { oracle::madd_n(dst, src, -0.75F, n); }},
+    {"offset_n",
+     [](const KernelTable& t, Vector* dst, const Vector* /*src*/, int n) {
+         t.offset_n(dst, n, &in_place_offset);
+     },
+     [](Vector* dst, const Vector* /*src*/, int n) { oracle::offset_n(dst, n, &in_place_offset); }},
+    {"min_n",
+     [](const KernelTable& t, Vector* dst, const Vector* src, int n) { t.min_n(dst, dst, src, n); },
+     [](Vector* dst, const Vector* src, int n) { oracle::min_n(dst, dst, src, n); }},
+    {"max_n",
+     [](const KernelTable& t, Vector* dst, const Vector* src, int n) { t.max_n(dst, src, dst, n); },
+     [](Vector* dst, const Vector* src, int n) { oracle::max_n(dst, src, dst, n); }},
+    {"clamp_n",
+     [](const KernelTable& t, Vector* dst, const Vector* /*src*/, int n) {
+         t.clamp_n(dst, n, &in_place_lo, &in_place_hi);
+     },
+     [](Vector* dst, const Vector* /*src*/, int n) {
+         oracle::clamp_n(dst, n, &in_place_lo, &in_place_hi);
+     }},
+};
+
+// The wide loops watch for NaN results in blocks that double in length;
+// the first block that sees one is repaired in place and every later result
+// is made canonical as it is stored. A NaN (with a payload) placed in the
+// first block, on either side of a block's end, in the tail, and a second
+// one after it: every path stores the oracle's bits, whichever way each
+// element went.
+TEST_P(Kernels, ANaNFirstSeenLateInAnArrayIsCanonical) {
+    const auto payload_nan = std::bit_cast<float>(0x7FA12345U);
+    constexpr int count = 403;
+    const int first_nan_at[] = {0, 31, 32, 95, 96, 223, 224, 400, 402};
+    const KernelTable& t = kernels();
+    oracle::Inputs inputs(29);
+    const std::vector<Vector> ordinary_vectors = [&] {
+        std::vector<Vector> v(2 * static_cast<std::size_t>(count));
+        for (Vector& each : v) {
+            each = inputs.next_vector();
+        }
+        return v;
+    }();
+    const Matrix m = inputs.next_matrix();
+    for (const int at : first_nan_at) {
+        SCOPED_TRACE(at);
+        const int later = at + 7 < count ? at + 7 : at;
+        std::vector<Vector> values = ordinary_vectors;
+        values[static_cast<std::size_t>(at)].y = payload_nan;
+        values[static_cast<std::size_t>(later)].w = payload_nan;
+        const Vector* src = values.data() + count;
+        {
+            MisalignedArray<Vector> actual(count, 16);
+            std::copy(values.begin(), values.begin() + count, actual.data());
+            std::vector<Vector> expected(values.begin(), values.begin() + count);
+            t.transform_n(actual.data(), count, &m);
+            oracle::transform_n(expected.data(), count, &m);
+            expect_same(actual.data(), expected.data(), count);
+        }
+        for (const TwoOperandCase& c : two_operand_cases) {
+            SCOPED_TRACE(c.name);
+            MisalignedArray<Vector> actual(count, 16);
+            std::copy(values.begin(), values.begin() + count, actual.data());
+            std::vector<Vector> expected(values.begin(), values.begin() + count);
+            (t.*c.kernel)(actual.data(), src, count);
+            c.model(expected.data(), src, count);
+            expect_same(actual.data(), expected.data(), count);
+        }
+        for (const ThreeOperandCase& c : three_operand_cases) {
+            SCOPED_TRACE(c.name);
+            MisalignedArray<Vector> actual(count, 16);
+            std::vector<Vector> expected(static_cast<std::size_t>(count));
+            (t.*c.kernel)(actual.data(), values.data(), src, count);
+            c.model(expected.data(), values.data(), src, count);
+            expect_same(actual.data(), expected.data(), count);
+        }
+        for (const InPlaceCase& c : in_place_cases) {
+            SCOPED_TRACE(c.name);
+            MisalignedArray<Vector> actual(count, 16);
+            std::copy(values.begin(), values.begin() + count, actual.data());
+            std::vector<Vector> expected(values.begin(), values.begin() + count);
+            c.kernel(t, actual.data(), src, count);
+            c.model(expected.data(), src, count);
+            expect_same(actual.data(), expected.data(), count);
+        }
+    }
+    constexpr int matrices = 130;
+    for (const int at : {0, 31, 32, 95, 96, 129}) {
+        SCOPED_TRACE(at);
+        MisalignedArray<Matrix> actual = random_matrices(inputs, matrices, 16);
+        actual[at].m[1][2] = payload_nan;
+        actual[at + 1 < matrices ? at + 1 : at].m[3][0] = payload_nan;
+        std::vector<Matrix> expected = copy_of(actual);
+        t.multiply_by_n(actual.data(), matrices, &m);
+        oracle::multiply_by_n(expected.data(), matrices, &m);
+        expect_same(actual.data(), expected.data(), matrices);
+    }
+}
+
 // Matrices that random inputs seldom give, each inverted apart and in place
 // on every path, bit for bit like the oracle, a refused one leaving dst as
 // it was.

@@ -86,6 +86,9 @@ struct Ops {
     }
     // f32x4.max: a NaN where either lane is one (pmax would drop it).
     static Reg nan_max(Reg a, Reg b) { return wasm_f32x4_max(a, b); }
+    // One NaN watch over the whole array (body::watched_blocks): the
+    // blocks' second form of each loop made the module 10 KiB larger.
+    static constexpr bool watch_whole_array = true;
     template <int Lane>
     static Reg broadcast_lane(Reg v) {
         return wasm_i32x4_shuffle(v, v, Lane, Lane, Lane, Lane);

@@ -153,7 +153,10 @@ struct Ops128 {
     static Reg add(Reg lhs, Reg rhs) { return _mm_add_ps(lhs, rhs); }
     static Reg sub(Reg lhs, Reg rhs) { return _mm_sub_ps(lhs, rhs); }
     static Reg mul(Reg lhs, Reg rhs) { return _mm_mul_ps(lhs, rhs); }
-    // SSE2 has no blend: the NaN lanes' mask selects the canonical pattern.
+    // SSE2 has no blend: the NaN lanes' mask selects the canonical pattern,
+    // four instructions a register, so short arrays keep the NaN watch
+    // (measured at 16 vectors: 16-24% slower without it).
+    static constexpr bool canonical_is_costly = true;
     static Reg canonical(Reg r) {
         const Reg nan_lanes = _mm_cmpunord_ps(r, r);
         return _mm_or_ps(

@@ -109,7 +109,8 @@ struct Clamp {
 template <typename Ops>
 void madd_n(Vector* dst, const Vector* b, float s, int count) {
     const arithmetic_body::MulAdd<Ops> op{arithmetic_body::splat<Ops>(s)};
-    body::elementwise<Ops, arithmetic_body::MulAdd<Ops>, false>(dst, dst, b, count, op);
+    body::elementwise<Ops, arithmetic_body::MulAdd<Ops>, false, body::Short::watched>(dst, dst, b,
+                                                                                      count, op);
 }
 
 // d is copied before anything is stored: the array may overlap it.
@@ -119,7 +120,8 @@ void offset_n(Vector* vecs, int count, const Vector* d) {
         return;
     }
     const arithmetic_body::AddConstant<Ops> op{arithmetic_body::group<Ops>(*d)};
-    body::elementwise<Ops, arithmetic_body::AddConstant<Ops>, false>(vecs, vecs, vecs, count, op);
+    body::elementwise<Ops, arithmetic_body::AddConstant<Ops>, false, body::Short::watched>(
+        vecs, vecs, vecs, count, op);
 }
 
 template <typename Ops>

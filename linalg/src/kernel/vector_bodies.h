@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace detmath {
 
@@ -87,13 +88,14 @@ int vectors_before_alignment(const Vector* dst, int count) {
 }
 
 // NaN results are rare, so the wide loops do not make them canonical as
-// they go: they note their results in a NanSeen, and a call that has seen a
-// NaN makes the NaNs of what it stored canonical in one more pass
-// (make_stored_nans_canonical). That costs one operation per result
-// register, where a test and a branch per step cost more (docs/performance.md gives
-// the figures). The pass is exact because what
-// those loops store is only results, and a result that is not a NaN does
-// not depend on which NaN an operand held.
+// they go: they note their results in a NanSeen, and a block of the array
+// that has seen a NaN makes the NaNs of what it stored canonical in one
+// more pass (make_stored_nans_canonical); the blocks after it then make
+// each result canonical in its register (watched_blocks). The watch costs
+// one operation per result register, where a test and a branch per step
+// cost more (docs/performance.md gives the figures). The pass is exact
+// because what those loops store is only results, and a result that is
+// not a NaN does not depend on which NaN an operand held.
 //
 // Where a compare tests two registers for NaN lanes at once (x86: nan_lanes)
 // the masks are merged; elsewhere the results are folded with nan_max, the
@@ -157,6 +159,103 @@ void make_stored_nans_canonical(float* p, std::size_t vectors) {
     }
 }
 
+// The wide loops look at their NaN watch after a first block of this many
+// elements (vectors or matrices), then after blocks twice as long each
+// time, up to watch_block_max: an array whose every result is a NaN
+// repairs a short block only, and a long ordinary one looks a few times.
+inline constexpr int watch_block_min = 32;
+inline constexpr int watch_block_max = 4096;
+
+// Arrays of at most this many elements are one block, without the loop
+// around the blocks. The three-operand kernels also skip the watch there:
+// every result is made canonical in its register, which on so few costs
+// less than the watch's test (Short::canonical). The others watch and
+// repair (Short::watched): the transform and the product keep the pipes
+// full with their arithmetic (measured at 16 vectors, 11-26% slower made
+// canonical), and the in-place add and subtract, called again on the same
+// array, would wait on the compare and the blend between a result and
+// its next use (measured at 16 vectors, 12-50% slower); the in-place
+// multiply-add and offset watch for the same reason.
+inline constexpr int short_array_max = 32;
+enum class Short { canonical, watched };
+
+// The short form of the three-operand kernels: canonical, unless the
+// operations type says that its canonical() costs more than a compare and
+// a select (Ops::canonical_is_costly).
+template <typename Ops>
+constexpr Short short_three_operand_form() {
+    if constexpr (requires { requires Ops::canonical_is_costly; }) {
+        return Short::watched;
+    } else {
+        return Short::canonical;
+    }
+}
+
+// The wide loop over [from, to), run(from, to, canonical, nans), in blocks
+// (watch_block_min above). A block stores its results as computed and
+// notes them in nans (canonical is std::false_type); when a block has
+// seen a NaN, repair(from, to) makes the NaNs it stored canonical, and the
+// rest of the array runs with every result made canonical in its register
+// before it is stored (canonical is std::true_type). An array whose
+// results are all NaN or infinite is then stored once, not stored and
+// repaired. Both forms store the same bits. Arrays of at most
+// short_array_max elements are one block (Short above).
+//
+// An operations type that declares watch_whole_array (WebAssembly, whose
+// module's size its users pay first) watches the whole array as one block
+// of any length, repaired whole if it saw a NaN: one form of each loop
+// instead of two, and no loop around the blocks; the same bits.
+template <typename Ops, Short ShortForm, typename Run, typename Repair>
+DETMATH_ALWAYS_INLINE void watched_blocks(int from, int to, Run run, Repair repair) {
+    NanSeen<Ops> nans;
+    if constexpr (requires { requires Ops::watch_whole_array; }) {
+        run(from, to, std::false_type{}, nans);
+        if (nans.any()) [[unlikely]] {
+            repair(from, to);
+        }
+    } else {
+        if (to - from <= short_array_max) {
+            if constexpr (ShortForm == Short::canonical) {
+                run(from, to, std::true_type{}, nans);
+            } else {
+                run(from, to, std::false_type{}, nans);
+                if (nans.any()) [[unlikely]] {
+                    repair(from, to);
+                }
+            }
+            return;
+        }
+        int block = watch_block_min;
+        while (from < to) {
+            const int block_end = to - from > block ? from + block : to;
+            run(from, block_end, std::false_type{}, nans);
+            if (nans.any()) [[unlikely]] {
+                repair(from, block_end);
+                if (block_end < to) {
+                    run(block_end, to, std::true_type{}, nans);
+                }
+                return;
+            }
+            from = block_end;
+            block = block < watch_block_max ? 2 * block : block;
+        }
+    }
+}
+
+// The results of a step as the loops store them: noted in nans under the
+// watch, or each made canonical in its register once the watch has seen a
+// NaN.
+template <typename Ops, bool Canonical, int N>
+DETMATH_ALWAYS_INLINE void watch_or_canonical(typename Ops::Reg (&results)[N], NanSeen<Ops>& nans) {
+    if constexpr (Canonical) {
+        for (typename Ops::Reg& result : results) {
+            result = Ops::canonical(result);
+        }
+    } else {
+        nans.note(results);
+    }
+}
+
 struct Add {
     template <typename Ops>
     static typename Ops::Reg apply(typename Ops::Reg lhs, typename Ops::Reg rhs) {
@@ -191,6 +290,21 @@ constexpr NanWork nan_work_for() {
     }
 }
 
+// A step's results as the wide loops of Op store them: as computed where
+// they are canonical already (NanWork::none), each made canonical in its
+// register where Op asks for that (NanWork::in_loop), and otherwise under
+// the watch or, once it has seen a NaN, made canonical (watch_or_canonical).
+template <typename Ops, typename Op, bool Canonical, int N>
+DETMATH_ALWAYS_INLINE void results_as_stored([[maybe_unused]] typename Ops::Reg (&results)[N],
+                                             [[maybe_unused]] NanSeen<Ops>& nans) {
+    constexpr NanWork nan_work = nan_work_for<Ops, Op>();
+    if constexpr (nan_work == NanWork::in_loop) {
+        watch_or_canonical<Ops, true>(results, nans);
+    } else if constexpr (nan_work == NanWork::watch) {
+        watch_or_canonical<Ops, Canonical>(results, nans);
+    }
+}
+
 // dst[i] = first[i] op second[i] for i in [from, to), one vector at a time:
 // the element-in-turn order, whatever the arrays overlap.
 template <typename Ops, typename Op>
@@ -217,25 +331,19 @@ DETMATH_ALWAYS_INLINE int end_of_blocks(int i, int count, int block) {
 
 // Whole unrolled steps from i on, each register stored by Store (plain or
 // streaming); returns where the steps ended.
-template <typename Ops, typename Op, bool Stream>
+template <typename Ops, typename Op, bool Stream, bool Canonical>
 DETMATH_ALWAYS_INLINE int elementwise_steps(Vector* dst, const Vector* first, const Vector* second,
                                             int i, int count, NanSeen<Ops>& nans,
                                             const Op& op = Op{}) {
     constexpr int step = registers_per_step * Ops::vectors;
-    constexpr NanWork nan_work = nan_work_for<Ops, Op>();
     const int end = end_of_blocks(i, count, step);
     for (; i < end; i += step) {
         typename Ops::Reg results[registers_per_step];
         for (int r = 0; r < registers_per_step; ++r) {
             const int at = i + r * Ops::vectors;
             results[r] = op.template apply<Ops>(Ops::load(&first[at].x), Ops::load(&second[at].x));
-            if constexpr (nan_work == NanWork::in_loop) {
-                results[r] = Ops::canonical(results[r]);
-            }
         }
-        if constexpr (nan_work == NanWork::watch) {
-            nans.note(results);
-        }
+        results_as_stored<Ops, Op, Canonical>(results, nans);
         for (int r = 0; r < registers_per_step; ++r) {
             float* out = &dst[i + r * Ops::vectors].x;
             if constexpr (Stream) {
@@ -248,6 +356,21 @@ DETMATH_ALWAYS_INLINE int elementwise_steps(Vector* dst, const Vector* first, co
     return i;
 }
 
+// Whole steps, then whole registers, over [i, end), end a whole number of
+// registers from i.
+template <typename Ops, typename Op, bool Stream, bool Canonical>
+DETMATH_ALWAYS_INLINE void elementwise_registers(Vector* dst, const Vector* first,
+                                                 const Vector* second, int i, int end,
+                                                 NanSeen<Ops>& nans, const Op& op) {
+    i = elementwise_steps<Ops, Op, Stream, Canonical>(dst, first, second, i, end, nans, op);
+    for (; i < end; i += Ops::vectors) {
+        typename Ops::Reg result[1] = {
+            op.template apply<Ops>(Ops::load(&first[i].x), Ops::load(&second[i].x))};
+        results_as_stored<Ops, Op, Canonical>(result, nans);
+        Ops::store(&dst[i].x, result[0]);
+    }
+}
+
 template <typename Ops>
 constexpr bool can_stream = requires(float* out, typename Ops::Reg r) {
     Ops::stream(out, r);
@@ -256,8 +379,10 @@ constexpr bool can_stream = requires(float* out, typename Ops::Reg r) {
 
 // dst[i] = first[i] op second[i]. Disjoint arrays, and a destination that is
 // one of the operands, take the wide path; a destination that starts inside
-// an operand after its first element goes element by element.
-template <typename Ops, typename Op, bool MayStream>
+// an operand after its first element goes element by element. Where Op
+// is under the watch (NanWork), the loop runs in watched blocks, arrays of
+// up to short_array_max in ShortForm; otherwise in one run, unwatched.
+template <typename Ops, typename Op, bool MayStream, Short ShortForm = Short::watched>
 DETMATH_ALWAYS_INLINE void elementwise(Vector* dst, const Vector* first, const Vector* second,
                                        int count, const Op& op = Op{}) {
     constexpr NanWork nan_work = nan_work_for<Ops, Op>();
@@ -271,35 +396,48 @@ DETMATH_ALWAYS_INLINE void elementwise(Vector* dst, const Vector* first, const V
     }
     int i = vectors_before_alignment<Ops>(dst, count);
     elementwise_in_turn<Ops, Op>(dst, first, second, 0, i, op);
-    [[maybe_unused]] const int wide_from = i;
-    NanSeen<Ops> nans;
+    const int wide_end = end_of_blocks(i, count, Ops::vectors);
     // Non-temporal stores need the register-aligned destination the peel
     // gives; a destination that is not 16-byte aligned never streams.
+    bool streamed = false;
     if constexpr (MayStream && can_stream<Ops>) {
-        if (count >= streaming_min_count && address_of(dst) % sizeof(Vector) == 0) {
-            i = elementwise_steps<Ops, Op, true>(dst, first, second, i, count, nans, op);
+        streamed = count >= streaming_min_count && address_of(dst) % sizeof(Vector) == 0;
+    }
+    const auto run = [&](int from, int to, auto canonical, NanSeen<Ops>& nans) {
+        constexpr bool as_canonical = decltype(canonical)::value;
+        if constexpr (MayStream && can_stream<Ops>) {
+            if (streamed) {
+                const int steps_end = end_of_blocks(from, to, registers_per_step * Ops::vectors);
+                elementwise_steps<Ops, Op, true, as_canonical>(dst, first, second, from, steps_end,
+                                                               nans, op);
+                from = steps_end;
+            }
+        }
+        elementwise_registers<Ops, Op, false, as_canonical>(dst, first, second, from, to, nans, op);
+    };
+    if constexpr (nan_work == NanWork::watch) {
+        const auto repair = [&](int from, int to) {
+            if constexpr (MayStream && can_stream<Ops>) {
+                if (streamed) {
+                    Ops::stream_fence();
+                }
+            }
+            make_stored_nans_canonical<Ops>(&dst[from].x, static_cast<std::size_t>(to - from));
+        };
+        watched_blocks<Ops, ShortForm>(i, wide_end, run, repair);
+    } else {
+        // Nothing to watch: the results are canonical as made, or made so
+        // in their registers (results_as_stored), in one run.
+        NanSeen<Ops> unwatched;
+        run(i, wide_end, std::bool_constant<nan_work == NanWork::in_loop>{}, unwatched);
+    }
+    if constexpr (MayStream && can_stream<Ops>) {
+        if (streamed) {
             // Weakly ordered: the caller must see them before any later store.
             Ops::stream_fence();
         }
     }
-    i = elementwise_steps<Ops, Op, false>(dst, first, second, i, count, nans, op);
-    for (const int end = end_of_blocks(i, count, Ops::vectors); i < end; i += Ops::vectors) {
-        typename Ops::Reg result =
-            op.template apply<Ops>(Ops::load(&first[i].x), Ops::load(&second[i].x));
-        if constexpr (nan_work == NanWork::in_loop) {
-            result = Ops::canonical(result);
-        } else if constexpr (nan_work == NanWork::watch) {
-            nans.note(result);
-        }
-        Ops::store(&dst[i].x, result);
-    }
-    if constexpr (nan_work == NanWork::watch) {
-        if (nans.any()) [[unlikely]] {
-            make_stored_nans_canonical<Ops>(&dst[wide_from].x,
-                                            static_cast<std::size_t>(i - wide_from));
-        }
-    }
-    elementwise_in_turn<Ops, Op>(dst, first, second, i, count, op);
+    elementwise_in_turn<Ops, Op>(dst, first, second, wide_end, count, op);
 }
 
 // r = (((+0 + s.x*m[0]) + s.y*m[1]) + s.z*m[2]) + s.w*m[3] in every block.
@@ -312,6 +450,26 @@ DETMATH_ALWAYS_INLINE typename Ops::Reg transform_register(typename Ops::Reg s,
     r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<2>(s), m[2]));
     r = Ops::add(r, Ops::mul(Ops::template broadcast_lane<3>(s), m[3]));
     return r;
+}
+
+// Whole steps of `Registers` registers of the transform in place from i
+// on, as far as `to` allows; returns where they ended.
+template <typename Ops, int Registers, bool Canonical>
+DETMATH_ALWAYS_INLINE int transform_steps(Vector* vecs, int i, int to,
+                                          const typename Ops::Reg (&groups)[4],
+                                          NanSeen<Ops>& nans) {
+    constexpr int step = Registers * Ops::vectors;
+    for (const int end = end_of_blocks(i, to, step); i < end; i += step) {
+        typename Ops::Reg results[Registers];
+        for (int r = 0; r < Registers; ++r) {
+            results[r] = transform_register<Ops>(Ops::load(&vecs[i + r * Ops::vectors].x), groups);
+        }
+        watch_or_canonical<Ops, Canonical>(results, nans);
+        for (int r = 0; r < Registers; ++r) {
+            Ops::store(&vecs[i + r * Ops::vectors].x, results[r]);
+        }
+    }
+    return i;
 }
 
 // Lane k of each group of b, across that group, for the groups of each
@@ -390,22 +548,24 @@ void multiply_in_turn(Matrix* dst, const Matrix* a, const Matrix* b) {
 
 template <typename Ops>
 void add_n(Vector* dst, const Vector* src, int count) {
-    body::elementwise<Ops, body::Add, false>(dst, src, dst, count);
+    body::elementwise<Ops, body::Add, false, body::Short::watched>(dst, src, dst, count);
 }
 
 template <typename Ops>
 void add3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
-    body::elementwise<Ops, body::Add, true>(dst, b, a, count);
+    body::elementwise<Ops, body::Add, true, body::short_three_operand_form<Ops>()>(dst, b, a,
+                                                                                   count);
 }
 
 template <typename Ops>
 void sub_n(Vector* dst, const Vector* src, int count) {
-    body::elementwise<Ops, body::Sub, false>(dst, src, dst, count);
+    body::elementwise<Ops, body::Sub, false, body::Short::watched>(dst, src, dst, count);
 }
 
 template <typename Ops>
 void sub3_n(Vector* dst, const Vector* a, const Vector* b, int count) {
-    body::elementwise<Ops, body::Sub, true>(dst, b, a, count);
+    body::elementwise<Ops, body::Sub, true, body::short_three_operand_form<Ops>()>(dst, b, a,
+                                                                                   count);
 }
 
 // Broadcasts from memory; everything is read before dst is written, so dst
@@ -442,31 +602,18 @@ void transform_n(Vector* vecs, int count, const Matrix* m) {
     }
     int i = body::vectors_before_alignment<Ops>(vecs, count);
     one_at_a_time(0, i);
-    const int wide_from = i;
-    body::NanSeen<Ops> nans;
-    constexpr int step = registers_per_step * Ops::vectors;
-    for (const int end = body::end_of_blocks(i, count, step); i < end; i += step) {
-        typename Ops::Reg results[registers_per_step];
-        for (int r = 0; r < registers_per_step; ++r) {
-            const int at = i + r * Ops::vectors;
-            results[r] = body::transform_register<Ops>(Ops::load(&vecs[at].x), groups);
-        }
-        nans.note(results);
-        for (int r = 0; r < registers_per_step; ++r) {
-            Ops::store(&vecs[i + r * Ops::vectors].x, results[r]);
-        }
-    }
-    for (const int end = body::end_of_blocks(i, count, Ops::vectors); i < end; i += Ops::vectors) {
-        const typename Ops::Reg result =
-            body::transform_register<Ops>(Ops::load(&vecs[i].x), groups);
-        nans.note(result);
-        Ops::store(&vecs[i].x, result);
-    }
-    if (nans.any()) [[unlikely]] {
-        body::make_stored_nans_canonical<Ops>(&vecs[wide_from].x,
-                                              static_cast<std::size_t>(i - wide_from));
-    }
-    one_at_a_time(i, count);
+    const int wide_end = body::end_of_blocks(i, count, Ops::vectors);
+    const auto run = [&](int from, int to, auto canonical, body::NanSeen<Ops>& nans) {
+        constexpr bool as_canonical = decltype(canonical)::value;
+        from = body::transform_steps<Ops, registers_per_step, as_canonical>(vecs, from, to, groups,
+                                                                            nans);
+        body::transform_steps<Ops, 1, as_canonical>(vecs, from, to, groups, nans);
+    };
+    const auto repair = [&](int from, int to) {
+        body::make_stored_nans_canonical<Ops>(&vecs[from].x, static_cast<std::size_t>(to - from));
+    };
+    body::watched_blocks<Ops, body::Short::watched>(i, wide_end, run, repair);
+    one_at_a_time(wide_end, count);
 }
 
 // A destination that is b itself, or apart from both operands, takes the
@@ -492,33 +639,44 @@ void multiply_by_n(Matrix* ms, int count, const Matrix* n) {
     }
     // When n lies in the array it is read afresh for every element;
     // otherwise it cannot change and is read once.
-    body::NanSeen<Ops> nans;
-    if (body::overlap(ms, body::bytes_of(count, sizeof(Matrix)), n, sizeof(Matrix))) {
+    if (body::overlap(ms, body::bytes_of(count, sizeof(Matrix)), n, sizeof(Matrix))) [[unlikely]] {
+        body::NanSeen<Ops> nans;
         for (int i = 0; i < count; ++i) {
             body::product<Ops>(&ms[i], &ms[i], body::product_factors<Ops>(n), nans);
         }
-    } else {
-        // Two products a turn, both read before either is stored (they are
-        // different matrices) and noted together: one test of their four or
-        // more result registers, and room for the core to overlap them.
-        const body::ProductFactors<Ops> factors = body::product_factors<Ops>(n);
-        constexpr int registers = body::ProductFactors<Ops>::registers;
-        int i = 0;
-        for (const int end = body::end_of_blocks(0, count, 2); i < end; i += 2) {
+        if (nans.any()) [[unlikely]] {
+            body::make_stored_nans_canonical<Ops>(ms[0].m[0], 4 * static_cast<std::size_t>(count));
+        }
+        return;
+    }
+    // Two products a turn, both read before either is stored (they are
+    // different matrices) and noted together: one test of their four or
+    // more result registers, and room for the core to overlap them.
+    const body::ProductFactors<Ops> factors = body::product_factors<Ops>(n);
+    constexpr int registers = body::ProductFactors<Ops>::registers;
+    const auto run = [&](int from, int to, auto canonical, body::NanSeen<Ops>& seen) {
+        constexpr bool as_canonical = decltype(canonical)::value;
+        int i = from;
+        for (const int end = body::end_of_blocks(from, to, 2); i < end; i += 2) {
             typename Ops::Reg results[2 * registers];
             body::product_registers<Ops>(&ms[i], factors, results);
             body::product_registers<Ops>(&ms[i + 1], factors, results + registers);
-            nans.note(results);
+            body::watch_or_canonical<Ops, as_canonical>(results, seen);
             body::store_product<Ops>(&ms[i], results);
             body::store_product<Ops>(&ms[i + 1], results + registers);
         }
-        if (i < count) {
-            body::product<Ops>(&ms[i], &ms[i], factors, nans);
+        if (i < to) {
+            typename Ops::Reg results[registers];
+            body::product_registers<Ops>(&ms[i], factors, results);
+            body::watch_or_canonical<Ops, as_canonical>(results, seen);
+            body::store_product<Ops>(&ms[i], results);
         }
-    }
-    if (nans.any()) [[unlikely]] {
-        body::make_stored_nans_canonical<Ops>(ms[0].m[0], 4 * static_cast<std::size_t>(count));
-    }
+    };
+    const auto repair = [&](int from, int to) {
+        body::make_stored_nans_canonical<Ops>(ms[from].m[0],
+                                              4 * static_cast<std::size_t>(to - from));
+    };
+    body::watched_blocks<Ops, body::Short::watched>(0, count, run, repair);
 }
 
 }  // namespace detmath
