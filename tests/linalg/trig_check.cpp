@@ -21,6 +21,7 @@
 // calls. Prints a progress line on standard error and one summary line per
 // check; exits non-zero when any result differs.
 #include <detmath/linalg.h>
+#include <detmath/mathf.h>
 #include <detmath/trig.h>
 
 #include "kernel/table.h"
@@ -70,6 +71,8 @@ const Function functions[] = {
     {"sin", trig_sin, -1 DETMATH_MPFR(mpfr_sin)},   {"cos", trig_cos, 1 DETMATH_MPFR(mpfr_cos)},
     {"tan", trig_tan, -1 DETMATH_MPFR(mpfr_tan)},   {"asin", trig_asin, -1 DETMATH_MPFR(mpfr_asin)},
     {"acos", trig_acos, 0 DETMATH_MPFR(mpfr_acos)}, {"atan", trig_atan, -1 DETMATH_MPFR(mpfr_atan)},
+    {"exp", mathf_exp, 0 DETMATH_MPFR(mpfr_exp)},   {"exp2", mathf_exp2, 0 DETMATH_MPFR(mpfr_exp2)},
+    {"log", mathf_log, 0 DETMATH_MPFR(mpfr_log)},   {"log2", mathf_log2, 0 DETMATH_MPFR(mpfr_log2)},
 };
 
 // Inputs found closest to a rounding boundary by the exhaustive run; every

@@ -93,6 +93,11 @@ constexpr KernelTable first_call_table = {
     .cos = first_call<&KernelTable::cos>,
     .sincos = first_call<&KernelTable::sincos>,
     .tan = first_call<&KernelTable::tan>,
+    .mathf_exp_n = first_call<&KernelTable::mathf_exp_n>,
+    .mathf_exp2_n = first_call<&KernelTable::mathf_exp2_n>,
+    .mathf_log_n = first_call<&KernelTable::mathf_log_n>,
+    .mathf_log2_n = first_call<&KernelTable::mathf_log2_n>,
+    .mathf_pow_n = first_call<&KernelTable::mathf_pow_n>,
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "kernel/geometry_bodies.h"
 #include "kernel/vector_bodies.h"
 #include "kernel/table.h"
+#include "mathf/array_bodies.h"
 
 namespace detmath {
 
@@ -37,6 +38,11 @@ constexpr KernelTable table_for(const char* name, bool (*supported)()) {
         .cos = trig::cos,
         .sincos = trig::sincos,
         .tan = trig::tan,
+        .mathf_exp_n = mathf::unary_n<mathf::exp>,
+        .mathf_exp2_n = mathf::unary_n<mathf::exp2>,
+        .mathf_log_n = mathf::unary_n<mathf::log>,
+        .mathf_log2_n = mathf::unary_n<mathf::log2>,
+        .mathf_pow_n = mathf::pow_loop_n,
     };
 }
 

@@ -58,6 +58,13 @@ struct KernelTable {
     float (*cos)(float x);
     void (*sincos)(float x, float* s, float* c);
     float (*tan)(float x);
+    // The exponentials, logarithms and powers over arrays
+    // (mathf/array_bodies.h): dst may be an input.
+    void (*mathf_exp_n)(float* dst, const float* src, int count);
+    void (*mathf_exp2_n)(float* dst, const float* src, int count);
+    void (*mathf_log_n)(float* dst, const float* src, int count);
+    void (*mathf_log2_n)(float* dst, const float* src, int count);
+    void (*mathf_pow_n)(float* dst, const float* x, const float* y, int count);
 };
 
 // Every table compiled into this build, narrowest first. The scalar table is

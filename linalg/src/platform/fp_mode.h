@@ -269,6 +269,21 @@ inline auto in_default_fp_mode(Call call) {
     return call();
 }
 
+// True when the calling thread is known to compute in the default mode
+// without a switch; false sends the call through the guard. An entry point
+// whose body the compiler may inline tests this first and runs the body
+// directly; otherwise it holds a DefaultFpMode around a call that the
+// compiler cannot look into, with the values passing through fp_ordered.
+inline bool already_default_mode() {
+#if defined(DETMATH_FP_MODE_MXCSR) || defined(DETMATH_FP_MODE_FPCR)
+    return in_default_rounding_and_flush();
+#elif defined(DETMATH_FP_MODE_NONE)
+    return true;
+#else
+    return false;
+#endif
+}
+
 // Returns its argument unchanged, but as the compiler must assume it
 // changed here: a computation that uses it cannot begin before this point,
 // nor one that produces it end after. Each is an empty volatile asm, and

@@ -6,6 +6,7 @@
 #include "scalar/geometry.h"
 #include "kernel/table.h"
 #include "trig/functions.h"
+#include "mathf/array_bodies.h"
 
 #include <cfloat>
 #include <cstring>
@@ -275,6 +276,11 @@ extern constinit const KernelTable kernels = {
     .cos = trig::cos,
     .sincos = trig::sincos,
     .tan = trig::tan,
+    .mathf_exp_n = mathf::unary_n<mathf::exp>,
+    .mathf_exp2_n = mathf::unary_n<mathf::exp2>,
+    .mathf_log_n = mathf::unary_n<mathf::log>,
+    .mathf_log2_n = mathf::unary_n<mathf::log2>,
+    .mathf_pow_n = mathf::pow_loop_n,
 };
 
 }  // namespace detmath::scalar

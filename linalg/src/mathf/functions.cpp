@@ -1,0 +1,405 @@
+// SPDX-License-Identifier: MIT
+// Correctly rounded single-precision exponentials, logarithms and powers:
+// each result is the float nearest the exact value (ties to even), so it is
+// the same on every machine.
+//
+// Method. Each function computes its value y in double precision (the fast
+// path, mathf/fast.h) with an error below 2^-48 |y|, and checks that every
+// number within fast_error |y| = 2^-44 |y| of y rounds to the same float
+// (decided_by_bits for results from 2^-126 up, where the float's rounding
+// boundaries are the doubles whose low 29 bits are 2^28; decided_by_
+// conversion below). If so, that float is the correctly rounded result.
+// Otherwise (about one input in 2^19) the accurate path computes the value
+// again in double-double arithmetic, with an error below 2^-80 relative,
+// and rounds that through round-to-odd, which is exact. Every input of the
+// one-argument functions has been checked against MPFR (tests/linalg/
+// trig_check.cpp; docs/mathf.md gives the command and the result).
+//
+// The fast bounds, in units u = 2^-53 of the result (the truncation errors
+// are measured by tools/mathf_tables.py and quoted in mathf/tables.gen.h):
+// - 2^x: x = k/128 + r with r exact, |r| <= 1/256; 2^r - 1 by its Taylor
+//   polynomial of degree 4 (2^-49.5 = 11.3u), 2^(k/128) as hi + lo (the pair
+//   within 2^-106); the polynomial's own roundings are relative to
+//   |2^r - 1| <= 2^-8.5 (under 0.02u), the product hi q and the add of lo
+//   the same, the last add 1u, the scaling exact: below 12.5u = 2^-49.4.
+// - e^x: r = x - k ln2/128 with the first part of ln2/128 exact times k
+//   (38 bits, k < 2^15) and x less it exact (both multiples of 2^-45, the
+//   difference below 2^-7); the second part's product and the subtraction
+//   leave below 2^-61 in r, moving the result by as much relative (0.01u);
+//   the rest as for 2^x with e^r's polynomial: below 12.5u.
+// - log2 x: x = 2^e m, m in [0.70, 1.40), r = m c - 1 exact (c of 12 bits);
+//   log2 x = (e + hi) + (lo + r p(r)) with e + hi exact (hi a multiple of
+//   2^-45); the polynomial of degree 6 within 2^-50.7 (4.9u) of log2(1 + r);
+//   its roundings 2u of |r p| and lo + r p 1u of it, where |r p| <= 1.1
+//   |log2 x| (the intervals next to the one holding 1 have |-log2 c| >=
+//   0.0085 against |r p| <= 0.006), and the last add 1u: below 10.5u.
+//   ln x = log2 x * ln2 adds 2u: below 12.5u.
+// - x^y: log2 x = s + lo with s = e + hi + r k1_hi as an exact sum of two
+//   (r has at most 29 bits and k1_hi 24, so r k1_hi is exact), the
+//   polynomial of degree 7 within 2^-55.8 of log2(1 + r) relative, the
+//   roundings of the rest below 2^-60 of log2 x: log2 x within 2^-55.5
+//   relative. s is cut to 29 bits (exactly, by Veltkamp's split) so that y
+//   times it is exact; y times the remainder adds 2^-62 of the exponent
+//   E = y log2 x. For the results in range, |E| <= 151, so E is within
+//   2^-48.3 absolute, which moves the result by ln2 2^-48.3 = 2^-48.8
+//   relative (18u); then 2^E as for 2^x (12.5u, plus 2^-61 from the
+//   remainder's add): below 31u = 2^-48.1.
+// All are far below the test's 2^-44, which leaves room for the slack of
+// the test's own arithmetic.
+//
+// The accurate path: log2 x = e - log2 c + log(1 + r)/ln2 with the series
+// of log(1 + r)/r to 12 terms (2^-98.6), -log2 c from the table's three
+// parts within 2^-150, every operation double-double (each within 2^-104
+// of its result): log2 x within 2^-97 relative. 2^t for a
+// double-double t: t = k/128 + r, 2^r = exp(r ln2) by its Taylor polynomial
+// of degree 9 (2^-106), then the table's pair: within 2^-98 relative.
+// e^x = 2^(x log2 e) and ln x = log2 x ln2 add two products: 2^-97.
+//
+// Why the accurate path rounds correctly. A one-argument function's result
+// is checked on every input against MPFR (so is the accurate path, on every
+// input that reaches it), and the runs also record how close each exact
+// value comes to a rounding boundary (docs/mathf.md). For x^y, which cannot
+// be exhausted: (1) the fast path's bound above holds for every pair, so a
+// decided result is correct; (2) an undecided pair first goes to
+// exact_power below, which finds every pair whose x^y is a dyadic number
+// of at most 53 bits (the only way x^y can be a float or a midpoint between
+// two: y = n / 2^k with x's odd part a perfect 2^k-th power; for any other
+// pair x^y is irrational or has a factor other than 2 in its denominator)
+// and rounds that exact value; (3) for every other pair x^y is not a
+// midpoint, and the accurate result is within 2^-87 relative of it (log2 x
+// within 2^-97, times |y| for |E| <= 151, then 2^-98 from 2^E), so it
+// rounds correctly unless x^y lies within 2^-87 of a midpoint. No pair is
+// known to: the pairs with a result in range and not within half an ulp
+// of 1 are fewer than 2^61 (for each x, about 2^29 such y), and if their
+// distances to the nearest midpoint are spread evenly over the half ulp,
+// the closest is expected near 2^-(61 + 24) = 2^-85 relative: a margin of
+// 2^2 on the expectation, not a proof, as for every correctly rounded power
+// of this kind short of a search of all pairs.
+// The checker's random pairs, its sweeps of every x for fixed y, and its
+// enumeration of the exact and midpoint cases found every result correct.
+#include "mathf/functions.h"
+
+#include "kernel/table.h"
+#include "mathf/fast.h"
+#include "mathf/tables.gen.h"
+#include "platform/fp_mode.h"
+#include "scalar/double_double.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace detmath::mathf {
+namespace {
+
+using detmath::dd::add;
+using detmath::dd::DD;
+using detmath::dd::horner;
+using detmath::dd::mul;
+using detmath::dd::round_to_float;
+using detmath::dd::two_sum;
+
+#if defined(__GNUC__)
+#define DETMATH_MATHF_NOINLINE [[gnu::noinline]]
+#else
+#define DETMATH_MATHF_NOINLINE
+#endif
+
+std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
+
+float from_bits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+float canonical_nan() { return from_bits(detmath::canonical_nan); }
+
+constexpr std::uint32_t sign_bit = 0x80000000U;
+constexpr std::uint32_t infinity_bits = 0x7F800000U;
+
+float infinity() { return from_bits(infinity_bits); }
+
+// ---- The accurate path.
+
+// 2^t for |t| <= 160, as a double-double.
+DD exp2_accurate(DD t) {
+    const double shifted = t.hi * 128.0 + round_shift;
+    const double k = shifted - round_shift;
+    // 128 t.hi - k is exact (both are multiples of 128 t.hi's unit).
+    const DD r = two_sum((t.hi * 128.0 - k) * 0x1p-7, t.lo);
+    const DD u = mul(r, DD{t::ln2_hi, t::ln2_lo});
+    const DD power = horner(t::exp_accurate, u);
+    const std::int32_t steps = low_int(shifted);
+    const double(&entry)[2] = t::exp2_table[static_cast<std::uint32_t>(steps) & 127U];
+    const DD value = mul(DD{entry[0], entry[1]}, power);
+    const auto exponent = static_cast<std::uint64_t>(static_cast<std::int64_t>(steps >> 7) + 1023);
+    const double scale = std::bit_cast<double>(exponent << 52U);
+    return {value.hi * scale, value.lo * scale};
+}
+
+// log2 x for x > 0 finite (a float's value), as a double-double.
+DD log2_accurate(double x) {
+    const LogReduced v = log_reduce(x);
+    const double(&row)[4] = *v.row;
+    const DD r{v.r, 0.0};
+    const DD natural = mul(r, horner(t::log_accurate, r));
+    const DD binary = mul(natural, DD{t::log2e_hi, t::log2e_lo});
+    // e + hi is exact; lo and lo2 give -log2 c within 2^-150.
+    return add(add(two_sum(v.e + row[1], row[2]), DD{row[3], 0.0}), binary);
+}
+
+DETMATH_MATHF_NOINLINE float exp2_accurate_float(float x) {
+    return round_to_float(exp2_accurate(DD{static_cast<double>(x), 0.0}));
+}
+
+DETMATH_MATHF_NOINLINE float exp_accurate_float(float x) {
+    const DD t = mul(DD{t::log2e_hi, t::log2e_lo}, static_cast<double>(x));
+    return round_to_float(exp2_accurate(t));
+}
+
+DETMATH_MATHF_NOINLINE float log2_accurate_float(float x) {
+    return round_to_float(log2_accurate(static_cast<double>(x)));
+}
+
+DETMATH_MATHF_NOINLINE float log_accurate_float(float x) {
+    return round_to_float(mul(log2_accurate(static_cast<double>(x)), DD{t::ln2_hi, t::ln2_lo}));
+}
+
+// ---- Special values.
+
+// exp and exp2 beyond their fast ranges: NaN, overflow, underflow.
+float exp_outside(float x) {
+    if ((bits_of(x) & ~sign_bit) > infinity_bits) {
+        return canonical_nan();
+    }
+    return x > 0.0F ? infinity() : 0.0F;
+}
+
+// log and log2 of zero, a negative number, infinity or NaN.
+float log_outside(float x) {
+    if ((bits_of(x) & ~sign_bit) == 0) {
+        return -infinity();
+    }
+    if (bits_of(x) == infinity_bits) {
+        return infinity();
+    }
+    return canonical_nan();
+}
+
+// The largest |x| the fast exponentials take: beyond, the result is
+// infinite or rounds to zero (e^-104 and 2^-152 are below 2^-150, half the
+// smallest subnormal; e^89 and 2^128 above the largest float).
+constexpr std::uint32_t exp_fast_end_bits = 0x42D00000U;   // 104
+constexpr std::uint32_t exp2_fast_end_bits = 0x43180000U;  // 152
+
+// ---- The power.
+
+// How y stands as an integer: 0 not an integer, 1 an odd one, 2 an even one.
+int integer_kind(std::uint32_t y_bits) {
+    const std::uint32_t exponent = (y_bits >> 23U) & 0xFFU;
+    if (exponent >= 150U) {
+        return 2;  // |y| >= 2^24: every such float is an even integer
+    }
+    if (exponent < 127U) {
+        return 0;  // 0 < |y| < 1
+    }
+    const std::uint32_t significand = (y_bits & 0x7FFFFFU) | 0x800000U;
+    const std::uint32_t shift = 150U - exponent;
+    if ((significand & ((1U << shift) - 1U)) != 0) {
+        return 0;
+    }
+    return ((significand >> shift) & 1U) != 0 ? 1 : 2;
+}
+
+// x^y exactly, when it is a dyadic number of at most 53 significant bits
+// (every float and every midpoint between two floats is one), for x > 0
+// finite and y finite, non-zero, with x^y within the floats' range. With x
+// = a 2^ex (a odd) and y = n / 2^k (n odd, or k = 0): x^y is such a number
+// exactly when a is a perfect 2^k-th power c^(2^k), ex n is a multiple of
+// 2^k, and c^n (for n < 0: c = 1) has at most 53 bits.
+bool exact_power(double x, float y, double* value) {
+    const auto x_pattern = std::bit_cast<std::uint64_t>(x);
+    std::uint64_t a = (x_pattern & 0xFFFFFFFFFFFFFULL) | 0x10000000000000ULL;
+    std::int64_t ex = static_cast<std::int64_t>(x_pattern >> 52U) - 1075;
+    const int zeros = std::countr_zero(a);
+    a >>= static_cast<unsigned>(zeros);
+    ex += zeros;
+    // y = n / 2^k.
+    const std::uint32_t y_bits = bits_of(y);
+    std::int64_t n = static_cast<std::int64_t>((y_bits & 0x7FFFFFU) | 0x800000U);
+    int k = 150 - static_cast<int>((y_bits >> 23U) & 0xFFU);
+    const int n_zeros = std::countr_zero(static_cast<std::uint64_t>(n));
+    n >>= n_zeros;
+    k -= n_zeros;
+    if (k < 0) {
+        if (k < -12) {
+            return false;  // |y| > 2^36: x^y is out of range (x = 1 never comes here)
+        }
+        n <<= -k;
+        k = 0;
+    }
+    if ((y_bits & sign_bit) != 0) {
+        n = -n;
+    }
+    if (k > 6) {
+        return false;  // a 2^k-th power of an odd c > 1 has more than 64 bits
+    }
+    std::uint64_t c = a;
+    for (int i = 0; i < k; ++i) {
+        const auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(c)) + 0.5);
+        if (root * root != c) {
+            return false;
+        }
+        c = root;
+    }
+    if ((ex * n) % (std::int64_t{1} << k) != 0) {
+        return false;
+    }
+    const std::int64_t scale = ex * n / (std::int64_t{1} << k);
+    std::uint64_t power = 1;
+    if (c != 1) {
+        if (n < 0) {
+            return false;
+        }
+        for (std::int64_t i = 0; i < n; ++i) {
+            if (power > (std::uint64_t{1} << 53U) / c) {
+                return false;
+            }
+            power *= c;
+        }
+    }
+    if (scale < -1000 || scale > 1000) {
+        return false;  // outside the floats' range: decided by the caller
+    }
+    *value = std::ldexp(static_cast<double>(power), static_cast<int>(scale));
+    return true;
+}
+
+// x^y by the accurate path, for x > 0 finite and y finite, non-zero.
+DETMATH_MATHF_NOINLINE float pow_accurate(double x, float y) {
+    double exact = 0.0;
+    if (exact_power(x, y, &exact)) {
+        return static_cast<float>(exact);
+    }
+    const DD power = mul(log2_accurate(x), static_cast<double>(y));
+    if (power.hi > 129.0) {
+        return infinity();
+    }
+    if (power.hi < -151.0) {
+        return 0.0F;
+    }
+    return round_to_float(exp2_accurate(power));
+}
+
+// x^y for x > 0 finite and y finite, non-zero.
+float pow_positive(double x, float y) {
+    const Exponent e = pow_exponent(x, static_cast<double>(y));
+    if (e.hi > 129.0) {
+        return infinity();  // x^y >= 2^128 (1 - 2^-40)
+    }
+    if (e.hi < -152.0) {
+        return 0.0F;  // x^y <= 2^-151
+    }
+    const double value = pow_exp2(e);
+    if (decided(value)) {
+        return static_cast<float>(value);
+    }
+    return pow_accurate(x, y);
+}
+
+// x^y when x or y is a zero, an infinity or NaN.
+float pow_special(float x, float y) {
+    const std::uint32_t x_bits = bits_of(x);
+    const std::uint32_t y_bits = bits_of(y);
+    const std::uint32_t x_abs = x_bits & ~sign_bit;
+    const std::uint32_t y_abs = y_bits & ~sign_bit;
+    if (y_abs == 0 || x_bits == 0x3F800000U) {
+        return 1.0F;  // x^0 = 1, 1^y = 1, NaN included
+    }
+    if (x_abs > infinity_bits || y_abs > infinity_bits) {
+        return canonical_nan();
+    }
+    const bool y_negative = (y_bits & sign_bit) != 0;
+    if (y_abs == infinity_bits) {
+        if (x_abs == 0x3F800000U) {
+            return 1.0F;  // (-1)^+-inf
+        }
+        const bool above_one = x_abs > 0x3F800000U;
+        return above_one != y_negative ? infinity() : 0.0F;
+    }
+    // x is a zero or an infinity, y finite and non-zero: the result is a
+    // zero or an infinity, with x's sign when y is an odd integer.
+    const bool odd = integer_kind(y_bits) == 1;
+    const std::uint32_t sign = odd ? (x_bits & sign_bit) : 0U;
+    const bool infinite = (x_abs == 0) == y_negative;
+    return from_bits((infinite ? infinity_bits : 0U) | sign);
+}
+
+}  // namespace
+
+// ---- The functions, in the default floating-point mode.
+
+DETMATH_FP_NOINLINE float exp(float x) {
+    if ((bits_of(x) & ~sign_bit) <= exp_fast_end_bits) [[likely]] {
+        const double y = exp_fast(static_cast<double>(x));
+        if (decided(y)) [[likely]] {
+            return static_cast<float>(y);
+        }
+        return exp_accurate_float(x);
+    }
+    return exp_outside(x);
+}
+
+DETMATH_FP_NOINLINE float exp2(float x) {
+    if ((bits_of(x) & ~sign_bit) <= exp2_fast_end_bits) [[likely]] {
+        const double y = exp2_fast(static_cast<double>(x));
+        if (decided(y)) [[likely]] {
+            return static_cast<float>(y);
+        }
+        return exp2_accurate_float(x);
+    }
+    return exp_outside(x);
+}
+
+// The fast logarithms take every positive finite x, subnormals included
+// (as doubles they are normal); their results are never below 2^-126.
+DETMATH_FP_NOINLINE float log2(float x) {
+    if (bits_of(x) - 1U < infinity_bits - 1U) [[likely]] {
+        const double y = log2_fast(static_cast<double>(x));
+        if (decided_by_bits(y)) [[likely]] {
+            return static_cast<float>(y);
+        }
+        return log2_accurate_float(x);
+    }
+    return log_outside(x);
+}
+
+DETMATH_FP_NOINLINE float log(float x) {
+    if (bits_of(x) - 1U < infinity_bits - 1U) [[likely]] {
+        const double y = log_fast(static_cast<double>(x));
+        if (decided_by_bits(y)) [[likely]] {
+            return static_cast<float>(y);
+        }
+        return log_accurate_float(x);
+    }
+    return log_outside(x);
+}
+
+DETMATH_FP_NOINLINE float pow(float x, float y) {
+    const std::uint32_t x_bits = bits_of(x);
+    const std::uint32_t y_abs = bits_of(y) & ~sign_bit;
+    const bool y_finite_non_zero = y_abs - 1U < infinity_bits - 1U;
+    if (x_bits - 1U < infinity_bits - 1U && y_finite_non_zero) [[likely]] {
+        return pow_positive(static_cast<double>(x), y);
+    }
+    const std::uint32_t x_abs = x_bits & ~sign_bit;
+    if (x_abs - 1U < infinity_bits - 1U && y_finite_non_zero) {
+        // x < 0 finite: (-x)^y with y's parity deciding the sign.
+        const int kind = integer_kind(bits_of(y));
+        if (kind == 0) {
+            return canonical_nan();
+        }
+        const float magnitude = pow_positive(-static_cast<double>(x), y);
+        return kind == 1 ? -magnitude : magnitude;
+    }
+    return pow_special(x, y);
+}
+
+}  // namespace detmath::mathf
