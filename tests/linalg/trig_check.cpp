@@ -120,6 +120,8 @@ struct Tally {
     std::vector<std::string> examples;
     double closest = 1.0;
     std::uint32_t closest_input = 0;
+    std::uint32_t closest_second = 0;
+    bool has_second = false;
 
     void mismatch(std::uint32_t input, std::uint32_t ours, std::uint32_t expected) {
         differ.fetch_add(1, std::memory_order_relaxed);
@@ -130,6 +132,27 @@ struct Tally {
                           "x=0x%08" PRIX32 " ours=0x%08" PRIX32 " expected=0x%08" PRIX32, input,
                           ours, expected);
             examples.emplace_back(text);
+        }
+    }
+    void mismatch_pair(std::uint32_t x, std::uint32_t y, std::uint32_t ours, std::uint32_t expected) {
+        differ.fetch_add(1, std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> guard(lock);
+        if (examples.size() < 5) {
+            char text[112];
+            std::snprintf(text, sizeof text,
+                          "x=0x%08" PRIX32 " y=0x%08" PRIX32 " ours=0x%08" PRIX32
+                          " expected=0x%08" PRIX32,
+                          x, y, ours, expected);
+            examples.emplace_back(text);
+        }
+    }
+    void near_pair(std::uint32_t x, std::uint32_t y, double distance) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (distance < closest) {
+            closest = distance;
+            closest_input = x;
+            closest_second = y;
+            has_second = true;
         }
     }
     void near(std::uint32_t input, double distance) {
@@ -185,8 +208,11 @@ void summary(const char* what, std::uint64_t inputs, Tally& tally, bool with_clo
     std::printf("%s: %" PRIu64 " inputs, %" PRIu64 " differ", what, inputs, differ);
     if (with_closest && tally.closest < 1.0) {
         // 53 bits resolve the distance down to about 2^-29 ulp.
-        std::printf("; closest to a midpoint: x=0x%08" PRIX32 ", %s2^%.1f ulp from it",
-                    tally.closest_input, tally.closest < 0x1p-29 ? "under " : "",
+        std::printf("; closest to a midpoint: x=0x%08" PRIX32, tally.closest_input);
+        if (tally.has_second) {
+            std::printf(" y=0x%08" PRIX32, tally.closest_second);
+        }
+        std::printf(", %s2^%.1f ulp from it", tally.closest < 0x1p-29 ? "under " : "",
                     std::log2(std::max(tally.closest, 0x1p-29)));
     }
     std::printf("\n");
@@ -195,6 +221,13 @@ void summary(const char* what, std::uint64_t inputs, Tally& tally, bool with_clo
     }
     std::fflush(stdout);
     (differ == 0 ? passes : failures) += 1;
+}
+
+// A well-mixed 64-bit value of i, for the random pairs.
+std::uint64_t mix(std::uint64_t z) {
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31U);
 }
 
 #if defined(DETMATH_TRIG_CHECK_MPFR)
@@ -303,12 +336,6 @@ std::vector<float> grid_values() {
     return values;
 }
 
-std::uint64_t mix(std::uint64_t z) {
-    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31U);
-}
-
 void check_atan2(const Options& options) {
     const std::vector<float> grid = grid_values();
     const std::uint64_t grid_pairs = grid.size() * grid.size();
@@ -352,6 +379,228 @@ void check_atan2(const Options& options) {
     std::snprintf(what, sizeof what, "atan2 vs MPFR (%" PRIu64 " grid pairs, %" PRIu64 " random)",
                   grid_pairs, options.pairs);
     summary(what, total, tally, false);
+}
+
+
+// ---- mathf_pow: random pairs, every x for fixed y, and the exact cases.
+
+// The reference for one pair, by MPFR.
+Reference pow_reference(Mpfr& m, float x, float y) {
+    mpfr_set_flt(m.x, x, MPFR_RNDN);
+    mpfr_set_flt(m.y, y, MPFR_RNDN);
+    const int inexact = mpfr_pow(m.result, m.x, m.y, MPFR_RNDZ);
+    return reference_of(m.result, inexact);
+}
+
+void compare_pow(Tally& tally, Mpfr& m, float x, float y) {
+    const Reference ref = pow_reference(m, x, y);
+    const std::uint32_t ours = bits_of(mathf_pow(x, y));
+    if (ours != ref.bits) {
+        tally.mismatch_pair(bits_of(x), bits_of(y), ours, ref.bits);
+    }
+    tally.near_pair(bits_of(x), bits_of(y), ref.distance);
+}
+
+// A float with random significand bits and the given unbiased exponent
+// (clamped to the normal range), and a random sign when asked.
+float random_float(std::uint64_t r, int exponent, bool any_sign) {
+    const int biased = std::clamp(exponent + 127, 1, 254);
+    std::uint32_t b = (static_cast<std::uint32_t>(r) & 0x7FFFFFU) | (static_cast<std::uint32_t>(biased) << 23U);
+    if (any_sign && ((r >> 40U) & 1U) != 0) {
+        b |= 0x80000000U;
+    }
+    return from_bits(b);
+}
+
+// The random pair number i, from six families in turn: any bit patterns;
+// x near 1 with large y; y an integer; y a small odd multiple of a power of
+// two; results near overflow, underflow and in the subnormal range; and
+// ordinary arguments (x in (0, 100), |y| <= 10).
+void random_pow_pair(std::uint64_t i, float& x, float& y) {
+    const std::uint64_t r = mix(i);
+    const std::uint64_t s = mix(r);
+    const auto low = static_cast<std::uint32_t>(r);
+    const auto high = static_cast<std::uint32_t>(r >> 32U);
+    switch (i % 6) {
+        case 0:
+            x = from_bits(low);
+            y = from_bits(high);
+            return;
+        case 1: {
+            // 1 + or - up to 2^16 units of 2^-23, and y up to 2^30.
+            const std::uint32_t offset = low & 0xFFFFU;
+            x = from_bits((low & 0x10000U) != 0 ? 0x3F800000U + offset : 0x3F800000U - offset);
+            y = random_float(s, static_cast<int>(high % 31U), true);
+            return;
+        }
+        case 2:
+            x = random_float(s, static_cast<int>(high % 40U) - 20, true);
+            y = static_cast<float>(static_cast<int>(low % 601U) - 300);
+            return;
+        case 3: {
+            const int n = static_cast<int>(low % 64U) * 2 - 63;  // odd, -63 ... 63
+            const int k = static_cast<int>(high % 6U) + 1;
+            x = random_float(s, static_cast<int>((high >> 8U) % 60U) - 30, false);
+            y = std::ldexp(static_cast<float>(n), -k);
+            return;
+        }
+        case 4: {
+            // log2 x^y near one of 127.5 ... 128 or -126 ... -152.
+            x = random_float(s, static_cast<int>(high % 100U) - 50, false);
+            const double target = (low & 1U) != 0 ? 127.5 + (low >> 8U) * 0x1p-25
+                                                  : -152.0 + (low >> 8U) * 0x1p-19;
+            const double lx = std::log2(static_cast<double>(x));
+            y = lx == 0.0 ? 1.0F : static_cast<float>(target / lx);
+            return;
+        }
+        default:
+            x = static_cast<float>(static_cast<double>(low) * 0x1p-32 * 100.0);
+            y = static_cast<float>((static_cast<double>(high) * 0x1p-32 - 0.5) * 20.0);
+            return;
+    }
+}
+
+void check_pow_pairs(const Options& options) {
+    const std::vector<float> grid = grid_values();
+    const std::uint64_t grid_pairs = grid.size() * grid.size();
+    const std::uint64_t total = grid_pairs + options.pairs;
+    Tally tally;
+    parallel("pow pairs", total, options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
+        Mpfr m;
+        for (std::uint64_t i = b; i < e; ++i) {
+            float x = 0.0F;
+            float y = 0.0F;
+            if (i < grid_pairs) {
+                x = grid[i / grid.size()];
+                y = grid[i % grid.size()];
+            } else {
+                random_pow_pair(i, x, y);
+            }
+            compare_pow(tally, m, x, y);
+        }
+    });
+    char what[96];
+    std::snprintf(what, sizeof what, "pow vs MPFR (%" PRIu64 " grid pairs, %" PRIu64 " random)",
+                  grid_pairs, options.pairs);
+    summary(what, total, tally, true);
+}
+
+// Every x (or every `every`-th) for each fixed y. The reference is the
+// float nearest the C library's double-precision pow (documented within 1
+// ulp of double) when every double within 2^-48 of it rounds to the same
+// float, or when that pow overflows or underflows double precision (far
+// outside the floats' range); NaN for a negative finite x and a y that is
+// not an integer; MPFR for the rest (about one x in 2^19, the zeros,
+// infinities and NaNs).
+void check_pow_sweeps(const Options& options) {
+    const float ys[] = {2.0F, 3.0F, 0.5F, -1.0F, -0.5F, 1.0F / 3.0F, 1.5F, 2.2F, -2.5F, 100.0F};
+    for (const float y : ys) {
+        const Inputs inputs{options.every, 0x100000000ULL};
+        Tally tally;
+        std::atomic<std::uint64_t> by_mpfr{0};
+        char label[48];
+        std::snprintf(label, sizeof label, "pow(x, %.9g)", static_cast<double>(y));
+        parallel(label, inputs.count(), options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
+            Mpfr m;
+            std::uint64_t asked = 0;
+            for (std::uint64_t i = b; i < e; ++i) {
+                const float x = from_bits(inputs.at(i));
+                const double d = std::pow(static_cast<double>(x), static_cast<double>(y));
+                const double slack = std::fabs(d) * 0x1p-48;
+                const bool ordinary = std::isfinite(x) && x != 0.0F;
+                std::uint32_t expected = 0;
+                if (ordinary && x < 0.0F && std::nearbyint(y) != y) {
+                    expected = detmath::canonical_nan;  // a negative number to a fraction
+                } else if (ordinary && (std::isinf(d) || d == 0.0)) {
+                    expected = bits_of(static_cast<float>(d));  // far outside the floats' range
+                } else if (ordinary &&
+                           static_cast<float>(d - slack) == static_cast<float>(d + slack)) {
+                    expected = bits_of(static_cast<float>(d));
+                } else {
+                    expected = pow_reference(m, x, y).bits;
+                    ++asked;
+                }
+                const std::uint32_t ours = bits_of(mathf_pow(x, y));
+                if (ours != expected) {
+                    tally.mismatch(bits_of(x), ours, expected);
+                }
+            }
+            by_mpfr.fetch_add(asked);
+        });
+        char what[112];
+        std::snprintf(what, sizeof what, "pow(x, %.9g) for every x (%" PRIu64 " by MPFR)",
+                      static_cast<double>(y), by_mpfr.load());
+        summary(what, inputs.count(), tally, false);
+    }
+}
+
+// The pairs whose x^y is a float or a midpoint between two floats: y = n /
+// 2^k with x = c^(2^k) 2^ex (c odd) and ex n a multiple of 2^k, so that x^y
+// = c^n 2^(ex n / 2^k); c^n of at most 25 bits (a float's 24 and one more
+// for a midpoint), or c = 1 for n < 0. Each with x and, for an integer y,
+// -x too, over every exponent that keeps x a float and x^y near the range.
+void check_pow_exact(const Options& options) {
+    struct Case {
+        float x;
+        float y;
+    };
+    std::vector<Case> cases;
+    for (int k = 0; k <= 3; ++k) {
+        for (int n = -64; n <= 64; ++n) {
+            if (n == 0 || (k > 0 && n % 2 == 0)) {
+                continue;
+            }
+            const float y = std::ldexp(static_cast<float>(n), -k);
+            const std::uint64_t c_limit = n == 1 && k == 0 ? 4096 : (std::uint64_t{1} << 25U);
+            for (std::uint64_t c = 1; c < c_limit; c += 2) {
+                std::uint64_t a = c;
+                bool fits = true;
+                for (int i = 0; i < k && fits; ++i) {
+                    a *= a;
+                    fits = a < (1U << 24U);
+                }
+                if (!fits || a >= (1U << 24U)) {
+                    break;
+                }
+                if (n < 0 && c != 1) {
+                    break;
+                }
+                double power = 1.0;
+                for (int i = 0; i < std::abs(n); ++i) {
+                    power *= static_cast<double>(c);
+                }
+                if (n > 0 && power >= 0x1p25) {
+                    break;
+                }
+                const int step = 1 << k;
+                for (int ex = -149; ex <= 127; ++ex) {
+                    if (ex % step != 0) {
+                        continue;
+                    }
+                    const double x = std::ldexp(static_cast<double>(a), ex);
+                    if (x >= 0x1p128 || static_cast<double>(static_cast<float>(x)) != x) {
+                        continue;
+                    }
+                    const double log2_result = std::log2(power) + ex * n / step;
+                    if (log2_result < -160.0 || log2_result > 130.0) {
+                        continue;
+                    }
+                    cases.push_back({static_cast<float>(x), y});
+                    if (k == 0) {
+                        cases.push_back({-static_cast<float>(x), y});
+                    }
+                }
+            }
+        }
+    }
+    Tally tally;
+    parallel("pow exact", cases.size(), options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
+        Mpfr m;
+        for (std::uint64_t i = b; i < e; ++i) {
+            compare_pow(tally, m, cases[i].x, cases[i].y);
+        }
+    });
+    summary("pow vs MPFR on the exact and midpoint cases", cases.size(), tally, false);
 }
 
 #endif  // DETMATH_TRIG_CHECK_MPFR
@@ -573,6 +822,15 @@ int main(int argc, char** argv) {
         }
         if (wanted(options, "atan2")) {
             check_atan2(options);
+        }
+        if (wanted(options, "pow")) {
+            check_pow_pairs(options);
+        }
+        if (wanted(options, "pow-sweeps")) {
+            check_pow_sweeps(options);
+        }
+        if (wanted(options, "pow-exact")) {
+            check_pow_exact(options);
         }
     }
 #endif

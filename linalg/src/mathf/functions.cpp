@@ -194,7 +194,7 @@ constexpr std::uint32_t exp2_fast_end_bits = 0x43180000U;  // 152
 // How y stands as an integer: 0 not an integer, 1 an odd one, 2 an even one.
 int integer_kind(std::uint32_t y_bits) {
     const std::uint32_t exponent = (y_bits >> 23U) & 0xFFU;
-    if (exponent >= 150U) {
+    if (exponent >= 151U) {
         return 2;  // |y| >= 2^24: every such float is an even integer
     }
     if (exponent < 127U) {
