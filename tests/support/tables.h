@@ -4,6 +4,7 @@
 #pragma once
 
 #include <detmath/linalg.h>
+#include <detmath/mathf.h>
 #include <detmath/quat.h>
 #include <detmath/trig.h>
 
@@ -43,10 +44,16 @@ inline constexpr detmath::KernelTable public_api = {
     .cos = trig_cos,
     .sincos = trig_sincos,
     .tan = trig_tan,
+    .mathf_exp_n = mathf_exp_n,
+    .mathf_exp2_n = mathf_exp2_n,
+    .mathf_log_n = mathf_log_n,
+    .mathf_log2_n = mathf_log2_n,
+    .mathf_pow_n = mathf_pow_n,
 };
 
-// The trig functions have no entries here: they are checked against the
-// correctly rounded scalar functions instead (trig_test.cpp, trig_check).
+// The trig and mathf functions have no entries here: they are checked
+// against the correctly rounded scalar functions instead (trig_test.cpp,
+// mathf_test.cpp, trig_check).
 inline constexpr detmath::KernelTable oracle = {
     .name = "oracle",
     .supported = always_supported,
@@ -71,6 +78,11 @@ inline constexpr detmath::KernelTable oracle = {
     .cos = nullptr,
     .sincos = nullptr,
     .tan = nullptr,
+    .mathf_exp_n = nullptr,
+    .mathf_exp2_n = nullptr,
+    .mathf_log_n = nullptr,
+    .mathf_log2_n = nullptr,
+    .mathf_pow_n = nullptr,
 };
 
 // Every compiled kernel table, narrowest first, and then the public
