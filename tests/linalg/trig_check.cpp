@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: MIT
-// Checks the correctly rounded sines, cosines and their inverses, on every
-// input or on a spread of them:
+// Checks the correctly rounded sines, cosines and their inverses, and the
+// exponentials, logarithms and powers (mathf), on every input or on a
+// spread of them:
 //   - each one-argument function against MPFR (at 53 bits, rounded towards
 //     zero and then to single precision through round-to-odd, which gives
 //     the correctly rounded float, subnormals included);
 //   - trig_atan2 against MPFR on random pairs and on every pair of a grid of
 //     special and boundary values;
-//   - trig_sincos, and the array kernels of every kernel set this CPU runs,
-//     against the scalar functions, bit for bit.
+//   - mathf_pow against MPFR on random pairs, on a grid of special and
+//     boundary values, on every x for a fixed set of y, and on every pair
+//     whose power is a float or a midpoint between two;
+//   - trig_sincos, and the array kernels of every kernel set this CPU runs
+//     (the trig and the mathf ones), against the scalar functions, bit for
+//     bit.
 // Without MPFR (a cross build), the scalar results can instead be compared
 // with a file of expected bits written by a native run.
 //
 //   trig_check [--every=N] [--threads=N] [--functions=sin,cos,...]
 //              [--pairs=N] [--write-expected=FILE] [--expected=FILE]
+//
+// The names for --functions: sin, cos, tan, asin, acos, atan, atan2, exp,
+// exp2, log, log2, pow (the pairs), pow-sweeps, pow-exact and kernels.
 //
 // --every=1 (the default) checks all 2^32 inputs. The odd functions (sin,
 // tan, asin, atan) and the even one (cos) are checked against MPFR on the
@@ -615,7 +623,7 @@ void check_kernels(const Options& options) {
         }
     }
     const Inputs inputs{options.every, 0x100000000ULL};
-    constexpr std::size_t forms_per_set = 7;
+    constexpr std::size_t forms_per_set = 12;
     std::vector<Tally> tallies(1 + forms_per_set * sets.size());
     Tally progress;
     parallel("kernels", inputs.count(), options.threads, progress,
@@ -627,6 +635,22 @@ void check_kernels(const Options& options) {
                  std::vector<float> tangent(n);
                  std::vector<float> out_s(n);
                  std::vector<float> out_c(n);
+                 std::vector<float> powers(n);
+                 std::vector<float> exponents(n);
+                 std::vector<float> mathf_results(4 * n);
+                 for (std::size_t i = 0; i < n; ++i) {
+                     const float x = from_bits(inputs.at(b + i));
+                     mathf_results[i] = mathf_exp(x);
+                     mathf_results[n + i] = mathf_exp2(x);
+                     mathf_results[2 * n + i] = mathf_log(x);
+                     mathf_results[3 * n + i] = mathf_log2(x);
+                     // y from a spread of patterns, and every third y a small
+                     // one, where the results are ordinary.
+                     const auto pattern = static_cast<std::uint32_t>(mix(b + i));
+                     exponents[i] = i % 3 == 0 ? static_cast<float>(pattern % 64U) * 0.25F - 8.0F
+                                               : from_bits(pattern);
+                     powers[i] = mathf_pow(x, exponents[i]);
+                 }
                  for (std::size_t i = 0; i < n; ++i) {
                      src[i] = from_bits(inputs.at(b + i));
                      sine[i] = trig_sin(src[i]);
@@ -675,12 +699,24 @@ void check_kernels(const Options& options) {
                          out_s[i] = set.tan(src[i]);
                      }
                      compare(set_tallies[6], out_s, tangent);
+                     void (*const mathf_arrays[4])(float*, const float*, int) = {
+                         set.mathf_exp_n, set.mathf_exp2_n, set.mathf_log_n, set.mathf_log2_n};
+                     for (std::size_t form = 0; form < 4; ++form) {
+                         mathf_arrays[form](out_s.data(), src.data(), count);
+                         const std::vector<float> want(mathf_results.begin() + static_cast<std::ptrdiff_t>(form * n),
+                                                       mathf_results.begin() + static_cast<std::ptrdiff_t>((form + 1) * n));
+                         compare(set_tallies[7 + form], out_s, want);
+                     }
+                     set.mathf_pow_n(out_s.data(), src.data(), exponents.data(), count);
+                     compare(set_tallies[11], out_s, powers);
                  }
              });
     summary("trig_sincos vs trig_sin, trig_cos", inputs.count(), tallies[0], false);
     for (std::size_t k = 0; k < sets.size(); ++k) {
         const char* forms[forms_per_set] = {
-            "trig_sin_n", "trig_cos_n", "trig_sincos_n", "sin", "cos", "sincos", "tan"};
+            "trig_sin_n",   "trig_cos_n",   "trig_sincos_n", "sin",          "cos",
+            "sincos",       "tan",          "mathf_exp_n",   "mathf_exp2_n", "mathf_log_n",
+            "mathf_log2_n", "mathf_pow_n"};
         for (std::size_t form = 0; form < forms_per_set; ++form) {
             const std::string what =
                 std::string(forms[form]) + " " + sets[k]->name + " vs the scalar function";

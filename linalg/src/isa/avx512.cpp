@@ -105,7 +105,8 @@ struct Ops {
 using ProductOps = x86::Lanes256<Tag>;
 
 // The inverse too: its 256-bit form (isa/x86_inverse.h), the one that AVX2 uses;
-// and AVX2's scalar trig functions.
+// and AVX2's scalar trig functions and mathf arrays (the 512-bit forms
+// could not be measured here).
 constexpr KernelTable with_narrow_products(KernelTable table) {
     table.multiply = multiply<ProductOps>;
     table.multiply_by_n = multiply_by_n<ProductOps>;
@@ -114,6 +115,11 @@ constexpr KernelTable with_narrow_products(KernelTable table) {
     table.cos = avx2::scalar_cos;
     table.sincos = avx2::scalar_sincos;
     table.tan = avx2::scalar_tan;
+    table.mathf_exp_n = avx2::mathf_exp_n;
+    table.mathf_exp2_n = avx2::mathf_exp2_n;
+    table.mathf_log_n = avx2::mathf_log_n;
+    table.mathf_log2_n = avx2::mathf_log2_n;
+    table.mathf_pow_n = avx2::mathf_pow_n;
     return table;
 }
 

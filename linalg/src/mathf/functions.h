@@ -13,3 +13,15 @@ float log2(float x);
 float pow(float x, float y);
 
 }  // namespace detmath::mathf
+
+// The arrays in AVX2's lanes (isa/avx2.cpp), which the AVX-512 table uses
+// too.
+namespace detmath::avx2 {
+
+void mathf_exp_n(float* dst, const float* src, int count);
+void mathf_exp2_n(float* dst, const float* src, int count);
+void mathf_log_n(float* dst, const float* src, int count);
+void mathf_log2_n(float* dst, const float* src, int count);
+void mathf_pow_n(float* dst, const float* x, const float* y, int count);
+
+}  // namespace detmath::avx2
