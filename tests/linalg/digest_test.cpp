@@ -10,8 +10,8 @@
 #include "oracle.h"
 #include "tables.h"
 
-#include <detmath/quat.h>
 #include <detmath/mathf.h>
+#include <detmath/quat.h>
 #include <detmath/trig.h>
 
 #include <gtest/gtest.h>

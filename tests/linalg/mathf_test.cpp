@@ -101,14 +101,10 @@ TEST(Mathf, AnnexFSpecialValuesAndCanonicalNaN) {
 // rounds the wrong way), and next to 1, where the logarithms are smallest.
 // Expected bits from MPFR.
 const UnaryCase hard_cases[] = {
-    {exp_f, 0x34E00043U, 0x3F800004U},
-    {exp2_f, 0xB55B49E3U, 0x3F7FFFF7U},
-    {log_f, 0x3F5C6DF8U, 0xBE19308AU},
-    {log2_f, 0x26258A16U, 0xC24A8411U},
-    {log_f, 0x3F7FFFFFU, 0xB3800000U},
-    {log_f, 0x3F800001U, 0x33FFFFFFU},
-    {log2_f, 0x3F7FFFFFU, 0xB3B8AA3CU},
-    {log2_f, 0x3F800001U, 0x3438AA3AU},
+    {exp_f, 0x34E00043U, 0x3F800004U},  {exp2_f, 0xB55B49E3U, 0x3F7FFFF7U},
+    {log_f, 0x3F5C6DF8U, 0xBE19308AU},  {log2_f, 0x26258A16U, 0xC24A8411U},
+    {log_f, 0x3F7FFFFFU, 0xB3800000U},  {log_f, 0x3F800001U, 0x33FFFFFFU},
+    {log2_f, 0x3F7FFFFFU, 0xB3B8AA3CU}, {log2_f, 0x3F800001U, 0x3438AA3AU},
 };
 
 TEST(Mathf, HardCasesAreCorrectlyRounded) {
@@ -153,15 +149,15 @@ const BinaryCase pow_special_cases[] = {
     {0xC0000000U, inf, inf},          // |x| > 1 to +inf
     {inf | neg, 0xC0400000U, neg},    // (-inf)^-3
     {inf | neg, 0xC0000000U, 0x00000000U},
-    {inf | neg, three, inf | neg},    // (-inf)^3
+    {inf | neg, three, inf | neg},  // (-inf)^3
     {inf | neg, half, inf},
     {inf, 0xBF000000U, 0x00000000U},  // (+inf)^-0.5
     {inf, half, inf},
     // Negative x with integer y, odd from 2^23 up to 2^24 too.
-    {0xC0000000U, three, 0xC1000000U},                  // (-2)^3 = -8
+    {0xC0000000U, three, 0xC1000000U},        // (-2)^3 = -8
     {0xBF800001U, 0x4B000001U, 0xC02DF855U},  // (-(1 + 2^-23))^(2^23 + 1), odd: about -e
-    {0xC448BAC8U, 0x4B2A9CC7U, inf | neg},              // overflow keeps the odd sign
-    {0xC93C5832U, 0xCB5EDA17U, neg},                    // underflow too
+    {0xC448BAC8U, 0x4B2A9CC7U, inf | neg},    // overflow keeps the odd sign
+    {0xC93C5832U, 0xCB5EDA17U, neg},          // underflow too
     // Exact results and midpoints, which round to even: 3^2 = 9; (4095
     // 2^-75)^2 = 4095^2 2^-150, a midpoint of subnormals; (2^-75)^2 = 2^-150,
     // the midpoint below the smallest subnormal; 4097^2 = 2^24 + 2^13 + 1, a
@@ -185,9 +181,9 @@ TEST(Mathf, PowAnnexFAndExactCases) {
 // ranges, the hard cases and a spread of patterns.
 std::vector<float> kernel_inputs() {
     std::vector<float> inputs;
-    const std::uint32_t edges[] = {0x00000000U, 0x00000001U, 0x00800000U, one,        largest,
-                                   inf,         0x7FC00000U, 0x7FA00001U, 0x42D00000U, 0x43180000U,
-                                   0x42B17218U, 0xC2CFF1B5U};
+    const std::uint32_t edges[] = {0x00000000U, 0x00000001U, 0x00800000U, one,
+                                   largest,     inf,         0x7FC00000U, 0x7FA00001U,
+                                   0x42D00000U, 0x43180000U, 0x42B17218U, 0xC2CFF1B5U};
     for (std::uint32_t edge : edges) {
         for (std::uint32_t delta = 0; delta < 3; ++delta) {
             inputs.push_back(from_bits(edge + delta));

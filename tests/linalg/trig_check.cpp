@@ -142,7 +142,8 @@ struct Tally {
             examples.emplace_back(text);
         }
     }
-    void mismatch_pair(std::uint32_t x, std::uint32_t y, std::uint32_t ours, std::uint32_t expected) {
+    void mismatch_pair(std::uint32_t x, std::uint32_t y, std::uint32_t ours,
+                       std::uint32_t expected) {
         differ.fetch_add(1, std::memory_order_relaxed);
         const std::lock_guard<std::mutex> guard(lock);
         if (examples.size() < 5) {
@@ -389,7 +390,6 @@ void check_atan2(const Options& options) {
     summary(what, total, tally, false);
 }
 
-
 // ---- mathf_pow: random pairs, every x for fixed y, and the exact cases.
 
 // The reference for one pair, by MPFR.
@@ -413,7 +413,8 @@ void compare_pow(Tally& tally, Mpfr& m, float x, float y) {
 // (clamped to the normal range), and a random sign when asked.
 float random_float(std::uint64_t r, int exponent, bool any_sign) {
     const int biased = std::clamp(exponent + 127, 1, 254);
-    std::uint32_t b = (static_cast<std::uint32_t>(r) & 0x7FFFFFU) | (static_cast<std::uint32_t>(biased) << 23U);
+    std::uint32_t b =
+        (static_cast<std::uint32_t>(r) & 0x7FFFFFU) | (static_cast<std::uint32_t>(biased) << 23U);
     if (any_sign && ((r >> 40U) & 1U) != 0) {
         b |= 0x80000000U;
     }
@@ -455,8 +456,8 @@ void random_pow_pair(std::uint64_t i, float& x, float& y) {
         case 4: {
             // log2 x^y near one of 127.5 ... 128 or -126 ... -152.
             x = random_float(s, static_cast<int>(high % 100U) - 50, false);
-            const double target = (low & 1U) != 0 ? 127.5 + (low >> 8U) * 0x1p-25
-                                                  : -152.0 + (low >> 8U) * 0x1p-19;
+            const double target =
+                (low & 1U) != 0 ? 127.5 + (low >> 8U) * 0x1p-25 : -152.0 + (low >> 8U) * 0x1p-19;
             const double lx = std::log2(static_cast<double>(x));
             y = lx == 0.0 ? 1.0F : static_cast<float>(target / lx);
             return;
@@ -508,33 +509,34 @@ void check_pow_sweeps(const Options& options) {
         std::atomic<std::uint64_t> by_mpfr{0};
         char label[48];
         std::snprintf(label, sizeof label, "pow(x, %.9g)", static_cast<double>(y));
-        parallel(label, inputs.count(), options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
-            Mpfr m;
-            std::uint64_t asked = 0;
-            for (std::uint64_t i = b; i < e; ++i) {
-                const float x = from_bits(inputs.at(i));
-                const double d = std::pow(static_cast<double>(x), static_cast<double>(y));
-                const double slack = std::fabs(d) * 0x1p-48;
-                const bool ordinary = std::isfinite(x) && x != 0.0F;
-                std::uint32_t expected = 0;
-                if (ordinary && x < 0.0F && std::nearbyint(y) != y) {
-                    expected = detmath::canonical_nan;  // a negative number to a fraction
-                } else if (ordinary && (std::isinf(d) || d == 0.0)) {
-                    expected = bits_of(static_cast<float>(d));  // far outside the floats' range
-                } else if (ordinary &&
-                           static_cast<float>(d - slack) == static_cast<float>(d + slack)) {
-                    expected = bits_of(static_cast<float>(d));
-                } else {
-                    expected = pow_reference(m, x, y).bits;
-                    ++asked;
+        parallel(
+            label, inputs.count(), options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
+                Mpfr m;
+                std::uint64_t asked = 0;
+                for (std::uint64_t i = b; i < e; ++i) {
+                    const float x = from_bits(inputs.at(i));
+                    const double d = std::pow(static_cast<double>(x), static_cast<double>(y));
+                    const double slack = std::fabs(d) * 0x1p-48;
+                    const bool ordinary = std::isfinite(x) && x != 0.0F;
+                    std::uint32_t expected = 0;
+                    if (ordinary && x < 0.0F && std::nearbyint(y) != y) {
+                        expected = detmath::canonical_nan;  // a negative number to a fraction
+                    } else if (ordinary && (std::isinf(d) || d == 0.0)) {
+                        expected = bits_of(static_cast<float>(d));  // far outside the floats' range
+                    } else if (ordinary &&
+                               static_cast<float>(d - slack) == static_cast<float>(d + slack)) {
+                        expected = bits_of(static_cast<float>(d));
+                    } else {
+                        expected = pow_reference(m, x, y).bits;
+                        ++asked;
+                    }
+                    const std::uint32_t ours = bits_of(mathf_pow(x, y));
+                    if (ours != expected) {
+                        tally.mismatch(bits_of(x), ours, expected);
+                    }
                 }
-                const std::uint32_t ours = bits_of(mathf_pow(x, y));
-                if (ours != expected) {
-                    tally.mismatch(bits_of(x), ours, expected);
-                }
-            }
-            by_mpfr.fetch_add(asked);
-        });
+                by_mpfr.fetch_add(asked);
+            });
         char what[112];
         std::snprintf(what, sizeof what, "pow(x, %.9g) for every x (%" PRIu64 " by MPFR)",
                       static_cast<double>(y), by_mpfr.load());
@@ -602,12 +604,13 @@ void check_pow_exact(const Options& options) {
         }
     }
     Tally tally;
-    parallel("pow exact", cases.size(), options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
-        Mpfr m;
-        for (std::uint64_t i = b; i < e; ++i) {
-            compare_pow(tally, m, cases[i].x, cases[i].y);
-        }
-    });
+    parallel("pow exact", cases.size(), options.threads, tally,
+             [&](std::uint64_t b, std::uint64_t e) {
+                 Mpfr m;
+                 for (std::uint64_t i = b; i < e; ++i) {
+                     compare_pow(tally, m, cases[i].x, cases[i].y);
+                 }
+             });
     summary("pow vs MPFR on the exact and midpoint cases", cases.size(), tally, false);
 }
 
@@ -703,8 +706,9 @@ void check_kernels(const Options& options) {
                          set.mathf_exp_n, set.mathf_exp2_n, set.mathf_log_n, set.mathf_log2_n};
                      for (std::size_t form = 0; form < 4; ++form) {
                          mathf_arrays[form](out_s.data(), src.data(), count);
-                         const std::vector<float> want(mathf_results.begin() + static_cast<std::ptrdiff_t>(form * n),
-                                                       mathf_results.begin() + static_cast<std::ptrdiff_t>((form + 1) * n));
+                         const std::vector<float> want(
+                             mathf_results.begin() + static_cast<std::ptrdiff_t>(form * n),
+                             mathf_results.begin() + static_cast<std::ptrdiff_t>((form + 1) * n));
                          compare(set_tallies[7 + form], out_s, want);
                      }
                      set.mathf_pow_n(out_s.data(), src.data(), exponents.data(), count);
@@ -713,10 +717,10 @@ void check_kernels(const Options& options) {
              });
     summary("trig_sincos vs trig_sin, trig_cos", inputs.count(), tallies[0], false);
     for (std::size_t k = 0; k < sets.size(); ++k) {
-        const char* forms[forms_per_set] = {
-            "trig_sin_n",   "trig_cos_n",   "trig_sincos_n", "sin",          "cos",
-            "sincos",       "tan",          "mathf_exp_n",   "mathf_exp2_n", "mathf_log_n",
-            "mathf_log2_n", "mathf_pow_n"};
+        const char* forms[forms_per_set] = {"trig_sin_n",  "trig_cos_n",   "trig_sincos_n",
+                                            "sin",         "cos",          "sincos",
+                                            "tan",         "mathf_exp_n",  "mathf_exp2_n",
+                                            "mathf_log_n", "mathf_log2_n", "mathf_pow_n"};
         for (std::size_t form = 0; form < forms_per_set; ++form) {
             const std::string what =
                 std::string(forms[form]) + " " + sets[k]->name + " vs the scalar function";

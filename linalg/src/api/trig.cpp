@@ -104,11 +104,11 @@
 // pairs and its grid of boundary pairs found every result correct.
 #include <detmath/trig.h>
 
-#include "platform/fp_mode.h"
 #include "kernel/table.h"
+#include "platform/fp_mode.h"
 #include "scalar/double_double.h"
-#include "trig/functions.h"
 #include "trig/fast.h"
+#include "trig/functions.h"
 #include "trig/scalar.h"
 #include "trig/tables.gen.h"
 

@@ -4,11 +4,11 @@
 // compute one register; the inverse has a form of its own (isa/x86_inverse.h).
 #include "isa/x86_cpu.h"
 #include "isa/x86_inverse.h"
+#include "isa/x86_ops.h"
 #include "kernel/make_table.h"
 #include "mathf/array_bodies.h"
 #include "trig/functions.h"
 #include "trig/scalar.h"
-#include "isa/x86_ops.h"
 
 namespace detmath::avx2 {
 namespace {
@@ -35,7 +35,9 @@ struct MathfLanes {
     static Mask less(Real a, Real b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
     static Mask less_equal(Real a, Real b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
     static Mask both(Mask m, Mask n) { return _mm256_and_pd(m, n); }
-    static Mask invert(Mask m) { return _mm256_xor_pd(m, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))); }
+    static Mask invert(Mask m) {
+        return _mm256_xor_pd(m, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+    }
     static Real select(Mask m, Real a, Real b) { return _mm256_blendv_pd(b, a, m); }
     static unsigned lanes_of(Mask m) { return static_cast<unsigned>(_mm256_movemask_pd(m)); }
     static Mask same_float(Real a, Real b) {
@@ -49,7 +51,9 @@ struct MathfLanes {
     static Bits bits_sub(Bits a, Bits b) { return _mm256_sub_epi64(a, b); }
     static Bits bits_and(Bits a, Bits b) { return _mm256_and_si256(a, b); }
     static Bits bits_xor(Bits a, Bits b) { return _mm256_xor_si256(a, b); }
-    static Bits bits_set(std::uint64_t value) { return _mm256_set1_epi64x(static_cast<long long>(value)); }
+    static Bits bits_set(std::uint64_t value) {
+        return _mm256_set1_epi64x(static_cast<long long>(value));
+    }
     template <int n>
     static Bits shift_left(Bits b) {
         return _mm256_slli_epi64(b, n);
@@ -58,7 +62,9 @@ struct MathfLanes {
     static Bits shift_right(Bits b) {
         return _mm256_srli_epi64(b, n);
     }
-    static Mask is_zero(Bits b) { return _mm256_castsi256_pd(_mm256_cmpeq_epi64(b, _mm256_setzero_si256())); }
+    static Mask is_zero(Bits b) {
+        return _mm256_castsi256_pd(_mm256_cmpeq_epi64(b, _mm256_setzero_si256()));
+    }
     static Real gather(const double* table, Bits index) {
         // The masked form with a defined source: GCC 12 warns about the
         // undefined register of the plain one.

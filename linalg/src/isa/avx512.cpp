@@ -4,9 +4,9 @@
 // register.
 #include "isa/x86_cpu.h"
 #include "isa/x86_inverse.h"
+#include "isa/x86_ops.h"
 #include "kernel/make_table.h"
 #include "trig/functions.h"
-#include "isa/x86_ops.h"
 
 #include <immintrin.h>
 

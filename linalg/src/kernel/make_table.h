@@ -6,8 +6,8 @@
 #pragma once
 
 #include "kernel/geometry_bodies.h"
-#include "kernel/vector_bodies.h"
 #include "kernel/table.h"
+#include "kernel/vector_bodies.h"
 #include "mathf/array_bodies.h"
 
 namespace detmath {

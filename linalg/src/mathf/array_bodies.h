@@ -60,8 +60,9 @@ inline void pow_loop_n(float* dst, const float* x, const float* y, int count) {
 
 template <class Ops>
 typename Ops::Mask lanes_decided_by_bits(typename Ops::Real y) {
-    const typename Ops::Bits window = Ops::bits_and(
-        Ops::bits_sub(Ops::to_bits(y), Ops::bits_set(midpoint_window_low)), Ops::bits_set(decided_bits));
+    const typename Ops::Bits window =
+        Ops::bits_and(Ops::bits_sub(Ops::to_bits(y), Ops::bits_set(midpoint_window_low)),
+                      Ops::bits_set(decided_bits));
     return Ops::is_zero(window);  // set where undecided
 }
 
@@ -148,14 +149,16 @@ LanesLog<Ops> lanes_log_reduce(typename Ops::Real x) {
     const B pattern = Ops::to_bits(x);
     const B offset = Ops::bits_sub(pattern, Ops::bits_set(t::log_offset));
     const B top = Ops::template shift_right<52>(offset);
-    const B e_bits = Ops::bits_sub(Ops::bits_xor(top, Ops::bits_set(0x800U)), Ops::bits_set(0x800U));
-    const B j4 = Ops::template shift_left<2>(Ops::bits_and(Ops::template shift_right<45>(offset), Ops::bits_set(127U)));
+    const B e_bits =
+        Ops::bits_sub(Ops::bits_xor(top, Ops::bits_set(0x800U)), Ops::bits_set(0x800U));
+    const B j4 = Ops::template shift_left<2>(
+        Ops::bits_and(Ops::template shift_right<45>(offset), Ops::bits_set(127U)));
     const R m = Ops::from_bits(Ops::bits_sub(pattern, Ops::template shift_left<52>(e_bits)));
     const R shift = Ops::set(round_shift);
     const R e = Ops::sub(Ops::from_bits(Ops::bits_add(e_bits, Ops::to_bits(shift))), shift);
     const R reciprocal = Ops::gather(&t::log_table[0][0], j4);
-    return {e, Ops::sub(Ops::mul(m, reciprocal), Ops::set(1.0)), Ops::gather(&t::log_table[0][1], j4),
-            Ops::gather(&t::log_table[0][2], j4)};
+    return {e, Ops::sub(Ops::mul(m, reciprocal), Ops::set(1.0)),
+            Ops::gather(&t::log_table[0][1], j4), Ops::gather(&t::log_table[0][2], j4)};
 }
 
 template <class Ops>
@@ -198,8 +201,9 @@ typename Ops::Real lanes_pow_exp2(LanesExponent<Ops> e) {
     const R shift = Ops::set(round_shift);
     const R shifted = Ops::add(Ops::mul(Ops::add(e.hi, e.lo), Ops::set(128.0)), shift);
     const R k = Ops::sub(shifted, shift);
-    const R r = Ops::mul(Ops::add(Ops::sub(Ops::mul(e.hi, Ops::set(128.0)), k), Ops::mul(e.lo, Ops::set(128.0))),
-                         Ops::set(0x1p-7));
+    const R r = Ops::mul(
+        Ops::add(Ops::sub(Ops::mul(e.hi, Ops::set(128.0)), k), Ops::mul(e.lo, Ops::set(128.0))),
+        Ops::set(0x1p-7));
     return lanes_exp2_reconstruct<Ops>(shifted, lanes_exp2_minus_one<Ops>(r));
 }
 
@@ -208,7 +212,8 @@ typename Ops::Real lanes_pow_exp2(LanesExponent<Ops> e) {
 // The lanes the fast path left to the scalar function (clear in taken),
 // out of line: few steps come here.
 template <class Ops>
-DETMATH_MATHF_COLD void unary_rest(float* out, const float* x, unsigned taken, float (*function)(float)) {
+DETMATH_MATHF_COLD void unary_rest(float* out, const float* x, unsigned taken,
+                                   float (*function)(float)) {
     for (int lane = 0; lane < Ops::lanes; ++lane) {
         if ((taken & (1U << static_cast<unsigned>(lane))) == 0) {
             out[lane] = function(x[lane]);
@@ -284,8 +289,8 @@ struct LogStep {
     template <class Ops>
     static typename Ops::Real run(typename Ops::Real x, unsigned& taken) {
         const typename Ops::Mask in = positive_finite<Ops>(x);
-        const typename Ops::Real y = Ops::mul(lanes_log2_fast<Ops>(Ops::select(in, x, Ops::set(1.0))),
-                                              Ops::set(t::ln2_hi));
+        const typename Ops::Real y =
+            Ops::mul(lanes_log2_fast<Ops>(Ops::select(in, x, Ops::set(1.0))), Ops::set(t::ln2_hi));
         taken = Ops::lanes_of(Ops::both(in, Ops::invert(lanes_decided_by_bits<Ops>(y))));
         return y;
     }
@@ -312,12 +317,14 @@ void pow_lanes(float* dst, const float* x, const float* y, int count) {
         const R xd = Ops::load(x + i);
         const R yd = Ops::load(y + i);
         const R ay = Ops::abs(yd);
-        const typename Ops::Mask in = Ops::both(
-            positive_finite<Ops>(xd), Ops::both(Ops::less(Ops::set(0.0), ay), Ops::less(ay, Ops::set(0x1p128))));
+        const typename Ops::Mask in =
+            Ops::both(positive_finite<Ops>(xd),
+                      Ops::both(Ops::less(Ops::set(0.0), ay), Ops::less(ay, Ops::set(0x1p128))));
         LanesExponent<Ops> e = lanes_pow_exponent<Ops>(Ops::select(in, xd, Ops::set(1.0)),
                                                        Ops::select(in, yd, Ops::set(1.0)));
-        const typename Ops::Mask bounded = Ops::both(
-            in, Ops::both(Ops::less_equal(e.hi, Ops::set(129.0)), Ops::less_equal(Ops::set(-152.0), e.hi)));
+        const typename Ops::Mask bounded =
+            Ops::both(in, Ops::both(Ops::less_equal(e.hi, Ops::set(129.0)),
+                                    Ops::less_equal(Ops::set(-152.0), e.hi)));
         e.hi = Ops::select(bounded, e.hi, Ops::set(0.0));
         e.lo = Ops::select(bounded, e.lo, Ops::set(0.0));
         const R value = lanes_pow_exp2<Ops>(e);

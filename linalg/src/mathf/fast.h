@@ -57,12 +57,13 @@ inline bool decided(double y) {
 inline double exp2_reconstruct(std::int32_t k, double q) {
     const double(&entry)[2] = t::exp2_table[static_cast<std::uint32_t>(k) & 127U];
     const auto exponent = static_cast<std::uint64_t>(static_cast<std::int64_t>(k >> 7) + 1023);
-    const double scale = std::bit_cast<double>(exponent << 52U);
+    const auto scale = std::bit_cast<double>(exponent << 52U);
     return scale * (entry[0] + (entry[0] * q + entry[1]));
 }
 
 inline std::int32_t low_int(double shifted) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted)));
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted)));
 }
 
 // 2^r - 1 for |r| <= 1/256.
@@ -102,9 +103,9 @@ struct LogReduced {
 inline LogReduced log_reduce(double x) {
     const auto pattern = std::bit_cast<std::uint64_t>(x);
     const std::uint64_t offset = pattern - t::log_offset;
-    const std::int64_t e = static_cast<std::int64_t>(offset) >> 52;  // NOLINT(hicpp-signed-bitwise)
+    const std::int64_t e = static_cast<std::int64_t>(offset) >> 52;
     const std::uint64_t j = (offset >> 45U) & 127U;
-    const double m = std::bit_cast<double>(pattern - (static_cast<std::uint64_t>(e) << 52U));
+    const auto m = std::bit_cast<double>(pattern - (static_cast<std::uint64_t>(e) << 52U));
     const double(&row)[4] = t::log_table[j];
     return {static_cast<double>(e), m * row[0] - 1.0, &row};
 }
@@ -140,7 +141,8 @@ inline Exponent pow_exponent(double x, double y) {
     const double s = a + b;
     const double b_part = s - a;
     const double s_lo = (a - (s - b_part)) + (b - b_part);
-    const double tail = r * r * (k[1] + r * (k[2] + r * (k[3] + r * (k[4] + r * (k[5] + r * k[6])))));
+    const double tail =
+        r * r * (k[1] + r * (k[2] + r * (k[3] + r * (k[4] + r * (k[5] + r * k[6])))));
     const double rest = row[2] + (r * t::k1_lo + tail);
     // s to 29 bits (Veltkamp's split), the remainder exact.
     const double scaled = s * 16777217.0;  // 2^24 + 1

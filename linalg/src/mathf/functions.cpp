@@ -130,7 +130,7 @@ DD exp2_accurate(DD t) {
     const double(&entry)[2] = t::exp2_table[static_cast<std::uint32_t>(steps) & 127U];
     const DD value = mul(DD{entry[0], entry[1]}, power);
     const auto exponent = static_cast<std::uint64_t>(static_cast<std::int64_t>(steps >> 7) + 1023);
-    const double scale = std::bit_cast<double>(exponent << 52U);
+    const auto scale = std::bit_cast<double>(exponent << 52U);
     return {value.hi * scale, value.lo * scale};
 }
 
@@ -223,7 +223,7 @@ bool exact_power(double x, float y, double* value) {
     ex += zeros;
     // y = n / 2^k.
     const std::uint32_t y_bits = bits_of(y);
-    std::int64_t n = static_cast<std::int64_t>((y_bits & 0x7FFFFFU) | 0x800000U);
+    auto n = static_cast<std::int64_t>((y_bits & 0x7FFFFFU) | 0x800000U);
     int k = 150 - static_cast<int>((y_bits >> 23U) & 0xFFU);
     const int n_zeros = std::countr_zero(static_cast<std::uint64_t>(n));
     n >>= n_zeros;
@@ -243,7 +243,8 @@ bool exact_power(double x, float y, double* value) {
     }
     std::uint64_t c = a;
     for (int i = 0; i < k; ++i) {
-        const auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(c)) + 0.5);
+        const auto root =
+            static_cast<std::uint64_t>(std::llround(std::sqrt(static_cast<double>(c))));
         if (root * root != c) {
             return false;
         }

@@ -3,10 +3,10 @@
 // rounding per multiply and per add, in the documented order, and every NaN
 // result made canonical. Every other instruction set must give exactly
 // these bits.
-#include "scalar/geometry.h"
 #include "kernel/table.h"
-#include "trig/functions.h"
 #include "mathf/array_bodies.h"
+#include "scalar/geometry.h"
+#include "trig/functions.h"
 
 #include <cfloat>
 #include <cstring>
