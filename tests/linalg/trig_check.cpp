@@ -17,7 +17,7 @@
 // with a file of expected bits written by a native run.
 //
 //   trig_check [--every=N] [--threads=N] [--functions=sin,cos,...]
-//              [--pairs=N] [--write-expected=FILE] [--expected=FILE]
+//              [--pairs=N] [--write-expected=FILE] [--expected=FILE] [--screen]
 //
 // The names for --functions: sin, cos, tan, asin, acos, atan, atan2, exp,
 // exp2, log, log2, pow (the pairs), pow-sweeps, pow-exact and kernels.
@@ -101,6 +101,7 @@ struct Options {
     std::uint64_t pairs = 0;
     std::string write_expected;
     std::string expected;
+    bool screen = false;
 };
 
 // The inputs of one check: 0, every, 2 every, ... below `end`, then the
@@ -297,17 +298,88 @@ struct Mpfr {
     Mpfr& operator=(Mpfr&&) = delete;
 };
 
+// With --screen, the C library's double-precision function of the same
+// name (glibc documents each within one ulp of double) decides the
+// reference wherever every double within 2^-45 of its result rounds to the
+// same float, and MPFR the rest; every difference found is checked again
+// with MPFR, so a wrong reference could hide a wrong result only by being
+// wrong the same way. About fifty times faster for these functions.
+using Screen = double (*)(double);
+
+Screen screen_of(const Function& f) {
+    const std::string_view name = f.name;
+    if (name == "exp") {
+        return [](double x) { return std::exp(x); };
+    }
+    if (name == "exp2") {
+        return [](double x) { return std::exp2(x); };
+    }
+    if (name == "log") {
+        return [](double x) { return std::log(x); };
+    }
+    if (name == "log2") {
+        return [](double x) { return std::log2(x); };
+    }
+    return nullptr;
+}
+
+Reference mpfr_reference(Mpfr& m, const Function& f, std::uint32_t input) {
+    mpfr_set_flt(m.x, from_bits(input), MPFR_RNDN);
+    const int inexact = f.mpfr(m.result, m.x, MPFR_RNDZ);
+    return reference_of(m.result, inexact);
+}
+
+// The screen's reference, or false when it does not decide. The distance
+// to the midpoint is the double's, within 2^-28 ulp of the exact one.
+bool screened_reference(Screen screen, std::uint32_t input, Reference& ref) {
+    const float x = from_bits(input);
+    if (std::isnan(x)) {
+        return false;
+    }
+    const double d = screen(static_cast<double>(x));
+    if (std::isnan(d)) {
+        ref = {detmath::canonical_nan, 0.5};  // log of a negative number
+        return true;
+    }
+    if (std::isinf(d) || d == 0.0) {
+        // Infinite or zero exactly, or beyond double's range: far beyond
+        // the floats'.
+        ref = {bits_of(static_cast<float>(d)), 0.5};
+        return true;
+    }
+    const double slack = std::fabs(d) * 0x1p-45;
+    const float rounded = static_cast<float>(d);
+    if (bits_of(static_cast<float>(d - slack)) != bits_of(static_cast<float>(d + slack))) {
+        return false;
+    }
+    float below = rounded;
+    if (std::fabs(static_cast<double>(below)) > std::fabs(d)) {
+        below = std::nextafter(below, 0.0F);
+    }
+    const float above = std::nextafter(below, d < 0.0 ? -HUGE_VALF : HUGE_VALF);
+    const double mid = (static_cast<double>(below) + static_cast<double>(above)) / 2.0;
+    const double ulp = std::fabs(static_cast<double>(above) - static_cast<double>(below));
+    ref = {bits_of(rounded), std::isfinite(ulp) ? std::fabs(d - mid) / ulp : 0.5};
+    return true;
+}
+
 void check_against_mpfr(const Function& f, const Options& options) {
     const Inputs inputs{options.every, f.symmetry != 0 ? 0x80000000ULL : 0x100000000ULL};
+    const Screen screen = options.screen ? screen_of(f) : nullptr;
     Tally tally;
+    std::atomic<std::uint64_t> by_mpfr{0};
     parallel(f.name, inputs.count(), options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
         Mpfr m;
+        std::uint64_t asked = 0;
         for (std::uint64_t i = b; i < e; ++i) {
             const std::uint32_t input = inputs.at(i);
-            mpfr_set_flt(m.x, from_bits(input), MPFR_RNDN);
-            const int inexact = f.mpfr(m.result, m.x, MPFR_RNDZ);
-            const Reference ref = reference_of(m.result, inexact);
             const std::uint32_t ours = bits_of(f.ours(from_bits(input)));
+            Reference ref{};
+            const bool screened = screen != nullptr && screened_reference(screen, input, ref);
+            if (!screened || ours != ref.bits) {
+                ref = mpfr_reference(m, f, input);
+                ++asked;
+            }
             if (ours != ref.bits) {
                 tally.mismatch(input, ours, ref.bits);
             }
@@ -324,8 +396,12 @@ void check_against_mpfr(const Function& f, const Options& options) {
                 }
             }
         }
+        by_mpfr.fetch_add(asked);
     });
-    const std::string what = std::string(f.name) + " vs MPFR";
+    std::string what = std::string(f.name) + " vs MPFR";
+    if (screen != nullptr) {
+        what += " (" + std::to_string(by_mpfr.load()) + " by MPFR, the rest by the screen)";
+    }
     summary(what.c_str(), f.symmetry != 0 ? 2 * inputs.count() : inputs.count(), tally, true);
 }
 
@@ -826,6 +902,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.write_expected = out;
         } else if (const char* in = value("--expected=")) {
             options.expected = in;
+        } else if (arg == "--screen") {
+            options.screen = true;
         } else {
             return false;
         }
@@ -845,7 +923,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: trig_check [--every=N] [--threads=N] [--functions=sin,cos,...]\n"
-                     "                  [--pairs=N] [--write-expected=FILE] [--expected=FILE]\n");
+                     "                  [--pairs=N] [--write-expected=FILE] [--expected=FILE]\n"
+                     "                  [--screen]\n");
         return 2;
     }
     if (!options.write_expected.empty()) {
