@@ -588,6 +588,8 @@ const DigestCase digest_cases[] = {
     {"mathf_exp2", trig_calls<mathf_exp2>},
     {"mathf_log", trig_calls<mathf_log>},
     {"mathf_log2", trig_calls<mathf_log2>},
+    {"mathf_exp10", trig_calls<mathf_exp10>},
+    {"mathf_log10", trig_calls<mathf_log10>},
     {"mathf_pow",  // per call: x, then y
      [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
          Angles angles(in);

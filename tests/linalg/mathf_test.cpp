@@ -40,6 +40,8 @@ const Unary exp_f{"exp", mathf_exp};
 const Unary exp2_f{"exp2", mathf_exp2};
 const Unary log_f{"log", mathf_log};
 const Unary log2_f{"log2", mathf_log2};
+const Unary exp10_f{"exp10", mathf_exp10};
+const Unary log10_f{"log10", mathf_log10};
 
 struct UnaryCase {
     Unary function;
@@ -87,6 +89,22 @@ const UnaryCase special_cases[] = {
     {log2_f, 0x00000001U, 0xC3150000U},  // log2 2^-149 = -149 exactly
     {log2_f, 0x00800000U, 0xC2FC0000U},  // -126
     {log2_f, 0x4B000000U, 0x41B80000U},  // 23
+    {exp10_f, 0x00000000U, one},
+    {exp10_f, inf, inf},
+    {exp10_f, inf | neg, 0x00000000U},
+    {exp10_f, 0xFFC00001U, nan_bits},
+    {exp10_f, 0x41200000U, 0x501502F9U},  // 10^10, the largest exact power
+    {exp10_f, 0x421A209AU, 0x7F7FFFB3U},  // 38.53: the largest finite result
+    {exp10_f, 0x421A209BU, inf},
+    {exp10_f, 0xC2340000U, 0x00000001U},  // 10^-45 rounds up to the smallest subnormal
+    {exp10_f, 0xC2366666U, 0x00000000U},
+    {log10_f, 0x00000000U, inf | neg},
+    {log10_f, neg, inf | neg},
+    {log10_f, one, 0x00000000U},
+    {log10_f, inf, inf},
+    {log10_f, 0xBF800000U, nan_bits},
+    {log10_f, 0x501502F9U, 0x41200000U},  // log10 10^10 = 10 exactly
+    {log10_f, 0x00000001U, 0xC23369F4U},
 };
 
 TEST(Mathf, AnnexFSpecialValuesAndCanonicalNaN) {
@@ -281,7 +299,8 @@ TEST(Mathf, ResultsDoNotDependOnTheCallersMode) {
     const auto compute = [&] {
         std::vector<std::uint32_t> r;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
-            for (float (*f)(float) : {mathf_exp, mathf_exp2, mathf_log, mathf_log2}) {
+            for (float (*f)(float) :
+                 {mathf_exp, mathf_exp2, mathf_exp10, mathf_log, mathf_log2, mathf_log10}) {
                 r.push_back(bits(f(inputs[i])));
             }
             r.push_back(bits(mathf_pow(inputs[i], ys[i])));

@@ -20,7 +20,7 @@
 //              [--pairs=N] [--write-expected=FILE] [--expected=FILE] [--screen]
 //
 // The names for --functions: sin, cos, tan, asin, acos, atan, atan2, exp,
-// exp2, log, log2, pow (the pairs), pow-sweeps, pow-exact and kernels.
+// exp2, log, log2, exp10, log10, pow (the pairs), pow-sweeps, pow-exact and kernels.
 //
 // --every=1 (the default) checks all 2^32 inputs. The odd functions (sin,
 // tan, asin, atan) and the even one (cos) are checked against MPFR on the
@@ -76,11 +76,18 @@ struct Function {
 #endif
 
 const Function functions[] = {
-    {"sin", trig_sin, -1 DETMATH_MPFR(mpfr_sin)},   {"cos", trig_cos, 1 DETMATH_MPFR(mpfr_cos)},
-    {"tan", trig_tan, -1 DETMATH_MPFR(mpfr_tan)},   {"asin", trig_asin, -1 DETMATH_MPFR(mpfr_asin)},
-    {"acos", trig_acos, 0 DETMATH_MPFR(mpfr_acos)}, {"atan", trig_atan, -1 DETMATH_MPFR(mpfr_atan)},
-    {"exp", mathf_exp, 0 DETMATH_MPFR(mpfr_exp)},   {"exp2", mathf_exp2, 0 DETMATH_MPFR(mpfr_exp2)},
-    {"log", mathf_log, 0 DETMATH_MPFR(mpfr_log)},   {"log2", mathf_log2, 0 DETMATH_MPFR(mpfr_log2)},
+    {"sin", trig_sin, -1 DETMATH_MPFR(mpfr_sin)},
+    {"cos", trig_cos, 1 DETMATH_MPFR(mpfr_cos)},
+    {"tan", trig_tan, -1 DETMATH_MPFR(mpfr_tan)},
+    {"asin", trig_asin, -1 DETMATH_MPFR(mpfr_asin)},
+    {"acos", trig_acos, 0 DETMATH_MPFR(mpfr_acos)},
+    {"atan", trig_atan, -1 DETMATH_MPFR(mpfr_atan)},
+    {"exp", mathf_exp, 0 DETMATH_MPFR(mpfr_exp)},
+    {"exp2", mathf_exp2, 0 DETMATH_MPFR(mpfr_exp2)},
+    {"log", mathf_log, 0 DETMATH_MPFR(mpfr_log)},
+    {"log2", mathf_log2, 0 DETMATH_MPFR(mpfr_log2)},
+    {"exp10", mathf_exp10, 0 DETMATH_MPFR(mpfr_exp10)},
+    {"log10", mathf_log10, 0 DETMATH_MPFR(mpfr_log10)},
 };
 
 // Inputs found closest to a rounding boundary by the exhaustive run; every
@@ -319,6 +326,12 @@ Screen screen_of(const Function& f) {
     }
     if (name == "log2") {
         return [](double x) { return std::log2(x); };
+    }
+    if (name == "exp10") {
+        return [](double x) { return ::exp10(x); };
+    }
+    if (name == "log10") {
+        return [](double x) { return std::log10(x); };
     }
     return nullptr;
 }

@@ -10,8 +10,8 @@
  * NaN result is the quiet NaN 0x7FC00000. Results do not depend on the
  * caller's rounding or flush mode.
  *
- *   mathf_exp, mathf_exp2            e^x, 2^x
- *   mathf_log, mathf_log2            ln x, log2 x
+ *   mathf_exp, mathf_exp2, mathf_exp10     e^x, 2^x, 10^x
+ *   mathf_log, mathf_log2, mathf_log10     ln x, log2 x, log10 x
  *   mathf_pow                        x^y
  *   mathf_exp_n, mathf_exp2_n, mathf_log_n, mathf_log2_n, mathf_pow_n
  *                                    the same over arrays
@@ -32,11 +32,17 @@ DETMATH_API float mathf_exp(float x);
 /* 2^x. */
 DETMATH_API float mathf_exp2(float x);
 
+/* 10^x. */
+DETMATH_API float mathf_exp10(float x);
+
 /* The natural logarithm: -inf at +-0, NaN below 0. */
 DETMATH_API float mathf_log(float x);
 
 /* The base-2 logarithm: -inf at +-0, NaN below 0. */
 DETMATH_API float mathf_log2(float x);
+
+/* The base-10 logarithm: -inf at +-0, NaN below 0. */
+DETMATH_API float mathf_log10(float x);
 
 /* x^y. pow(x, +-0) = 1 and pow(1, y) = 1 for every x and y, NaN too; a
  * negative finite x with a finite y that is not an integer gives NaN; the

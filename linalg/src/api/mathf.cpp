@@ -36,6 +36,14 @@ float mathf_exp2(float x) {
     return fp_ordered(detmath::mathf::exp2(fp_ordered(x)));
 }
 
+float mathf_exp10(float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::mathf::exp10(x);
+    }
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::mathf::exp10(fp_ordered(x)));
+}
+
 float mathf_log(float x) {
     if (already_default_mode()) [[likely]] {
         return detmath::mathf::log(x);
@@ -50,6 +58,14 @@ float mathf_log2(float x) {
     }
     const DefaultFpMode mode;
     return fp_ordered(detmath::mathf::log2(fp_ordered(x)));
+}
+
+float mathf_log10(float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::mathf::log10(x);
+    }
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::mathf::log10(fp_ordered(x)));
 }
 
 float mathf_pow(float x, float y) {

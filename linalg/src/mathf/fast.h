@@ -123,6 +123,8 @@ inline double log2_fast(double x) {
 
 inline double log_fast(double x) { return log2_fast(x) * t::ln2_hi; }
 
+inline double log10_fast(double x) { return log2_fast(x) * t::log10_2_hi; }
+
 // y log2 x as a sum hi + lo, for x > 0 finite and y finite: log2 x as hi
 // + lo with hi of 29 significant bits, so that y hi is exact.
 struct Exponent {
@@ -160,5 +162,9 @@ inline double pow_exp2(Exponent e) {
     const double r = ((e.hi * 128.0 - k) + e.lo * 128.0) * 0x1p-7;
     return exp2_reconstruct(low_int(shifted), exp2_minus_one(r));
 }
+
+// 10^x for |x| <= 48: x log2 10 as x times a 29-bit part (exact) and x
+// times the rest, then 2^ of the sum as for the power.
+inline double exp10_fast(double x) { return pow_exp2({x * t::log2_10_hi29, x * t::log2_10_lo29}); }
 
 }  // namespace detmath::mathf

@@ -33,7 +33,13 @@
 //   its roundings 2u of |r p| and lo + r p 1u of it, where |r p| <= 1.1
 //   |log2 x| (the intervals next to the one holding 1 have |-log2 c| >=
 //   0.0085 against |r p| <= 0.006), and the last add 1u: below 10.5u.
-//   ln x = log2 x * ln2 adds 2u: below 12.5u.
+//   ln x = log2 x * ln2 adds 2u: below 12.5u; log10 x = log2 x * log10 2
+//   the same.
+// - 10^x: x log2 10 = x hi + x lo with hi of 29 bits (x hi exact, x lo
+//   within 2^-53 of itself and lo within 2^-82 of log2 10 - hi: together
+//   below 2^-75 absolute for |x| <= 48), then 2^ of the sum as for x^y's
+//   last step: below 13u. Its exact results are the floats 10^n, n = 0 ...
+//   10 (5^n has at most 24 bits), which are not midpoints; no 10^x is one.
 // - x^y: log2 x = s + lo with s = e + hi + r k1_hi as an exact sum of two
 //   (r has at most 29 bits and k1_hi 24, so r k1_hi is exact), the
 //   polynomial of degree 7 within 2^-55.8 of log2(1 + r) relative, the
@@ -154,6 +160,16 @@ DETMATH_MATHF_NOINLINE float exp_accurate_float(float x) {
     return round_to_float(exp2_accurate(t));
 }
 
+DETMATH_MATHF_NOINLINE float exp10_accurate_float(float x) {
+    const DD t = mul(DD{t::log2_10_hi, t::log2_10_lo}, static_cast<double>(x));
+    return round_to_float(exp2_accurate(t));
+}
+
+DETMATH_MATHF_NOINLINE float log10_accurate_float(float x) {
+    return round_to_float(
+        mul(log2_accurate(static_cast<double>(x)), DD{t::log10_2_hi, t::log10_2_lo}));
+}
+
 DETMATH_MATHF_NOINLINE float log2_accurate_float(float x) {
     return round_to_float(log2_accurate(static_cast<double>(x)));
 }
@@ -186,8 +202,9 @@ float log_outside(float x) {
 // The largest |x| the fast exponentials take: beyond, the result is
 // infinite or rounds to zero (e^-104 and 2^-152 are below 2^-150, half the
 // smallest subnormal; e^89 and 2^128 above the largest float).
-constexpr std::uint32_t exp_fast_end_bits = 0x42D00000U;   // 104
-constexpr std::uint32_t exp2_fast_end_bits = 0x43180000U;  // 152
+constexpr std::uint32_t exp_fast_end_bits = 0x42D00000U;    // 104
+constexpr std::uint32_t exp2_fast_end_bits = 0x43180000U;   // 152
+constexpr std::uint32_t exp10_fast_end_bits = 0x42400000U;  // 48
 
 // ---- The power.
 
@@ -359,6 +376,17 @@ DETMATH_FP_NOINLINE float exp2(float x) {
     return exp_outside(x);
 }
 
+DETMATH_FP_NOINLINE float exp10(float x) {
+    if ((bits_of(x) & ~sign_bit) <= exp10_fast_end_bits) [[likely]] {
+        const double y = exp10_fast(static_cast<double>(x));
+        if (decided(y)) [[likely]] {
+            return static_cast<float>(y);
+        }
+        return exp10_accurate_float(x);
+    }
+    return exp_outside(x);
+}
+
 // The fast logarithms take every positive finite x, subnormals included
 // (as doubles they are normal); their results are never below 2^-126.
 DETMATH_FP_NOINLINE float log2(float x) {
@@ -379,6 +407,17 @@ DETMATH_FP_NOINLINE float log(float x) {
             return static_cast<float>(y);
         }
         return log_accurate_float(x);
+    }
+    return log_outside(x);
+}
+
+DETMATH_FP_NOINLINE float log10(float x) {
+    if (bits_of(x) - 1U < infinity_bits - 1U) [[likely]] {
+        const double y = log10_fast(static_cast<double>(x));
+        if (decided_by_bits(y)) [[likely]] {
+            return static_cast<float>(y);
+        }
+        return log10_accurate_float(x);
     }
     return log_outside(x);
 }

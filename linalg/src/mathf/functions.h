@@ -8,8 +8,10 @@ namespace detmath::mathf {
 
 float exp(float x);
 float exp2(float x);
+float exp10(float x);
 float log(float x);
 float log2(float x);
+float log10(float x);
 float pow(float x, float y);
 
 }  // namespace detmath::mathf

@@ -162,6 +162,16 @@ inline constexpr double log2e_lo = 0x1.777d0ffda0d24p-56;
 inline constexpr double ln2_hi = 0x1.62e42fefa39efp-1;
 inline constexpr double ln2_lo = 0x1.abc9e3b39803fp-56;
 
+// log2 10 for exp10: a 29-bit part (its product with a float is exact)
+// and the double nearest the rest; and as a pair (hi, lo) for the accurate
+// path. log10 2 as a pair, for log10.
+inline constexpr double log2_10_hi29 = 0x1.a934f09000000p+1;
+inline constexpr double log2_10_lo29 = 0x1.e68dc57f24960p-29;
+inline constexpr double log2_10_hi = 0x1.a934f0979a371p+1;
+inline constexpr double log2_10_lo = 0x1.7f2495fb7fa6dp-53;
+inline constexpr double log10_2_hi = 0x1.34413509f79ffp-2;
+inline constexpr double log10_2_lo = -0x1.9dc1da994fd21p-59;
+
 // exp u for |u| <= ln2/256: the Taylor polynomial of degree 9,
 // highest first, as pairs; it leaves below 2^-106.1, relative.
 inline constexpr double exp_accurate[10][2] = {
