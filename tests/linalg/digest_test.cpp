@@ -599,6 +599,15 @@ const DigestCase digest_cases[] = {
              h.add(mathf_pow(x, y));
          }
      }},
+    {"mathf_hypot",  // per call: x, then y
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         Angles angles(in);
+         for (int i = 0; i < array_count; ++i) {
+             const float x = angles.next();
+             const float y = angles.next();
+             h.add(mathf_hypot(x, y));
+         }
+     }},
     {"mathf_exp_n", trig_array<&KernelTable::mathf_exp_n>},
     {"mathf_exp2_n", trig_array<&KernelTable::mathf_exp2_n>},
     {"mathf_log_n", trig_array<&KernelTable::mathf_log_n>},

@@ -188,6 +188,31 @@ const BinaryCase pow_special_cases[] = {
     {0x3E800000U, half, 0x3F000000U},  // sqrt(1/4)
 };
 
+// hypot: Annex F, the signs, overflow, subnormals, an exact result and a
+// midpoint (Euclid's triple with p = 4097, q = 2000: the hypotenuse
+// 20785409 lies halfway between two floats and goes to the even one).
+const BinaryCase hypot_cases[] = {
+    {inf, 0x7FC00000U, inf},  // hypot(+-inf, NaN) = +inf
+    {0xFFC00001U, inf | neg, inf},
+    {0x7FC00000U, two, nan_bits},
+    {0xC0400000U, 0x00000000U, three},        // hypot(-3, 0) = 3
+    {0xC0400000U, 0xC0800000U, 0x40A00000U},  // hypot(-3, -4) = 5
+    {largest, largest, inf},
+    {largest, one, largest},
+    {0x00000003U, 0x00000004U, 0x00000005U},  // 5 times the smallest subnormal
+    {0x00000001U, 0x00000001U, 0x00000001U},  // sqrt(2) times it rounds down
+    {0x4B431701U, 0x4B7A0FA0U, 0x4B9E9480U},
+};
+
+TEST(Mathf, HypotAnnexFAndExactCases) {
+    for (const BinaryCase& c : hypot_cases) {
+        EXPECT_EQ(bits(mathf_hypot(from_bits(c.x), from_bits(c.y))), c.expected)
+            << "hypot(0x" << std::hex << c.x << ", 0x" << c.y << ")";
+        EXPECT_EQ(bits(mathf_hypot(from_bits(c.y), from_bits(c.x))), c.expected)
+            << "hypot(0x" << std::hex << c.y << ", 0x" << c.x << ")";
+    }
+}
+
 TEST(Mathf, PowAnnexFAndExactCases) {
     for (const BinaryCase& c : pow_special_cases) {
         EXPECT_EQ(bits(mathf_pow(from_bits(c.x), from_bits(c.y))), c.expected)
@@ -305,6 +330,7 @@ TEST(Mathf, ResultsDoNotDependOnTheCallersMode) {
             }
             r.push_back(bits(mathf_pow(inputs[i], ys[i])));
             r.push_back(bits(mathf_pow(inputs[i], inputs[(i + 1) % inputs.size()])));
+            r.push_back(bits(mathf_hypot(inputs[i], inputs[(i + 1) % inputs.size()])));
         }
         std::vector<float> out(inputs.size());
         for (void (*f)(float*, const float*, int) :

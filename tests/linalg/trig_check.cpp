@@ -20,7 +20,8 @@
 //              [--pairs=N] [--write-expected=FILE] [--expected=FILE] [--screen]
 //
 // The names for --functions: sin, cos, tan, asin, acos, atan, atan2, exp,
-// exp2, log, log2, exp10, log10, pow (the pairs), pow-sweeps, pow-exact and kernels.
+// exp2, log, log2, exp10, log10, pow (the pairs), pow-sweeps, pow-exact,
+// hypot (the pairs) and kernels.
 //
 // --every=1 (the default) checks all 2^32 inputs. The odd functions (sin,
 // tan, asin, atan) and the even one (cos) are checked against MPFR on the
@@ -703,6 +704,63 @@ void check_pow_exact(const Options& options) {
     summary("pow vs MPFR on the exact and midpoint cases", cases.size(), tally, false);
 }
 
+// ---- mathf_hypot: the grid of special and boundary values squared, and
+// random pairs: any bit patterns, exponents close together (where both
+// squares count), small integers, and Pythagorean triples (exact results,
+// and midpoints where the hypotenuse has 25 bits).
+void check_hypot(const Options& options) {
+    const std::vector<float> grid = grid_values();
+    const std::uint64_t grid_pairs = grid.size() * grid.size();
+    const std::uint64_t total = grid_pairs + options.pairs;
+    Tally tally;
+    parallel("hypot", total, options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
+        Mpfr m;
+        for (std::uint64_t i = b; i < e; ++i) {
+            float x = 0.0F;
+            float y = 0.0F;
+            if (i < grid_pairs) {
+                x = grid[i / grid.size()];
+                y = grid[i % grid.size()];
+            } else {
+                const std::uint64_t r = mix(i);
+                auto xb = static_cast<std::uint32_t>(r);
+                auto yb = static_cast<std::uint32_t>(r >> 32U);
+                if (i % 3 == 1) {
+                    const std::uint32_t exponent = ((xb >> 23U) & 0xFFU) % 240U + 8U;
+                    xb = (xb & 0x807FFFFFU) | (exponent << 23U);
+                    yb = (yb & 0x807FFFFFU) | ((exponent + (yb >> 28U) - 8U) << 23U);
+                } else if (i % 3 == 2 && (i & 4U) != 0) {
+                    xb = bits_of(static_cast<float>(xb % 8192U));
+                    yb = bits_of(static_cast<float>(yb % 8192U));
+                } else if (i % 3 == 2) {
+                    // Euclid's triple (p^2 - q^2, 2pq, p^2 + q^2), scaled
+                    // by a power of two: for p^2 + q^2 of 25 bits and odd,
+                    // the hypotenuse is a midpoint between two floats.
+                    const std::uint64_t p = 2048U + xb % 3000U;
+                    const std::uint64_t q = 1U + yb % (p - 1U);
+                    const int scale = static_cast<int>((xb >> 16U) % 200U) - 100;
+                    xb = bits_of(std::ldexp(static_cast<float>(p * p - q * q), scale));
+                    yb = bits_of(std::ldexp(static_cast<float>(2U * p * q), scale));
+                }
+                x = from_bits(xb);
+                y = from_bits(yb);
+            }
+            mpfr_set_flt(m.x, x, MPFR_RNDN);
+            mpfr_set_flt(m.y, y, MPFR_RNDN);
+            const int inexact = mpfr_hypot(m.result, m.x, m.y, MPFR_RNDZ);
+            const Reference ref = reference_of(m.result, inexact);
+            const std::uint32_t ours = bits_of(mathf_hypot(x, y));
+            if (ours != ref.bits) {
+                tally.mismatch_pair(bits_of(x), bits_of(y), ours, ref.bits);
+            }
+        }
+    });
+    char what[96];
+    std::snprintf(what, sizeof what, "hypot vs MPFR (%" PRIu64 " grid pairs, %" PRIu64 " random)",
+                  grid_pairs, options.pairs);
+    summary(what, total, tally, false);
+}
+
 #endif  // DETMATH_TRIG_CHECK_MPFR
 
 // trig_sincos, and every supported set's array kernels and own scalar
@@ -963,6 +1021,9 @@ int main(int argc, char** argv) {
         }
         if (wanted(options, "pow-exact")) {
             check_pow_exact(options);
+        }
+        if (wanted(options, "hypot")) {
+            check_hypot(options);
         }
     }
 #endif

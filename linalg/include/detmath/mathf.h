@@ -13,6 +13,7 @@
  *   mathf_exp, mathf_exp2, mathf_exp10     e^x, 2^x, 10^x
  *   mathf_log, mathf_log2, mathf_log10     ln x, log2 x, log10 x
  *   mathf_pow                        x^y
+ *   mathf_hypot                      sqrt(x^2 + y^2)
  *   mathf_exp_n, mathf_exp2_n, mathf_log_n, mathf_log2_n, mathf_pow_n
  *                                    the same over arrays
  *
@@ -48,6 +49,10 @@ DETMATH_API float mathf_log10(float x);
  * negative finite x with a finite y that is not an integer gives NaN; the
  * zeros and infinities as C's Annex F says. */
 DETMATH_API float mathf_pow(float x, float y);
+
+/* sqrt(x^2 + y^2), without overflow or underflow on the way; +inf when
+ * either is infinite, even if the other is NaN. */
+DETMATH_API float mathf_hypot(float x, float y);
 
 /* dst[i] = mathf_exp(src[i]); dst may be src but must not otherwise overlap
  * it. */

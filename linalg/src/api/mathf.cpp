@@ -76,6 +76,14 @@ float mathf_pow(float x, float y) {
     return fp_ordered(detmath::mathf::pow(fp_ordered(x), fp_ordered(y)));
 }
 
+float mathf_hypot(float x, float y) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::mathf::hypot(x, y);
+    }
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::mathf::hypot(fp_ordered(x), fp_ordered(y)));
+}
+
 void mathf_exp_n(float* dst, const float* src, int count) {
     detmath::in_default_fp_mode([=] { installed_kernels().mathf_exp_n(dst, src, count); });
 }

@@ -350,6 +350,41 @@ float pow_special(float x, float y) {
     return from_bits((infinite ? infinity_bits : 0U) | sign);
 }
 
+// ---- The hypotenuse.
+
+// hypot for x >= y >= 0 finite (as doubles), y > 0, by the exact test: S =
+// x^2 + y^2 is the sum of two exact doubles (each square has at most 48
+// bits, and every float's square is a normal double), so S is exact as a
+// double-double; the float f nearest sqrt(S) is the one whose neighbouring
+// midpoints m bracket it, and each comparison of m^2 (exact as a
+// double-double: m has at most 26 bits) with S is exact.
+DETMATH_MATHF_NOINLINE float hypot_exact(double x, double y) {
+    const DD sum = two_sum(x * x, y * y);
+    // The sign of m^2 - S.
+    const auto compare = [&](double m) {
+        const DD difference = add(dd::two_product(m, m), DD{-sum.hi, -sum.lo});
+        return difference.hi > 0.0 ? 1 : (difference.hi < 0.0 ? -1 : 0);
+    };
+    // The value of a non-negative float's pattern, with the pattern of
+    // infinity standing for 2^128 (an even neighbour of the largest float).
+    const auto value_of = [](std::uint32_t pattern) {
+        return pattern == infinity_bits ? 0x1p128 : static_cast<double>(from_bits(pattern));
+    };
+    // The candidate is within one float of the answer; walk to it.
+    std::uint32_t f = bits_of(static_cast<float>(std::sqrt(sum.hi)));
+    for (int step = 0; step < 3; ++step) {
+        const double here = value_of(f);
+        const int low = f == 0 ? -1 : compare((value_of(f - 1U) + here) * 0.5);
+        const int high = f == infinity_bits ? 1 : compare((here + value_of(f + 1U)) * 0.5);
+        const bool even = (f & 1U) == 0;
+        if ((low < 0 || (low == 0 && even)) && (high > 0 || (high == 0 && even))) {
+            break;  // sqrt(S) lies between the midpoints (a tie goes to the even one)
+        }
+        f = low > 0 || (low == 0 && !even) ? f - 1U : f + 1U;
+    }
+    return from_bits(f);
+}
+
 }  // namespace
 
 // ---- The functions, in the default floating-point mode.
@@ -420,6 +455,30 @@ DETMATH_FP_NOINLINE float log10(float x) {
         return log10_accurate_float(x);
     }
     return log_outside(x);
+}
+
+// sqrt(x^2 + y^2) in double: the squares exact, the sum and the root one
+// rounding each, so within 1.5 units of y's last place (2^-52 relative)
+// before the rounding test.
+DETMATH_FP_NOINLINE float hypot(float x, float y) {
+    const std::uint32_t x_abs = bits_of(x) & ~sign_bit;
+    const std::uint32_t y_abs = bits_of(y) & ~sign_bit;
+    if (x_abs == infinity_bits || y_abs == infinity_bits) {
+        return infinity();  // even with a NaN
+    }
+    if (x_abs > infinity_bits || y_abs > infinity_bits) {
+        return canonical_nan();
+    }
+    const double big = static_cast<double>(from_bits(x_abs >= y_abs ? x_abs : y_abs));
+    const double small = static_cast<double>(from_bits(x_abs >= y_abs ? y_abs : x_abs));
+    if (small == 0.0) {
+        return static_cast<float>(big);
+    }
+    const double value = std::sqrt(big * big + small * small);
+    if (decided(value)) [[likely]] {
+        return static_cast<float>(value);
+    }
+    return hypot_exact(big, small);
 }
 
 DETMATH_FP_NOINLINE float pow(float x, float y) {

@@ -13,6 +13,7 @@ float log(float x);
 float log2(float x);
 float log10(float x);
 float pow(float x, float y);
+float hypot(float x, float y);
 
 }  // namespace detmath::mathf
 
