@@ -490,13 +490,48 @@ Reference pow_reference(Mpfr& m, float x, float y) {
     return reference_of(m.result, inexact);
 }
 
-void compare_pow(Tally& tally, Mpfr& m, float x, float y) {
-    const Reference ref = pow_reference(m, x, y);
+// The screen's reference for x^y, or false when it does not decide: the
+// float nearest the C library's double-precision pow (documented within 1
+// ulp of double) when every double within 2^-48 of it rounds to the same
+// float, or when that pow overflows or underflows double precision (far
+// outside the floats' range); NaN for a negative finite x and a finite y
+// that is not an integer. Zeros, infinities and NaNs go to MPFR.
+bool pow_screened(float x, float y, std::uint32_t& expected) {
+    if (!std::isfinite(x) || x == 0.0F || !std::isfinite(y)) {
+        return false;
+    }
+    if (x < 0.0F && std::nearbyint(y) != y) {
+        expected = detmath::canonical_nan;
+        return true;
+    }
+    const double d = std::pow(static_cast<double>(x), static_cast<double>(y));
+    if (std::isinf(d) || d == 0.0) {
+        expected = bits_of(static_cast<float>(d));
+        return true;
+    }
+    const double slack = std::fabs(d) * 0x1p-48;
+    if (bits_of(static_cast<float>(d - slack)) != bits_of(static_cast<float>(d + slack))) {
+        return false;
+    }
+    expected = bits_of(static_cast<float>(d));
+    return true;
+}
+
+// Compares mathf_pow(x, y) with the reference: the screen's when asked for
+// and it decides, MPFR's otherwise and for every difference. Returns
+// whether MPFR was asked.
+bool compare_pow(Tally& tally, Mpfr& m, float x, float y, bool screen) {
     const std::uint32_t ours = bits_of(mathf_pow(x, y));
+    std::uint32_t expected = 0;
+    if (screen && pow_screened(x, y, expected) && expected == ours) {
+        return false;
+    }
+    const Reference ref = pow_reference(m, x, y);
     if (ours != ref.bits) {
         tally.mismatch_pair(bits_of(x), bits_of(y), ours, ref.bits);
     }
     tally.near_pair(bits_of(x), bits_of(y), ref.distance);
+    return true;
 }
 
 // A float with random significand bits and the given unbiased exponent
@@ -575,22 +610,18 @@ void check_pow_pairs(const Options& options) {
             } else {
                 random_pow_pair(i, x, y);
             }
-            compare_pow(tally, m, x, y);
+            compare_pow(tally, m, x, y, options.screen);
         }
     });
-    char what[96];
-    std::snprintf(what, sizeof what, "pow vs MPFR (%" PRIu64 " grid pairs, %" PRIu64 " random)",
-                  grid_pairs, options.pairs);
+    char what[112];
+    std::snprintf(what, sizeof what, "pow vs MPFR (%" PRIu64 " grid pairs, %" PRIu64 " random%s)",
+                  grid_pairs, options.pairs, options.screen ? ", screened" : "");
     summary(what, total, tally, true);
 }
 
-// Every x (or every `every`-th) for each fixed y. The reference is the
-// float nearest the C library's double-precision pow (documented within 1
-// ulp of double) when every double within 2^-48 of it rounds to the same
-// float, or when that pow overflows or underflows double precision (far
-// outside the floats' range); NaN for a negative finite x and a y that is
-// not an integer; MPFR for the rest (about one x in 2^19, the zeros,
-// infinities and NaNs).
+// Every x (or every `every`-th) for each fixed y, against the screen's
+// reference and MPFR (pow_screened: MPFR for about one x in 2^19, the
+// zeros, infinities and NaNs, and every difference).
 void check_pow_sweeps(const Options& options) {
     const float ys[] = {2.0F, 3.0F, 0.5F, -1.0F, -0.5F, 1.0F / 3.0F, 1.5F, 2.2F, -2.5F, 100.0F};
     for (const float y : ys) {
@@ -599,34 +630,18 @@ void check_pow_sweeps(const Options& options) {
         std::atomic<std::uint64_t> by_mpfr{0};
         char label[48];
         std::snprintf(label, sizeof label, "pow(x, %.9g)", static_cast<double>(y));
-        parallel(
-            label, inputs.count(), options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
-                Mpfr m;
-                std::uint64_t asked = 0;
-                for (std::uint64_t i = b; i < e; ++i) {
-                    const float x = from_bits(inputs.at(i));
-                    const double d = std::pow(static_cast<double>(x), static_cast<double>(y));
-                    const double slack = std::fabs(d) * 0x1p-48;
-                    const bool ordinary = std::isfinite(x) && x != 0.0F;
-                    std::uint32_t expected = 0;
-                    if (ordinary && x < 0.0F && std::nearbyint(y) != y) {
-                        expected = detmath::canonical_nan;  // a negative number to a fraction
-                    } else if (ordinary && (std::isinf(d) || d == 0.0)) {
-                        expected = bits_of(static_cast<float>(d));  // far outside the floats' range
-                    } else if (ordinary &&
-                               static_cast<float>(d - slack) == static_cast<float>(d + slack)) {
-                        expected = bits_of(static_cast<float>(d));
-                    } else {
-                        expected = pow_reference(m, x, y).bits;
-                        ++asked;
-                    }
-                    const std::uint32_t ours = bits_of(mathf_pow(x, y));
-                    if (ours != expected) {
-                        tally.mismatch(bits_of(x), ours, expected);
-                    }
-                }
-                by_mpfr.fetch_add(asked);
-            });
+        parallel(label, inputs.count(), options.threads, tally,
+                 [&](std::uint64_t b, std::uint64_t e) {
+                     Mpfr m;
+                     std::uint64_t asked = 0;
+                     for (std::uint64_t i = b; i < e; ++i) {
+                         const float x = from_bits(inputs.at(i));
+                         if (compare_pow(tally, m, x, y, true)) {
+                             ++asked;
+                         }
+                     }
+                     by_mpfr.fetch_add(asked);
+                 });
         char what[112];
         std::snprintf(what, sizeof what, "pow(x, %.9g) for every x (%" PRIu64 " by MPFR)",
                       static_cast<double>(y), by_mpfr.load());
@@ -698,7 +713,7 @@ void check_pow_exact(const Options& options) {
              [&](std::uint64_t b, std::uint64_t e) {
                  Mpfr m;
                  for (std::uint64_t i = b; i < e; ++i) {
-                     compare_pow(tally, m, cases[i].x, cases[i].y);
+                     compare_pow(tally, m, cases[i].x, cases[i].y, false);
                  }
              });
     summary("pow vs MPFR on the exact and midpoint cases", cases.size(), tally, false);
