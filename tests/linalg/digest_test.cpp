@@ -590,6 +590,7 @@ const DigestCase digest_cases[] = {
     {"mathf_log2", trig_calls<mathf_log2>},
     {"mathf_exp10", trig_calls<mathf_exp10>},
     {"mathf_log10", trig_calls<mathf_log10>},
+    {"mathf_cbrt", trig_calls<mathf_cbrt>},
     {"mathf_pow",  // per call: x, then y
      [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
          Angles angles(in);

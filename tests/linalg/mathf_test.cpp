@@ -42,6 +42,7 @@ const Unary log_f{"log", mathf_log};
 const Unary log2_f{"log2", mathf_log2};
 const Unary exp10_f{"exp10", mathf_exp10};
 const Unary log10_f{"log10", mathf_log10};
+const Unary cbrt_f{"cbrt", mathf_cbrt};
 
 struct UnaryCase {
     Unary function;
@@ -105,6 +106,15 @@ const UnaryCase special_cases[] = {
     {log10_f, 0xBF800000U, nan_bits},
     {log10_f, 0x501502F9U, 0x41200000U},  // log10 10^10 = 10 exactly
     {log10_f, 0x00000001U, 0xC23369F4U},
+    {cbrt_f, 0x00000000U, 0x00000000U},
+    {cbrt_f, neg, neg},
+    {cbrt_f, inf, inf},
+    {cbrt_f, inf | neg, inf | neg},
+    {cbrt_f, 0x7FA00001U, nan_bits},
+    {cbrt_f, 0x41D80000U, 0x40400000U},  // cbrt 27 = 3
+    {cbrt_f, 0xC1000000U, 0xC0000000U},  // cbrt -8 = -2
+    {cbrt_f, 0x00000001U, 0x26A14518U},
+    {cbrt_f, largest, 0x54CB2FF5U},
 };
 
 TEST(Mathf, AnnexFSpecialValuesAndCanonicalNaN) {
@@ -324,8 +334,8 @@ TEST(Mathf, ResultsDoNotDependOnTheCallersMode) {
     const auto compute = [&] {
         std::vector<std::uint32_t> r;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
-            for (float (*f)(float) :
-                 {mathf_exp, mathf_exp2, mathf_exp10, mathf_log, mathf_log2, mathf_log10}) {
+            for (float (*f)(float) : {mathf_exp, mathf_exp2, mathf_exp10, mathf_log, mathf_log2,
+                                      mathf_log10, mathf_cbrt}) {
                 r.push_back(bits(f(inputs[i])));
             }
             r.push_back(bits(mathf_pow(inputs[i], ys[i])));

@@ -20,7 +20,7 @@
 //              [--pairs=N] [--write-expected=FILE] [--expected=FILE] [--screen]
 //
 // The names for --functions: sin, cos, tan, asin, acos, atan, atan2, exp,
-// exp2, log, log2, exp10, log10, pow (the pairs), pow-sweeps, pow-exact,
+// exp2, log, log2, exp10, log10, cbrt, pow (the pairs), pow-sweeps, pow-exact,
 // hypot (the pairs) and kernels.
 //
 // --every=1 (the default) checks all 2^32 inputs. The odd functions (sin,
@@ -89,6 +89,7 @@ const Function functions[] = {
     {"log2", mathf_log2, 0 DETMATH_MPFR(mpfr_log2)},
     {"exp10", mathf_exp10, 0 DETMATH_MPFR(mpfr_exp10)},
     {"log10", mathf_log10, 0 DETMATH_MPFR(mpfr_log10)},
+    {"cbrt", mathf_cbrt, -1 DETMATH_MPFR(mpfr_cbrt)},
 };
 
 // Inputs found closest to a rounding boundary by the exhaustive run; every
@@ -333,6 +334,9 @@ Screen screen_of(const Function& f) {
     }
     if (name == "log10") {
         return [](double x) { return std::log10(x); };
+    }
+    if (name == "cbrt") {
+        return [](double x) { return std::cbrt(x); };
     }
     return nullptr;
 }

@@ -14,6 +14,7 @@
  *   mathf_log, mathf_log2, mathf_log10     ln x, log2 x, log10 x
  *   mathf_pow                        x^y
  *   mathf_hypot                      sqrt(x^2 + y^2)
+ *   mathf_cbrt                       the cube root
  *   mathf_exp_n, mathf_exp2_n, mathf_log_n, mathf_log2_n, mathf_pow_n
  *                                    the same over arrays
  *
@@ -53,6 +54,9 @@ DETMATH_API float mathf_pow(float x, float y);
 /* sqrt(x^2 + y^2), without overflow or underflow on the way; +inf when
  * either is infinite, even if the other is NaN. */
 DETMATH_API float mathf_hypot(float x, float y);
+
+/* The real cube root, of either sign. */
+DETMATH_API float mathf_cbrt(float x);
 
 /* dst[i] = mathf_exp(src[i]); dst may be src but must not otherwise overlap
  * it. */

@@ -84,6 +84,14 @@ float mathf_hypot(float x, float y) {
     return fp_ordered(detmath::mathf::hypot(fp_ordered(x), fp_ordered(y)));
 }
 
+float mathf_cbrt(float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::mathf::cbrt(x);
+    }
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::mathf::cbrt(fp_ordered(x)));
+}
+
 void mathf_exp_n(float* dst, const float* src, int count) {
     detmath::in_default_fp_mode([=] { installed_kernels().mathf_exp_n(dst, src, count); });
 }

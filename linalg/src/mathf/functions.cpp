@@ -385,6 +385,33 @@ DETMATH_MATHF_NOINLINE float hypot_exact(double x, double y) {
     return from_bits(f);
 }
 
+// ---- The cube root.
+
+// The float nearest cbrt(x) for x > 0 (a float's value), by the exact
+// test: starting from the candidate, a float f is the answer when the
+// midpoints m on either side satisfy m_low^3 < x < m_high^3 (no cube of a
+// midpoint, an odd number of 25 bits cubed, is a float). m^2 has at most 50
+// bits, so m^3 = m^2 m is exact as a double-double, and so is its
+// difference with x.
+DETMATH_MATHF_NOINLINE float cbrt_exact(double x, float candidate) {
+    const auto compare = [x](double m) {  // the sign of m^3 - x
+        const DD difference = add(dd::two_product(m * m, m), DD{-x, 0.0});
+        return difference.hi > 0.0 ? 1 : -1;
+    };
+    std::uint32_t f = bits_of(candidate);
+    for (int step = 0; step < 3; ++step) {
+        const double here = static_cast<double>(from_bits(f));
+        if (compare((static_cast<double>(from_bits(f - 1U)) + here) * 0.5) > 0) {
+            f -= 1U;
+        } else if (compare((here + static_cast<double>(from_bits(f + 1U))) * 0.5) < 0) {
+            f += 1U;
+        } else {
+            break;
+        }
+    }
+    return from_bits(f);
+}
+
 }  // namespace
 
 // ---- The functions, in the default floating-point mode.
@@ -479,6 +506,31 @@ DETMATH_FP_NOINLINE float hypot(float x, float y) {
         return static_cast<float>(value);
     }
     return hypot_exact(big, small);
+}
+
+// cbrt |x|: a first guess from x's pattern (a third of its logarithm, as
+// the pattern approximates one: within 6%), then four Newton steps y' =
+// (2y + x/y^2)/3, each squaring the relative error (e' = e^2 - 4/3 e^3 ...):
+// from 0.06 to 2^-8, 2^-16, 2^-32.4, and below 2^-50.5 after the last,
+// whose roundings (x/y^2, the add, the rounded 1/3 and the product) add
+// under 2.5 2^-53. The test allows 2^-44; the rest go to the exact test.
+DETMATH_FP_NOINLINE float cbrt(float x) {
+    const std::uint32_t x_abs = bits_of(x) & ~sign_bit;
+    if (x_abs - 1U >= infinity_bits - 1U) {
+        return x_abs > infinity_bits ? canonical_nan() : x;  // +-0, +-inf
+    }
+    const auto ax = static_cast<double>(from_bits(x_abs));
+    constexpr std::uint64_t cube_root_bias = std::uint64_t{682} << 52U;  // 2/3 of 1023 << 52
+    double y = std::bit_cast<double>(std::bit_cast<std::uint64_t>(ax) / 3U + cube_root_bias);
+    constexpr double third = 1.0 / 3.0;
+    for (int step = 0; step < 4; ++step) {
+        y = (2.0 * y + ax / (y * y)) * third;
+    }
+    float result = static_cast<float>(y);
+    if (!decided_by_bits(y)) [[unlikely]] {
+        result = cbrt_exact(ax, result);
+    }
+    return from_bits(bits_of(result) | (bits_of(x) & sign_bit));
 }
 
 DETMATH_FP_NOINLINE float pow(float x, float y) {

@@ -14,6 +14,7 @@ float log2(float x);
 float log10(float x);
 float pow(float x, float y);
 float hypot(float x, float y);
+float cbrt(float x);
 
 }  // namespace detmath::mathf
 
