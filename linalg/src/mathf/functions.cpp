@@ -400,7 +400,7 @@ DETMATH_MATHF_NOINLINE float cbrt_exact(double x, float candidate) {
     };
     std::uint32_t f = bits_of(candidate);
     for (int step = 0; step < 3; ++step) {
-        const double here = static_cast<double>(from_bits(f));
+        const auto here = static_cast<double>(from_bits(f));
         if (compare((static_cast<double>(from_bits(f - 1U)) + here) * 0.5) > 0) {
             f -= 1U;
         } else if (compare((here + static_cast<double>(from_bits(f + 1U))) * 0.5) < 0) {
@@ -496,8 +496,8 @@ DETMATH_FP_NOINLINE float hypot(float x, float y) {
     if (x_abs > infinity_bits || y_abs > infinity_bits) {
         return canonical_nan();
     }
-    const double big = static_cast<double>(from_bits(x_abs >= y_abs ? x_abs : y_abs));
-    const double small = static_cast<double>(from_bits(x_abs >= y_abs ? y_abs : x_abs));
+    const auto big = static_cast<double>(from_bits(x_abs >= y_abs ? x_abs : y_abs));
+    const auto small = static_cast<double>(from_bits(x_abs >= y_abs ? y_abs : x_abs));
     if (small == 0.0) {
         return static_cast<float>(big);
     }
@@ -521,12 +521,12 @@ DETMATH_FP_NOINLINE float cbrt(float x) {
     }
     const auto ax = static_cast<double>(from_bits(x_abs));
     constexpr std::uint64_t cube_root_bias = std::uint64_t{682} << 52U;  // 2/3 of 1023 << 52
-    double y = std::bit_cast<double>(std::bit_cast<std::uint64_t>(ax) / 3U + cube_root_bias);
+    auto y = std::bit_cast<double>(std::bit_cast<std::uint64_t>(ax) / 3U + cube_root_bias);
     constexpr double third = 1.0 / 3.0;
     for (int step = 0; step < 4; ++step) {
         y = (2.0 * y + ax / (y * y)) * third;
     }
-    float result = static_cast<float>(y);
+    auto result = static_cast<float>(y);
     if (!decided_by_bits(y)) [[unlikely]] {
         result = cbrt_exact(ax, result);
     }
