@@ -389,7 +389,7 @@ bool screened_reference(Screen screen, std::uint32_t input, Reference& ref) {
         return true;
     }
     const double slack = std::fabs(d) * 0x1p-45;
-    const float rounded = static_cast<float>(d);
+    const auto rounded = static_cast<float>(d);
     if (bits_of(static_cast<float>(d - slack)) != bits_of(static_cast<float>(d + slack))) {
         return false;
     }
@@ -723,7 +723,9 @@ void check_pow_exact(const Options& options) {
                     if (x >= 0x1p128 || static_cast<double>(static_cast<float>(x)) != x) {
                         continue;
                     }
-                    const double log2_result = std::log2(power) + ex * n / step;
+                    const double log2_result =
+                        std::log2(power) +
+                        static_cast<double>(ex * n / step);  // ex is a multiple of step
                     if (log2_result < -160.0 || log2_result > 130.0) {
                         continue;
                     }
