@@ -65,6 +65,23 @@ struct MathfLanes {
     static Mask is_zero(Bits b) {
         return _mm256_castsi256_pd(_mm256_cmpeq_epi64(b, _mm256_setzero_si256()));
     }
+    // Each lane's row of four with one load, and a transpose: cheaper than
+    // three gathers.
+    static void rows(const double (*table)[4], Bits index, Real& a, Real& b, Real& c) {
+        alignas(32) std::uint64_t at[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        const Real r0 = _mm256_loadu_pd(table[at[0]]);
+        const Real r1 = _mm256_loadu_pd(table[at[1]]);
+        const Real r2 = _mm256_loadu_pd(table[at[2]]);
+        const Real r3 = _mm256_loadu_pd(table[at[3]]);
+        const Real low01 = _mm256_unpacklo_pd(r0, r1);  // a0 a1 c0 c1
+        const Real high01 = _mm256_unpackhi_pd(r0, r1);  // b0 b1 d0 d1
+        const Real low23 = _mm256_unpacklo_pd(r2, r3);
+        const Real high23 = _mm256_unpackhi_pd(r2, r3);
+        a = _mm256_permute2f128_pd(low01, low23, 0x20);
+        b = _mm256_permute2f128_pd(high01, high23, 0x20);
+        c = _mm256_permute2f128_pd(low01, low23, 0x31);
+    }
     static Real gather(const double* table, Bits index) {
         // The masked form with a defined source: GCC 12 warns about the
         // undefined register of the plain one.

@@ -2,10 +2,12 @@
 // The array forms of the exponentials, logarithms and powers, as kernel
 // table entries (kernel/table.h). Each gives exactly the scalar function's
 // bits. An instruction set with lanes of doubles runs the fast paths of
-// mathf/fast.h in them, with the same operations in the same order, and
-// hands every lane that the fast path does not take (special values, the
-// ends of the range) or leaves undecided to the scalar function; the
-// element-by-element loops here are every other set's entries.
+// mathf/fast.h in them (the same operations, but for the reconstruction of
+// 2^x, see lanes_exp2_reconstruct), with the same rounding test, and hands
+// every lane that the fast path does not take (special values, the ends of
+// the range) or leaves undecided to the scalar function. A decided lane is
+// the correctly rounded float, which is unique: the scalar function's
+// bits. The element-by-element loops here are every other set's entries.
 //
 // The lanes' operations type provides, beside what trig/array_bodies.h's
 // does: `Mask` (a lane mask), `Bits` (64-bit integer lanes) and
@@ -23,6 +25,8 @@
 //   shift_left<n>, shift_right<n>   logical shifts of the patterns
 //   is_zero(b)                      mask of the lanes whose pattern is 0
 //   gather(table, index)            table[index] per lane (index a pattern)
+//   rows(table, index, a, b, c)     the first three values of each lane's
+//                                   row of a table of rows of four
 // A lane that the fast path does not take is set to a harmless value
 // before any arithmetic, so that no lane raises an exception the scalar
 // function would not.
@@ -67,14 +71,18 @@ typename Ops::Mask lanes_decided_by_bits(typename Ops::Real y) {
 }
 
 // The rounding test for results that may be subnormal: set where decided.
+// The conversions of the subnormal test only when a lane needs them.
 template <class Ops>
 typename Ops::Mask lanes_decided(typename Ops::Real y) {
     using R = typename Ops::Real;
-    const typename Ops::Mask undecided_normal = lanes_decided_by_bits<Ops>(y);
+    const typename Ops::Mask decided_normal = Ops::invert(lanes_decided_by_bits<Ops>(y));
+    const typename Ops::Mask normal = Ops::less_equal(Ops::set(smallest_normal_float), y);
+    if (Ops::lanes_of(normal) == (1U << static_cast<unsigned>(Ops::lanes)) - 1U) [[likely]] {
+        return decided_normal;
+    }
     const R slack = Ops::mul(y, Ops::set(fast_error));
     const typename Ops::Mask same = Ops::same_float(Ops::sub(y, slack), Ops::add(y, slack));
-    const typename Ops::Mask normal = Ops::less_equal(Ops::set(smallest_normal_float), y);
-    return Ops::select(normal, Ops::invert(undecided_normal), same);
+    return Ops::select(normal, decided_normal, same);
 }
 
 // c[first] + r (c[first + 1] + r (... + r c[last])), as fast.h writes it.
@@ -88,20 +96,25 @@ typename Ops::Real lanes_horner(typename Ops::Real r, const double (&c)[N], std:
     return sum;
 }
 
+// 2^(k/128) (1 + q) from the table's high parts alone: one table read per
+// lane instead of two. This differs from the scalar reconstruction (which
+// adds the low parts) by at most 2^-53 relative, so the lanes' result is
+// within 12.5u + 1u = 2^-49.3 of the exact value, still far inside the
+// rounding test's 2^-44: every lane it decides is the correctly rounded
+// float, the scalar function's bits.
 template <class Ops>
 typename Ops::Real lanes_exp2_reconstruct(typename Ops::Real shifted, typename Ops::Real q) {
     using B = typename Ops::Bits;
     const B pattern = Ops::to_bits(shifted);
     const B j = Ops::bits_and(pattern, Ops::bits_set(127U));
-    const B j2 = Ops::bits_add(j, j);
-    const typename Ops::Real hi = Ops::gather(&t::exp2_table[0][0], j2);
-    const typename Ops::Real lo = Ops::gather(&t::exp2_table[0][1], j2);
+    const typename Ops::Real hi = Ops::gather(&t::exp2_table[0][0], Ops::bits_add(j, j));
     // (k div 128) << 52 is (the pattern less j) << 45: the pattern is
     // 1.5 * 2^52 + k, whose own bits leave the word.
     const B exponent = Ops::template shift_left<45>(Ops::bits_sub(pattern, j));
     const typename Ops::Real scale =
         Ops::from_bits(Ops::bits_add(exponent, Ops::bits_set(std::uint64_t{1023} << 52U)));
-    return Ops::mul(scale, Ops::add(hi, Ops::add(Ops::mul(hi, q), lo)));
+    const typename Ops::Real scaled = Ops::mul(scale, hi);
+    return Ops::add(scaled, Ops::mul(scaled, q));
 }
 
 template <class Ops>
@@ -151,14 +164,15 @@ LanesLog<Ops> lanes_log_reduce(typename Ops::Real x) {
     const B top = Ops::template shift_right<52>(offset);
     const B e_bits =
         Ops::bits_sub(Ops::bits_xor(top, Ops::bits_set(0x800U)), Ops::bits_set(0x800U));
-    const B j4 = Ops::template shift_left<2>(
-        Ops::bits_and(Ops::template shift_right<45>(offset), Ops::bits_set(127U)));
+    const B j = Ops::bits_and(Ops::template shift_right<45>(offset), Ops::bits_set(127U));
     const R m = Ops::from_bits(Ops::bits_sub(pattern, Ops::template shift_left<52>(e_bits)));
     const R shift = Ops::set(round_shift);
     const R e = Ops::sub(Ops::from_bits(Ops::bits_add(e_bits, Ops::to_bits(shift))), shift);
-    const R reciprocal = Ops::gather(&t::log_table[0][0], j4);
-    return {e, Ops::sub(Ops::mul(m, reciprocal), Ops::set(1.0)),
-            Ops::gather(&t::log_table[0][1], j4), Ops::gather(&t::log_table[0][2], j4)};
+    R reciprocal;
+    R hi;
+    R lo;
+    Ops::rows(t::log_table, j, reciprocal, hi, lo);
+    return {e, Ops::sub(Ops::mul(m, reciprocal), Ops::set(1.0)), hi, lo};
 }
 
 template <class Ops>
