@@ -19,6 +19,8 @@ import sys
 import mpmath
 from mpmath import mp, mpf
 
+from trig_tables import hexd, round_bits, split, to_double
+
 mp.prec = 400
 
 # 2^x = 2^(k / 128) 2^r with |r| <= 1/256: the table holds 2^(j/128).
@@ -49,31 +51,6 @@ K1_HI_BITS = 24
 # The table's logarithms: the high part a multiple of 2^-45, so that adding
 # the exponent (below 2^8) is exact.
 LOG_HI_QUANTUM = mpf(2) ** -45
-
-
-def to_double(value):
-    """The double nearest value, ties to even."""
-    with mp.workprec(53):
-        return float(+value)
-
-
-def split(value):
-    hi = to_double(value)
-    lo = to_double(value - mpf(hi))
-    return hi, lo
-
-
-def round_bits(value, bits):
-    """value rounded to a number with at most `bits` significant bits."""
-    if value == 0:
-        return mpf(0)
-    exponent = int(mpmath.floor(mpmath.log(abs(value), 2)))
-    scale = mpf(2) ** (bits - 1 - exponent)
-    return mpmath.nint(value * scale) / scale
-
-
-def hexd(x):
-    return float.hex(x)
 
 
 def log2_of(x):
