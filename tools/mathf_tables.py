@@ -29,6 +29,9 @@ EXP_STEPS = 128
 EXP_DEGREE = 4
 # The accurate path's Taylor polynomial of exp(u), u = r ln 2.
 EXP_ACCURATE_DEGREE = 9
+# expm1's polynomial: the same series to this degree, so that r p(r) is
+# within its bound of expm1 r relative to expm1 r itself (not to e^r).
+EXPM1_DEGREE = 6
 
 # log2 x = e + log2 m with m in [LOG_LOW, 2 LOG_LOW): the double's pattern
 # less LOG_OFFSET gives e (its top bits) and the interval j of m (the next 7
@@ -134,6 +137,13 @@ def main():
     emit(f"// 2^r - 1 the same for |r| <= 1/256: within 2^{log2_of(exp2_err):.1f}, relative.")
     emit(f"inline constexpr double exp2_poly[{EXP_DEGREE}] = {{"
          + ", ".join(hexd(c) for c in exp2_coeffs) + "};")
+    expm1_coeffs = [to_double(1 / mpmath.factorial(n)) for n in range(1, EXPM1_DEGREE + 1)]
+    expm1_err = worst_on_grid(
+        lambda u: (u * poly(expm1_coeffs, u)) / mp.expm1(u) - 1 if u != 0 else mpf(0), -u_max, u_max)
+    emit(f"// expm1 r = r (c1 + c2 r + ...) for |r| <= ln2/256 (Taylor, degree {EXPM1_DEGREE}): within")
+    emit(f"// 2^{log2_of(expm1_err):.1f} of expm1 r, relative to it.")
+    emit(f"inline constexpr double expm1_poly[{EXPM1_DEGREE}] = {{"
+         + ", ".join(hexd(c) for c in expm1_coeffs) + "};")
     emit("")
 
     emit("// log2 e and ln 2 as pairs (hi, lo).")

@@ -591,6 +591,8 @@ const DigestCase digest_cases[] = {
     {"mathf_exp10", trig_calls<mathf_exp10>},
     {"mathf_log10", trig_calls<mathf_log10>},
     {"mathf_cbrt", trig_calls<mathf_cbrt>},
+    {"mathf_expm1", trig_calls<mathf_expm1>},
+    {"mathf_tanh", trig_calls<mathf_tanh>},
     {"mathf_pow",  // per call: x, then y
      [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
          Angles angles(in);
@@ -613,6 +615,7 @@ const DigestCase digest_cases[] = {
     {"mathf_exp2_n", trig_array<&KernelTable::mathf_exp2_n>},
     {"mathf_log_n", trig_array<&KernelTable::mathf_log_n>},
     {"mathf_log2_n", trig_array<&KernelTable::mathf_log2_n>},
+    {"mathf_tanh_n", trig_array<&KernelTable::mathf_tanh_n>},
     {"mathf_pow_n",  // the x array, then the y array
      [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
          Angles angles(in);

@@ -43,6 +43,8 @@ const Unary log2_f{"log2", mathf_log2};
 const Unary exp10_f{"exp10", mathf_exp10};
 const Unary log10_f{"log10", mathf_log10};
 const Unary cbrt_f{"cbrt", mathf_cbrt};
+const Unary expm1_f{"expm1", mathf_expm1};
+const Unary tanh_f{"tanh", mathf_tanh};
 
 struct UnaryCase {
     Unary function;
@@ -115,6 +117,25 @@ const UnaryCase special_cases[] = {
     {cbrt_f, 0xC1000000U, 0xC0000000U},  // cbrt -8 = -2
     {cbrt_f, 0x00000001U, 0x26A14518U},
     {cbrt_f, largest, 0x54CB2FF5U},
+    {expm1_f, 0x00000000U, 0x00000000U},
+    {expm1_f, neg, neg},
+    {expm1_f, inf, inf},
+    {expm1_f, inf | neg, 0xBF800000U},
+    {expm1_f, 0x7FA00001U, nan_bits},
+    {expm1_f, 0x00000001U, 0x00000001U},  // e^x - 1 = x near 0, subnormals too
+    {expm1_f, 0xC18C0000U, 0xBF800000U},  // -17.5 and below: -1
+    {expm1_f, 0xC18B0000U, 0xBF800000U},
+    {expm1_f, 0x42B17218U, inf},
+    {expm1_f, one, 0x3FDBF0A9U},  // e - 1
+    {tanh_f, 0x00000000U, 0x00000000U},
+    {tanh_f, neg, neg},
+    {tanh_f, inf, one},
+    {tanh_f, inf | neg, one | neg},
+    {tanh_f, 0xFFC00001U, nan_bits},
+    {tanh_f, 0x38FFFFFFU, 0x38FFFFFFU},  // tanh x = x below 2^-13
+    {tanh_f, 0x39000000U, 0x39000000U},
+    {tanh_f, 0x41100000U, 0x3F7FFFFFU},  // 9: still below 1
+    {tanh_f, one, 0x3F42F7D6U},
 };
 
 TEST(Mathf, AnnexFSpecialValuesAndCanonicalNaN) {
@@ -283,7 +304,8 @@ TEST_P(MathfKernelSets, ArraysGiveTheScalarBitsAtEveryCountAndInPlace) {
     const Form forms[] = {{k.mathf_exp_n, mathf_exp},
                           {k.mathf_exp2_n, mathf_exp2},
                           {k.mathf_log_n, mathf_log},
-                          {k.mathf_log2_n, mathf_log2}};
+                          {k.mathf_log2_n, mathf_log2},
+                          {k.mathf_tanh_n, mathf_tanh}};
     // Every count up to 19 reaches each tail length of every lane width.
     for (int count = 1; count < 20; ++count) {
         for (std::size_t start = 0; start + static_cast<std::size_t>(count) <= inputs.size();
@@ -344,7 +366,7 @@ TEST(Mathf, ResultsDoNotDependOnTheCallersMode) {
         }
         std::vector<float> out(inputs.size());
         for (void (*f)(float*, const float*, int) :
-             {mathf_exp_n, mathf_exp2_n, mathf_log_n, mathf_log2_n}) {
+             {mathf_exp_n, mathf_exp2_n, mathf_log_n, mathf_log2_n, mathf_tanh_n}) {
             f(out.data(), inputs.data(), count);
             for (float v : out) {
                 r.push_back(bits(v));

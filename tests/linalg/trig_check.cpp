@@ -20,7 +20,7 @@
 //              [--pairs=N] [--write-expected=FILE] [--expected=FILE] [--screen]
 //
 // The names for --functions: sin, cos, tan, asin, acos, atan, atan2, exp,
-// exp2, log, log2, exp10, log10, cbrt, pow (the pairs), pow-sweeps, pow-exact,
+// exp2, log, log2, exp10, log10, cbrt, expm1, tanh, pow (the pairs), pow-sweeps, pow-exact,
 // hypot (the pairs) and kernels.
 //
 // --every=1 (the default) checks all 2^32 inputs. The odd functions (sin,
@@ -90,6 +90,8 @@ const Function functions[] = {
     {"exp10", mathf_exp10, 0 DETMATH_MPFR(mpfr_exp10)},
     {"log10", mathf_log10, 0 DETMATH_MPFR(mpfr_log10)},
     {"cbrt", mathf_cbrt, -1 DETMATH_MPFR(mpfr_cbrt)},
+    {"expm1", mathf_expm1, 0 DETMATH_MPFR(mpfr_expm1)},
+    {"tanh", mathf_tanh, -1 DETMATH_MPFR(mpfr_tanh)},
 };
 
 // Inputs found closest to a rounding boundary by the exhaustive run; every
@@ -360,6 +362,12 @@ Screen screen_of(const Function& f) {
     }
     if (name == "cbrt") {
         return [](double x) { return std::cbrt(x); };
+    }
+    if (name == "expm1") {
+        return [](double x) { return std::expm1(x); };
+    }
+    if (name == "tanh") {
+        return [](double x) { return std::tanh(x); };
     }
     return nullptr;
 }
@@ -817,7 +825,7 @@ void check_kernels(const Options& options) {
         }
     }
     const Inputs inputs{options.every, 0x100000000ULL};
-    constexpr std::size_t forms_per_set = 12;
+    constexpr std::size_t forms_per_set = 13;
     std::vector<Tally> tallies(1 + forms_per_set * sets.size());
     Tally progress;
     parallel("kernels", inputs.count(), options.threads, progress,
@@ -831,13 +839,14 @@ void check_kernels(const Options& options) {
                  std::vector<float> out_c(n);
                  std::vector<float> powers(n);
                  std::vector<float> exponents(n);
-                 std::vector<float> mathf_results(4 * n);
+                 std::vector<float> mathf_results(5 * n);
                  for (std::size_t i = 0; i < n; ++i) {
                      const float x = from_bits(inputs.at(b + i));
                      mathf_results[i] = mathf_exp(x);
                      mathf_results[n + i] = mathf_exp2(x);
                      mathf_results[2 * n + i] = mathf_log(x);
                      mathf_results[3 * n + i] = mathf_log2(x);
+                     mathf_results[4 * n + i] = mathf_tanh(x);
                      // y from a spread of patterns, and every third y a small
                      // one, where the results are ordinary.
                      const auto pattern = static_cast<std::uint32_t>(mix(b + i));
@@ -893,9 +902,10 @@ void check_kernels(const Options& options) {
                          out_s[i] = set.tan(src[i]);
                      }
                      compare(set_tallies[6], out_s, tangent);
-                     void (*const mathf_arrays[4])(float*, const float*, int) = {
-                         set.mathf_exp_n, set.mathf_exp2_n, set.mathf_log_n, set.mathf_log2_n};
-                     for (std::size_t form = 0; form < 4; ++form) {
+                     void (*const mathf_arrays[5])(float*, const float*, int) = {
+                         set.mathf_exp_n, set.mathf_exp2_n, set.mathf_log_n, set.mathf_log2_n,
+                         set.mathf_tanh_n};
+                     for (std::size_t form = 0; form < 5; ++form) {
                          mathf_arrays[form](out_s.data(), src.data(), count);
                          const std::vector<float> want(
                              mathf_results.begin() + static_cast<std::ptrdiff_t>(form * n),
@@ -903,15 +913,15 @@ void check_kernels(const Options& options) {
                          compare(set_tallies[7 + form], out_s, want);
                      }
                      set.mathf_pow_n(out_s.data(), src.data(), exponents.data(), count);
-                     compare(set_tallies[11], out_s, powers);
+                     compare(set_tallies[12], out_s, powers);
                  }
              });
     summary("trig_sincos vs trig_sin, trig_cos", inputs.count(), tallies[0], false);
     for (std::size_t k = 0; k < sets.size(); ++k) {
-        const char* forms[forms_per_set] = {"trig_sin_n",  "trig_cos_n",   "trig_sincos_n",
-                                            "sin",         "cos",          "sincos",
-                                            "tan",         "mathf_exp_n",  "mathf_exp2_n",
-                                            "mathf_log_n", "mathf_log2_n", "mathf_pow_n"};
+        const char* forms[forms_per_set] = {
+            "trig_sin_n",   "trig_cos_n",   "trig_sincos_n", "sin",          "cos",
+            "sincos",       "tan",          "mathf_exp_n",   "mathf_exp2_n", "mathf_log_n",
+            "mathf_log2_n", "mathf_tanh_n", "mathf_pow_n"};
         for (std::size_t form = 0; form < forms_per_set; ++form) {
             const std::string what =
                 std::string(forms[form]) + " " + sets[k]->name + " vs the scalar function";

@@ -48,6 +48,7 @@ inline constexpr detmath::KernelTable public_api = {
     .mathf_exp2_n = mathf_exp2_n,
     .mathf_log_n = mathf_log_n,
     .mathf_log2_n = mathf_log2_n,
+    .mathf_tanh_n = mathf_tanh_n,
     .mathf_pow_n = mathf_pow_n,
 };
 
@@ -82,6 +83,7 @@ inline constexpr detmath::KernelTable oracle = {
     .mathf_exp2_n = nullptr,
     .mathf_log_n = nullptr,
     .mathf_log2_n = nullptr,
+    .mathf_tanh_n = nullptr,
     .mathf_pow_n = nullptr,
 };
 

@@ -15,7 +15,10 @@
  *   mathf_pow                        x^y
  *   mathf_hypot                      sqrt(x^2 + y^2)
  *   mathf_cbrt                       the cube root
- *   mathf_exp_n, mathf_exp2_n, mathf_log_n, mathf_log2_n, mathf_pow_n
+ *   mathf_expm1                      e^x - 1, exact near 0
+ *   mathf_tanh                       the hyperbolic tangent
+ *   mathf_exp_n, mathf_exp2_n, mathf_log_n, mathf_log2_n, mathf_tanh_n,
+ *   mathf_pow_n
  *                                    the same over arrays
  *
  * Counts are signed; a count of zero or less touches nothing. */
@@ -58,6 +61,12 @@ DETMATH_API float mathf_hypot(float x, float y);
 /* The real cube root, of either sign. */
 DETMATH_API float mathf_cbrt(float x);
 
+/* e^x - 1, accurate near 0 where e^x - 1 would cancel. */
+DETMATH_API float mathf_expm1(float x);
+
+/* tanh x, in [-1, 1]. */
+DETMATH_API float mathf_tanh(float x);
+
 /* dst[i] = mathf_exp(src[i]); dst may be src but must not otherwise overlap
  * it. */
 DETMATH_API void mathf_exp_n(float* dst, const float* src, int count);
@@ -70,6 +79,9 @@ DETMATH_API void mathf_log_n(float* dst, const float* src, int count);
 
 /* dst[i] = mathf_log2(src[i]); the same aliasing as mathf_exp_n. */
 DETMATH_API void mathf_log2_n(float* dst, const float* src, int count);
+
+/* dst[i] = mathf_tanh(src[i]); the same aliasing as mathf_exp_n. */
+DETMATH_API void mathf_tanh_n(float* dst, const float* src, int count);
 
 /* dst[i] = mathf_pow(x[i], y[i]); dst may be x or y but must not otherwise
  * overlap them. */

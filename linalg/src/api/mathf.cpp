@@ -92,6 +92,22 @@ float mathf_cbrt(float x) {
     return fp_ordered(detmath::mathf::cbrt(fp_ordered(x)));
 }
 
+float mathf_expm1(float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::mathf::expm1(x);
+    }
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::mathf::expm1(fp_ordered(x)));
+}
+
+float mathf_tanh(float x) {
+    if (already_default_mode()) [[likely]] {
+        return detmath::mathf::tanh(x);
+    }
+    const DefaultFpMode mode;
+    return fp_ordered(detmath::mathf::tanh(fp_ordered(x)));
+}
+
 void mathf_exp_n(float* dst, const float* src, int count) {
     detmath::in_default_fp_mode([=] { installed_kernels().mathf_exp_n(dst, src, count); });
 }
@@ -106,6 +122,10 @@ void mathf_log_n(float* dst, const float* src, int count) {
 
 void mathf_log2_n(float* dst, const float* src, int count) {
     detmath::in_default_fp_mode([=] { installed_kernels().mathf_log2_n(dst, src, count); });
+}
+
+void mathf_tanh_n(float* dst, const float* src, int count) {
+    detmath::in_default_fp_mode([=] { installed_kernels().mathf_tanh_n(dst, src, count); });
 }
 
 void mathf_pow_n(float* dst, const float* x, const float* y, int count) {

@@ -97,6 +97,7 @@ constexpr KernelTable first_call_table = {
     .mathf_exp2_n = first_call<&KernelTable::mathf_exp2_n>,
     .mathf_log_n = first_call<&KernelTable::mathf_log_n>,
     .mathf_log2_n = first_call<&KernelTable::mathf_log2_n>,
+    .mathf_tanh_n = first_call<&KernelTable::mathf_tanh_n>,
     .mathf_pow_n = first_call<&KernelTable::mathf_pow_n>,
 };
 

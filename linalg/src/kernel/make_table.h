@@ -42,6 +42,7 @@ constexpr KernelTable table_for(const char* name, bool (*supported)()) {
         .mathf_exp2_n = mathf::unary_n<mathf::exp2>,
         .mathf_log_n = mathf::unary_n<mathf::log>,
         .mathf_log2_n = mathf::unary_n<mathf::log2>,
+        .mathf_tanh_n = mathf::unary_n<mathf::tanh>,
         .mathf_pow_n = mathf::pow_loop_n,
     };
 }

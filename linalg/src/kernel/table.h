@@ -64,6 +64,7 @@ struct KernelTable {
     void (*mathf_exp2_n)(float* dst, const float* src, int count);
     void (*mathf_log_n)(float* dst, const float* src, int count);
     void (*mathf_log2_n)(float* dst, const float* src, int count);
+    void (*mathf_tanh_n)(float* dst, const float* src, int count);
     void (*mathf_pow_n)(float* dst, const float* x, const float* y, int count);
 };
 

@@ -52,6 +52,12 @@ inline bool decided(double y) {
     return y >= smallest_normal_float ? decided_by_bits(y) : decided_by_conversion(y);
 }
 
+// The same for a result of either sign.
+inline bool decided_either_sign(double y) {
+    return (y < 0.0 ? -y : y) >= smallest_normal_float ? decided_by_bits(y)
+                                                       : decided_by_conversion(y);
+}
+
 // 2^(k/128) (1 + q): the table's 2^(j/128) for j = k mod 128, scaled by
 // 2^(k div 128) (exact: every scale used is a normal double).
 inline double exp2_reconstruct(std::int32_t k, double q) {
@@ -89,6 +95,24 @@ inline double exp_fast(double x) {
     const double(&c)[4] = t::exp_poly;
     const double q = r * (c[0] + r * (c[1] + r * (c[2] + r * c[3])));
     return exp2_reconstruct(low_int(shifted), q);
+}
+
+// e^x - 1 for -17.5 <= x <= 89: as e^x, with (2^(k/128) - 1) + 2^(k/128) q
+// so that nothing cancels: 2^(k/128) times the table's high part is exact,
+// and less 1 exact wherever it is within a factor of two of 1 (Sterbenz);
+// for k = 0 the result is q itself, from expm1's own polynomial, whose
+// error is relative to expm1 r.
+inline double expm1_fast(double x) {
+    const double shifted = x * t::steps_per_unit + round_shift;
+    const double k = shifted - round_shift;
+    const double r = (x - k * t::unit_step_hi) - k * t::unit_step_lo;
+    const double(&c)[6] = t::expm1_poly;
+    const double q = r * (c[0] + r * (c[1] + r * (c[2] + r * (c[3] + r * (c[4] + r * c[5])))));
+    const std::int32_t steps = low_int(shifted);
+    const double(&entry)[2] = t::exp2_table[static_cast<std::uint32_t>(steps) & 127U];
+    const auto exponent = static_cast<std::uint64_t>(static_cast<std::int64_t>(steps >> 7) + 1023);
+    const auto scale = std::bit_cast<double>(exponent << 52U);
+    return (scale * entry[0] - 1.0) + scale * (entry[0] * q + entry[1]);
 }
 
 // x = 2^e m with m in [0.70, 1.40), and r = m c - 1 for the table's

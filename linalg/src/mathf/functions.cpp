@@ -35,6 +35,13 @@
 //   0.0085 against |r p| <= 0.006), and the last add 1u: below 10.5u.
 //   ln x = log2 x * ln2 adds 2u: below 12.5u; log10 x = log2 x * log10 2
 //   the same.
+// - e^x - 1: as e^x with expm1's own polynomial of degree 6 (2^-63.5 of
+//   expm1 r, relative to it), (2^(k/128) hi - 1) exact near 1 and one
+//   rounding elsewhere, the table's lo added: for k = 0 the polynomial's
+//   roundings (2u) alone; for k != 0 the two terms' roundings (2u of the
+//   smaller, which is at most 1.1 times the result), the final add 1u and
+//   r's error (2^-61 absolute, against a result of at least 0.0026): below
+//   6u.
 // - 10^x: x log2 10 = x hi + x lo with hi of 29 bits (x hi exact, x lo
 //   within 2^-53 of itself and lo within 2^-82 of log2 10 - hi: together
 //   below 2^-75 absolute for |x| <= 48), then 2^ of the sum as for x^y's
@@ -158,6 +165,32 @@ DETMATH_MATHF_NOINLINE float exp2_accurate_float(float x) {
 DETMATH_MATHF_NOINLINE float exp_accurate_float(float x) {
     const DD t = mul(DD{t::log2e_hi, t::log2e_lo}, static_cast<double>(x));
     return round_to_float(exp2_accurate(t));
+}
+
+// e^x - 1 as a double-double: near 0 (|x| < ln2/256) by its series, x
+// (1 + x/2 + ... + x^8/9!) from the accurate exp's coefficients, so that
+// the error is relative to the result; elsewhere e^x less 1, which
+// cancels at most a factor 2^8.6.
+DD expm1_accurate(double x) {
+    if (std::fabs(x) < t::ln2_hi * 0x1p-8) {
+        const DD u{x, 0.0};
+        DD sum = dd::pair(t::exp_accurate[0]);
+        for (std::size_t i = 1; i + 1 < std::size(t::exp_accurate); ++i) {
+            sum = add(mul(sum, u), dd::pair(t::exp_accurate[i]));
+        }
+        return mul(sum, u);
+    }
+    return add(exp2_accurate(mul(DD{t::log2e_hi, t::log2e_lo}, x)), DD{-1.0, 0.0});
+}
+
+DETMATH_MATHF_NOINLINE float expm1_accurate_float(float x) {
+    return round_to_float(expm1_accurate(static_cast<double>(x)));
+}
+
+// tanh |x| = E / (E + 2) with E = e^(2|x|) - 1.
+DETMATH_MATHF_NOINLINE float tanh_accurate_float(double ax) {
+    const DD e = expm1_accurate(2.0 * ax);
+    return round_to_float(dd::div(e, add(e, DD{2.0, 0.0})));
 }
 
 DETMATH_MATHF_NOINLINE float exp10_accurate_float(float x) {
@@ -447,6 +480,55 @@ DETMATH_FP_NOINLINE float exp10(float x) {
         return exp10_accurate_float(x);
     }
     return exp_outside(x);
+}
+
+// expm1: e^x - 1 rounds to -1 below -17.5 (e^x < 2^-25, within a quarter
+// of the ulp above -1), and overflows from 89 up.
+constexpr float expm1_low_end = -17.5F;
+constexpr float expm1_high_end = 89.0F;
+
+DETMATH_FP_NOINLINE float expm1(float x) {
+    if (x >= expm1_low_end && x <= expm1_high_end && x != 0.0F) [[likely]] {
+        const double y = expm1_fast(static_cast<double>(x));
+        if (decided_either_sign(y)) [[likely]] {
+            return static_cast<float>(y);
+        }
+        return expm1_accurate_float(x);
+    }
+    if (x != x) {  // NOLINT(misc-redundant-expression)
+        return canonical_nan();
+    }
+    if (x == 0.0F) {
+        return x;  // +-0, the sign kept
+    }
+    return x < 0.0F ? -1.0F : infinity();
+}
+
+// tanh: x itself below 2^-13 (x - x^3/3 ... is within a quarter ulp of x),
+// +-1 from 9.1 up (1 - tanh x < 2^-25).
+constexpr std::uint32_t tanh_tiny_bits = 0x39000000U;  // 2^-13
+constexpr std::uint32_t tanh_one_bits = 0x4111999AU;   // 9.1
+
+// tanh |x| = E / (E + 2), E = expm1(2|x|) within 6u (positive, so the
+// quotient moves by at most E's relative error), the add and the division
+// 1u each: within 8u = 2^-50 before the rounding test.
+DETMATH_FP_NOINLINE float tanh(float x) {
+    const std::uint32_t x_abs = bits_of(x) & ~sign_bit;
+    if (x_abs - tanh_tiny_bits < tanh_one_bits - tanh_tiny_bits) [[likely]] {
+        const auto ax = static_cast<double>(from_bits(x_abs));
+        const double e = expm1_fast(2.0 * ax);
+        const double y = e / (e + 2.0);
+        const float magnitude =
+            decided_by_bits(y) ? static_cast<float>(y) : tanh_accurate_float(ax);
+        return from_bits(bits_of(magnitude) | (bits_of(x) & sign_bit));
+    }
+    if (x_abs < tanh_tiny_bits) {
+        return x;
+    }
+    if (x_abs > infinity_bits) {
+        return canonical_nan();
+    }
+    return from_bits(0x3F800000U | (bits_of(x) & sign_bit));
 }
 
 // The fast logarithms take every positive finite x, subnormals included

@@ -15,6 +15,8 @@ float log10(float x);
 float pow(float x, float y);
 float hypot(float x, float y);
 float cbrt(float x);
+float expm1(float x);
+float tanh(float x);
 
 }  // namespace detmath::mathf
 

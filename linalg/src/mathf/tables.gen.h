@@ -155,6 +155,9 @@ inline constexpr double unit_step_lo = 0x1.cf79abc9e3b3ap-47;
 inline constexpr double exp_poly[4] = {0x1.0000000000000p+0, 0x1.0000000000000p-1, 0x1.5555555555555p-3, 0x1.5555555555555p-5};
 // 2^r - 1 the same for |r| <= 1/256: within 2^-49.5, relative.
 inline constexpr double exp2_poly[4] = {0x1.62e42fefa39efp-1, 0x1.ebfbdff82c58fp-3, 0x1.c6b08d704a0c0p-5, 0x1.3b2ab6fba4e77p-7};
+// expm1 r = r (c1 + c2 r + ...) for |r| <= ln2/256 (Taylor, degree 6): within
+// 2^-63.5 of expm1 r, relative to it.
+inline constexpr double expm1_poly[6] = {0x1.0000000000000p+0, 0x1.0000000000000p-1, 0x1.5555555555555p-3, 0x1.5555555555555p-5, 0x1.1111111111111p-7, 0x1.6c16c16c16c17p-10};
 
 // log2 e and ln 2 as pairs (hi, lo).
 inline constexpr double log2e_hi = 0x1.71547652b82fep+0;

@@ -280,6 +280,7 @@ extern constinit const KernelTable kernels = {
     .mathf_exp2_n = mathf::unary_n<mathf::exp2>,
     .mathf_log_n = mathf::unary_n<mathf::log>,
     .mathf_log2_n = mathf::unary_n<mathf::log2>,
+    .mathf_tanh_n = mathf::unary_n<mathf::tanh>,
     .mathf_pow_n = mathf::pow_loop_n,
 };
 
