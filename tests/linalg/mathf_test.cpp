@@ -150,10 +150,28 @@ TEST(Mathf, AnnexFSpecialValuesAndCanonicalNaN) {
 // rounds the wrong way), and next to 1, where the logarithms are smallest.
 // Expected bits from MPFR.
 const UnaryCase hard_cases[] = {
-    {exp_f, 0x34E00043U, 0x3F800004U},  {exp2_f, 0xB55B49E3U, 0x3F7FFFF7U},
-    {log_f, 0x3F5C6DF8U, 0xBE19308AU},  {log2_f, 0x26258A16U, 0xC24A8411U},
-    {log_f, 0x3F7FFFFFU, 0xB3800000U},  {log_f, 0x3F800001U, 0x33FFFFFFU},
-    {log2_f, 0x3F7FFFFFU, 0xB3B8AA3CU}, {log2_f, 0x3F800001U, 0x3438AA3AU},
+    {exp_f, 0xC16912CDU, 0x34FD331BU},    // the closest of all 2^32 (2^-29 ulp)
+    {exp_f, 0x34E00043U, 0x3F800004U},    // near 1
+    {exp2_f, 0x3B429D37U, 0x3F804385U},   // under 2^-29 ulp from a midpoint
+    {exp2_f, 0xB55B49E3U, 0x3F7FFFF7U},   // just below 1
+    {exp10_f, 0x417D7F60U, 0x59C64406U},  // under 2^-29 ulp
+    {expm1_f, 0xB79AB68FU, 0xB79AB631U},  // the series' range
+    {expm1_f, 0x36CBA584U, 0x36CBA5ACU},  // the series' range
+    {log_f, 0x0DC8BBA4U, 0xC289BAC4U},    // under 2^-29 ulp
+    {log_f, 0x3F5C6DF8U, 0xBE19308AU},    // an interval next to 1
+    {log_f, 0x3F7FFFFFU, 0xB3800000U},    // the floats next to 1
+    {log_f, 0x3F800001U, 0x33FFFFFFU},    // the floats next to 1
+    {log2_f, 0x3EA07AB9U, 0xBFD63DA2U},   // the closest (2^-28 ulp)
+    {log2_f, 0x26258A16U, 0xC24A8411U},   // a large exponent
+    {log2_f, 0x3F7FFFFFU, 0xB3B8AA3CU},   // the floats next to 1
+    {log2_f, 0x3F800001U, 0x3438AA3AU},   // the floats next to 1
+    {log10_f, 0x0A4D4CE8U, 0xC2000527U},  // under 2^-29 ulp
+    {log10_f, 0x3F7FFFFFU, 0xB2DE5BD9U},  // the floats next to 1
+    {log10_f, 0x3F800001U, 0x335E5BD8U},  // the floats next to 1
+    {cbrt_f, 0x5A2B14E9U, 0x485FD157U},   // near a midpoint
+    {cbrt_f, 0x2CD26132U, 0x393E51F0U},   // near a midpoint
+    {tanh_f, 0x3D8D0848U, 0x3D8CCF52U},   // near a midpoint
+    {tanh_f, 0x4029D5ADU, 0x3F7D79B9U},   // near a midpoint
 };
 
 TEST(Mathf, HardCasesAreCorrectlyRounded) {
