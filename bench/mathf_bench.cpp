@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Speed of the correctly rounded exponentials, logarithms and powers beside
-// the C library's expf, exp2f, logf, log2f and powf, on the same 4096
-// inputs in one run: each scalar function's throughput (independent calls)
+// the C library's expf, exp2f, exp10f, expm1f, logf, log2f, log10f, powf,
+// hypotf, cbrtf and tanhf, on the same 4096 inputs in one run: each scalar function's throughput (independent calls)
 // and latency (a chain in which each call waits for the one before), and
 // the array forms against a loop of the C library's scalar function.
 // Ordinary arguments: |x| <= 80 for the exponentials, x in (0, 10^6) for
@@ -118,6 +118,12 @@ float libc_exp2(float x) { return exp2f(x); }
 float libc_log(float x) { return logf(x); }
 float libc_log2(float x) { return log2f(x); }
 float libc_pow(float x, float y) { return powf(x, y); }
+float libc_exp10(float x) { return exp10f(x); }
+float libc_expm1(float x) { return expm1f(x); }
+float libc_log10(float x) { return log10f(x); }
+float libc_cbrt(float x) { return cbrtf(x); }
+float libc_tanh(float x) { return tanhf(x); }
+float libc_hypot(float x, float y) { return hypotf(x, y); }
 
 template <float (*F)(float)>
 void libc_loop(float* dst, const float* src, int n) {
@@ -171,6 +177,42 @@ void register_all() {
         add(name + "_n/4096/detmath", u.ours_n, u.inputs);
         add(name + "_n/4096/libc", u.theirs_n, u.inputs);
     }
+    static const std::vector<float> tens = uniform(-30.0F, 30.0F, 5);
+    static const std::vector<float> small = uniform(-5.0F, 5.0F, 6);
+    static const std::vector<float> anything = uniform(-1e6F, 1e6F, 7);
+    struct Scalar {
+        const char* name;
+        void (*ours)(benchmark::State&, const std::vector<float>*);
+        void (*theirs)(benchmark::State&, const std::vector<float>*);
+        void (*ours_chain)(benchmark::State&, const std::vector<float>*);
+        void (*theirs_chain)(benchmark::State&, const std::vector<float>*);
+        const std::vector<float>* inputs;
+    };
+    const Scalar others[] = {
+        {"exp10", throughput<mathf_exp10>, throughput<libc_exp10>, latency<mathf_exp10>,
+         latency<libc_exp10>, &tens},
+        {"expm1", throughput<mathf_expm1>, throughput<libc_expm1>, latency<mathf_expm1>,
+         latency<libc_expm1>, &small},
+        {"log10", throughput<mathf_log10>, throughput<libc_log10>, latency<mathf_log10>,
+         latency<libc_log10>, &positives},
+        {"cbrt", throughput<mathf_cbrt>, throughput<libc_cbrt>, latency<mathf_cbrt>,
+         latency<libc_cbrt>, &anything},
+        {"tanh", throughput<mathf_tanh>, throughput<libc_tanh>, latency<mathf_tanh>,
+         latency<libc_tanh>, &small},
+    };
+    for (const Scalar& u : others) {
+        const std::string name = u.name;
+        add(name + "/throughput/detmath", u.ours, u.inputs);
+        add(name + "/throughput/libc", u.theirs, u.inputs);
+        add(name + "/latency/detmath", u.ours_chain, u.inputs);
+        add(name + "/latency/libc", u.theirs_chain, u.inputs);
+    }
+    add("tanh_n/4096/detmath", array<mathf_tanh_n>, &small);
+    add("tanh_n/4096/libc", array<libc_loop<tanhf>>, &small);
+    add("hypot/throughput/detmath", throughput2<mathf_hypot>, &anything, &tens);
+    add("hypot/throughput/libc", throughput2<libc_hypot>, &anything, &tens);
+    add("hypot/latency/detmath", latency2<mathf_hypot>, &anything, &tens);
+    add("hypot/latency/libc", latency2<libc_hypot>, &anything, &tens);
     add("pow/throughput/detmath", throughput2<mathf_pow>, &bases, &powers);
     add("pow/throughput/libc", throughput2<libc_pow>, &bases, &powers);
     add("pow/latency/detmath", latency2<mathf_pow>, &bases, &powers);
