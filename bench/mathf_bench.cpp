@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Speed of the correctly rounded exponentials, logarithms and powers beside
 // the C library's expf, exp2f, exp10f, expm1f, logf, log2f, log10f, powf,
-// hypotf, cbrtf and tanhf, on the same 4096 inputs in one run: each scalar function's throughput
-// (independent calls) and latency (a chain in which each call waits for the one before), and the
-// array forms against a loop of the C library's scalar function. Ordinary arguments: |x| <= 80 for
-// the exponentials, x in (0, 10^6) for the logarithms, x in (0, 100) and |y| <= 10 for the power.
+// hypotf, cbrtf and tanhf, on the same 4096 inputs in one run: each scalar
+// function's throughput (independent calls) and latency (a chain in which
+// each call waits for the one before), and the array forms against a loop
+// of the C library's scalar function. Ordinary arguments: |x| <= 80 for the
+// exponentials, x in (0, 10^6) for the logarithms, x in (0, 100) and
+// |y| <= 10 for the power.
 //
 //   mathf_bench [Google Benchmark flags]
 //
