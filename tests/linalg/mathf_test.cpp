@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -362,6 +363,31 @@ TEST_P(MathfKernelSets, ArraysGiveTheScalarBitsAtEveryCountAndInPlace) {
         ASSERT_EQ(bits(y_in_place[i]), bits(mathf_pow(inputs[i], ys[i]))) << i;
     }
 }
+
+#if !defined(__wasm__)
+// A quiet NaN in, a quiet NaN out, and no invalid exception: a caller
+// running with that trap on must not get one for a NaN it passes through
+// (nor for the special values, which are exact).
+TEST(Mathf, QuietNaNsAndSpecialValuesRaiseNoInvalid) {
+    const float inputs[] = {
+        from_bits(0x7FC00000U), from_bits(0xFFC00001U), INFINITY, -INFINITY, 0.0F, -0.0F};
+    std::vector<float> out(std::size(inputs));
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (const float x : inputs) {
+        for (float (*f)(float) : {mathf_exp, mathf_exp2, mathf_exp10, mathf_expm1, mathf_log2,
+                                  mathf_cbrt, mathf_tanh}) {
+            static_cast<void>(f(x));
+        }
+        static_cast<void>(mathf_pow(x, 2.0F));
+        static_cast<void>(mathf_pow(2.0F, x));
+        static_cast<void>(mathf_hypot(x, 1.0F));
+    }
+    for (void (*f)(float*, const float*, int) : {mathf_exp_n, mathf_exp2_n, mathf_tanh_n}) {
+        f(out.data(), inputs, static_cast<int>(std::size(inputs)));
+    }
+    EXPECT_EQ(std::fetestexcept(FE_INVALID), 0);
+}
+#endif
 
 #if !defined(__wasm__)  // no caller's mode to leave there
 // Every public function, on the same inputs, once in the default mode and

@@ -484,24 +484,28 @@ DETMATH_FP_NOINLINE float exp10(float x) {
 
 // expm1: e^x - 1 rounds to -1 below -17.5 (e^x < 2^-25, within a quarter
 // of the ulp above -1), and overflows from 89 up.
-constexpr float expm1_low_end = -17.5F;
-constexpr float expm1_high_end = 89.0F;
+// (Bit tests, not comparisons of floats: a comparison raises the invalid
+// exception for a quiet NaN, which expm1 must not.)
+constexpr std::uint32_t expm1_low_end_bits = 0x418C0000U;   // 17.5
+constexpr std::uint32_t expm1_high_end_bits = 0x42B20000U;  // 89
 
 DETMATH_FP_NOINLINE float expm1(float x) {
-    if (x >= expm1_low_end && x <= expm1_high_end && x != 0.0F) [[likely]] {
+    const std::uint32_t x_abs = bits_of(x) & ~sign_bit;
+    const bool negative = (bits_of(x) & sign_bit) != 0;
+    if (x_abs - 1U < (negative ? expm1_low_end_bits : expm1_high_end_bits)) [[likely]] {
         const double y = expm1_fast(static_cast<double>(x));
         if (decided_either_sign(y)) [[likely]] {
             return static_cast<float>(y);
         }
         return expm1_accurate_float(x);
     }
-    if (x != x) {  // NOLINT(misc-redundant-expression)
+    if (x_abs > infinity_bits) {
         return canonical_nan();
     }
-    if (x == 0.0F) {
+    if (x_abs == 0) {
         return x;  // +-0, the sign kept
     }
-    return x < 0.0F ? -1.0F : infinity();
+    return negative ? -1.0F : infinity();
 }
 
 // tanh: x itself below 2^-13 (x - x^3/3 ... is within a quarter ulp of x),
