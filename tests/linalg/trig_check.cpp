@@ -608,29 +608,41 @@ void random_pow_pair(std::uint64_t i, float& x, float& y) {
     }
 }
 
-void check_pow_pairs(const Options& options) {
+// Every pair of the grid of special and boundary values, then
+// options.pairs random pairs from draw(i, x, y): compare(m, x, y) on each,
+// on the worker threads. Returns the number of grid pairs.
+template <class Draw, class Compare>
+std::uint64_t grid_and_random_pairs(const char* label, const Options& options, Tally& tally,
+                                    Draw draw, Compare compare) {
     const std::vector<float> grid = grid_values();
     const std::uint64_t grid_pairs = grid.size() * grid.size();
-    const std::uint64_t total = grid_pairs + options.pairs;
+    parallel(label, grid_pairs + options.pairs, options.threads, tally,
+             [&](std::uint64_t b, std::uint64_t e) {
+                 Mpfr m;
+                 for (std::uint64_t i = b; i < e; ++i) {
+                     float x = 0.0F;
+                     float y = 0.0F;
+                     if (i < grid_pairs) {
+                         x = grid[i / grid.size()];
+                         y = grid[i % grid.size()];
+                     } else {
+                         draw(i, x, y);
+                     }
+                     compare(m, x, y);
+                 }
+             });
+    return grid_pairs;
+}
+
+void check_pow_pairs(const Options& options) {
     Tally tally;
-    parallel("pow pairs", total, options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
-        Mpfr m;
-        for (std::uint64_t i = b; i < e; ++i) {
-            float x = 0.0F;
-            float y = 0.0F;
-            if (i < grid_pairs) {
-                x = grid[i / grid.size()];
-                y = grid[i % grid.size()];
-            } else {
-                random_pow_pair(i, x, y);
-            }
-            compare_pow(tally, m, x, y, options.screen);
-        }
-    });
+    const std::uint64_t grid_pairs = grid_and_random_pairs(
+        "pow pairs", options, tally, random_pow_pair,
+        [&](Mpfr& m, float x, float y) { compare_pow(tally, m, x, y, options.screen); });
     char what[112];
     std::snprintf(what, sizeof what, "pow vs MPFR (%" PRIu64 " grid pairs, %" PRIu64 " random%s)",
                   grid_pairs, options.pairs, options.screen ? ", screened" : "");
-    summary(what, total, tally, true);
+    summary(what, grid_pairs + options.pairs, tally, true);
 }
 
 // Every x (or every `every`-th) for each fixed y, against the screen's
@@ -739,43 +751,36 @@ void check_pow_exact(const Options& options) {
 // random pairs: any bit patterns, exponents close together (where both
 // squares count), small integers, and Pythagorean triples (exact results,
 // and midpoints where the hypotenuse has 25 bits).
+// The random hypot pair number i.
+void random_hypot_pair(std::uint64_t i, float& x, float& y) {
+    const std::uint64_t r = mix(i);
+    auto xb = static_cast<std::uint32_t>(r);
+    auto yb = static_cast<std::uint32_t>(r >> 32U);
+    if (i % 3 == 1) {
+        const std::uint32_t exponent = ((xb >> 23U) & 0xFFU) % 240U + 8U;
+        xb = (xb & 0x807FFFFFU) | (exponent << 23U);
+        yb = (yb & 0x807FFFFFU) | ((exponent + (yb >> 28U) - 8U) << 23U);
+    } else if (i % 3 == 2 && (i & 4U) != 0) {
+        xb = bits_of(static_cast<float>(xb % 8192U));
+        yb = bits_of(static_cast<float>(yb % 8192U));
+    } else if (i % 3 == 2) {
+        // Euclid's triple (p^2 - q^2, 2pq, p^2 + q^2), scaled by a power of
+        // two: for p^2 + q^2 of 25 bits and odd, the hypotenuse is a
+        // midpoint between two floats.
+        const std::uint64_t p = 2048U + xb % 3000U;
+        const std::uint64_t q = 1U + yb % (p - 1U);
+        const int scale = static_cast<int>((xb >> 16U) % 200U) - 100;
+        xb = bits_of(std::ldexp(static_cast<float>(p * p - q * q), scale));
+        yb = bits_of(std::ldexp(static_cast<float>(2U * p * q), scale));
+    }
+    x = from_bits(xb);
+    y = from_bits(yb);
+}
+
 void check_hypot(const Options& options) {
-    const std::vector<float> grid = grid_values();
-    const std::uint64_t grid_pairs = grid.size() * grid.size();
-    const std::uint64_t total = grid_pairs + options.pairs;
     Tally tally;
-    parallel("hypot", total, options.threads, tally, [&](std::uint64_t b, std::uint64_t e) {
-        Mpfr m;
-        for (std::uint64_t i = b; i < e; ++i) {
-            float x = 0.0F;
-            float y = 0.0F;
-            if (i < grid_pairs) {
-                x = grid[i / grid.size()];
-                y = grid[i % grid.size()];
-            } else {
-                const std::uint64_t r = mix(i);
-                auto xb = static_cast<std::uint32_t>(r);
-                auto yb = static_cast<std::uint32_t>(r >> 32U);
-                if (i % 3 == 1) {
-                    const std::uint32_t exponent = ((xb >> 23U) & 0xFFU) % 240U + 8U;
-                    xb = (xb & 0x807FFFFFU) | (exponent << 23U);
-                    yb = (yb & 0x807FFFFFU) | ((exponent + (yb >> 28U) - 8U) << 23U);
-                } else if (i % 3 == 2 && (i & 4U) != 0) {
-                    xb = bits_of(static_cast<float>(xb % 8192U));
-                    yb = bits_of(static_cast<float>(yb % 8192U));
-                } else if (i % 3 == 2) {
-                    // Euclid's triple (p^2 - q^2, 2pq, p^2 + q^2), scaled
-                    // by a power of two: for p^2 + q^2 of 25 bits and odd,
-                    // the hypotenuse is a midpoint between two floats.
-                    const std::uint64_t p = 2048U + xb % 3000U;
-                    const std::uint64_t q = 1U + yb % (p - 1U);
-                    const int scale = static_cast<int>((xb >> 16U) % 200U) - 100;
-                    xb = bits_of(std::ldexp(static_cast<float>(p * p - q * q), scale));
-                    yb = bits_of(std::ldexp(static_cast<float>(2U * p * q), scale));
-                }
-                x = from_bits(xb);
-                y = from_bits(yb);
-            }
+    const std::uint64_t grid_pairs = grid_and_random_pairs(
+        "hypot", options, tally, random_hypot_pair, [&](Mpfr& m, float x, float y) {
             mpfr_set_flt(m.x, x, MPFR_RNDN);
             mpfr_set_flt(m.y, y, MPFR_RNDN);
             const int inexact = mpfr_hypot(m.result, m.x, m.y, MPFR_RNDZ);
@@ -784,12 +789,11 @@ void check_hypot(const Options& options) {
             if (ours != ref.bits) {
                 tally.mismatch_pair(bits_of(x), bits_of(y), ours, ref.bits);
             }
-        }
-    });
+        });
     char what[96];
     std::snprintf(what, sizeof what, "hypot vs MPFR (%" PRIu64 " grid pairs, %" PRIu64 " random)",
                   grid_pairs, options.pairs);
-    summary(what, total, tally, false);
+    summary(what, grid_pairs + options.pairs, tally, false);
 }
 
 #endif  // DETMATH_TRIG_CHECK_MPFR
