@@ -722,9 +722,8 @@ void check_pow_exact(const Options& options) {
                     if (x >= 0x1p128 || static_cast<double>(static_cast<float>(x)) != x) {
                         continue;
                     }
-                    const double log2_result =
-                        std::log2(power) +
-                        static_cast<double>(ex * n / step);  // ex is a multiple of step
+                    const int power_of_two = ex * n / step;  // ex is a multiple of step
+                    const double log2_result = std::log2(power) + power_of_two;
                     if (log2_result < -160.0 || log2_result > 130.0) {
                         continue;
                     }
