@@ -169,6 +169,7 @@ const UnaryCase hard_cases[] = {
     {log10_f, 0x0A4D4CE8U, 0xC2000527U},  // under 2^-29 ulp
     {log10_f, 0x3F7FFFFFU, 0xB2DE5BD9U},  // the floats next to 1
     {log10_f, 0x3F800001U, 0x335E5BD8U},  // the floats next to 1
+    {cbrt_f, 0x010353B5U, 0x2AA2A7BCU},   // the closest (2^-25.8 ulp)
     {cbrt_f, 0x5A2B14E9U, 0x485FD157U},   // near a midpoint
     {cbrt_f, 0x2CD26132U, 0x393E51F0U},   // near a midpoint
     {tanh_f, 0x3D8D0848U, 0x3D8CCF52U},   // near a midpoint
