@@ -74,7 +74,7 @@ struct MathfLanes {
         const Real r1 = _mm256_loadu_pd(table[at[1]]);
         const Real r2 = _mm256_loadu_pd(table[at[2]]);
         const Real r3 = _mm256_loadu_pd(table[at[3]]);
-        const Real low01 = _mm256_unpacklo_pd(r0, r1);  // a0 a1 c0 c1
+        const Real low01 = _mm256_unpacklo_pd(r0, r1);   // a0 a1 c0 c1
         const Real high01 = _mm256_unpackhi_pd(r0, r1);  // b0 b1 d0 d1
         const Real low23 = _mm256_unpacklo_pd(r2, r3);
         const Real high23 = _mm256_unpackhi_pd(r2, r3);
