@@ -156,6 +156,7 @@ const UnaryCase hard_cases[] = {
     {exp2_f, 0x3B429D37U, 0x3F804385U},   // under 2^-29 ulp from a midpoint
     {exp2_f, 0xB55B49E3U, 0x3F7FFFF7U},   // just below 1
     {exp10_f, 0x417D7F60U, 0x59C64406U},  // under 2^-29 ulp
+    {expm1_f, 0x3A254E7AU, 0x3A255BD3U},  // the closest (2^-29 ulp)
     {expm1_f, 0xB79AB68FU, 0xB79AB631U},  // the series' range
     {expm1_f, 0x36CBA584U, 0x36CBA5ACU},  // the series' range
     {log_f, 0x0DC8BBA4U, 0xC289BAC4U},    // under 2^-29 ulp
@@ -172,6 +173,7 @@ const UnaryCase hard_cases[] = {
     {cbrt_f, 0x010353B5U, 0x2AA2A7BCU},   // the closest (2^-25.8 ulp)
     {cbrt_f, 0x5A2B14E9U, 0x485FD157U},   // near a midpoint
     {cbrt_f, 0x2CD26132U, 0x393E51F0U},   // near a midpoint
+    {tanh_f, 0x3AC37DE2U, 0x3AC37DD9U},   // the closest (2^-26.7 ulp)
     {tanh_f, 0x3D8D0848U, 0x3D8CCF52U},   // near a midpoint
     {tanh_f, 0x4029D5ADU, 0x3F7D79B9U},   // near a midpoint
 };

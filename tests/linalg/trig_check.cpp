@@ -96,14 +96,14 @@ const Function functions[] = {
 
 // Inputs found closest to a rounding boundary by the exhaustive runs (the
 // trig functions', then from 0xC16912CD mathf's: exp, exp2, log, log2,
-// cbrt, exp10, log10; -0; cbrt's closest); every spread run checks them
-// too.
+// cbrt, exp10, log10; -0; cbrt's, expm1's and tanh's closest); every
+// spread run checks them too.
 const std::uint32_t hard_inputs[] = {
-    0x55CAFB2AU, 0x5B5D5E4CU, 0x4C31A6A2U, 0x7314BFD9U, 0x3E5D6F54U, 0x3E2524C8U,
-    0x3BBD115AU, 0x3F000000U, 0x3F666666U, 0x3DCCCCCDU, 0x7F7FFFFFU, 0xFF7FFFFFU,
-    0x00000001U, 0x00800000U, 0x3C107FE6U, 0x5FFD33A4U, 0x3F083A1AU, 0x328885A3U,
-    0x3D8D6B23U, 0x774B032FU, 0xC16912CDU, 0x3B429D37U, 0x0DC8BBA4U, 0x3EA07AB9U,
-    0x5A2B14E9U, 0x417D7F60U, 0x0A4D4CE8U, 0x80000000U, 0x010353B5U,
+    0x55CAFB2AU, 0x5B5D5E4CU, 0x4C31A6A2U, 0x7314BFD9U, 0x3E5D6F54U, 0x3E2524C8U, 0x3BBD115AU,
+    0x3F000000U, 0x3F666666U, 0x3DCCCCCDU, 0x7F7FFFFFU, 0xFF7FFFFFU, 0x00000001U, 0x00800000U,
+    0x3C107FE6U, 0x5FFD33A4U, 0x3F083A1AU, 0x328885A3U, 0x3D8D6B23U, 0x774B032FU, 0xC16912CDU,
+    0x3B429D37U, 0x0DC8BBA4U, 0x3EA07AB9U, 0x5A2B14E9U, 0x417D7F60U, 0x0A4D4CE8U, 0x80000000U,
+    0x010353B5U, 0x3A254E7AU, 0x3AC37DE2U,
 };
 
 std::uint32_t bits_of(float x) { return std::bit_cast<std::uint32_t>(x); }
