@@ -29,58 +29,69 @@ export function load(source?: ModuleSource, options?: LoadOptions): Promise<Detm
 export const signatures: Readonly<Record<string, string>>;
 
 declare abstract class WasmArray<Self> {
-    /** Floats per item: 4 for Vectors and Quats, 16 for Matrices, 1 for Floats. */
-    static readonly floatsPerItem: number;
     /** The number of items. */
     readonly length: number;
     /** Where the first item starts in the module's memory, in bytes. Throws once freed. */
     readonly byteOffset: number;
     /** The instance whose memory holds the array. */
     readonly detmath: Detmath;
-    /** The items' floats as a view of the module's memory; take it again after any allocation. */
-    readonly floats: Float32Array;
-    /** The same floats as bit patterns, for exact bits (NaN payloads included). */
-    readonly bits: Uint32Array;
     /**
      * Copies source in from item `offset` on with one TypedArray set: a
-     * Float32Array's bits as they are, other arrays' numbers rounded to float.
+     * Float32Array's bits as they are, other arrays' numbers converted.
      */
     set(source: ArrayLike<number>, offset?: number): void;
     /** Items begin to end (exclusive), sharing this array's memory; cannot be freed itself. */
     subarray(begin?: number, end?: number): Self;
-    /** Releases the memory of an array made by vectors(), matrices(), quats() or floats(). */
+    /** Releases the memory of an array made by vectors(), matrices(), quats(), floats() or bytes(). */
     free(): void;
 }
 
+declare abstract class FloatArray<Self> extends WasmArray<Self> {
+    /** Floats per item: 4 for Vectors and Quats, 16 for Matrices, 1 for Floats. */
+    static readonly floatsPerItem: number;
+    /** The items' floats as a view of the module's memory; take it again after any allocation. */
+    readonly floats: Float32Array;
+    /** The same floats as bit patterns, for exact bits (NaN payloads included). */
+    readonly bits: Uint32Array;
+}
+
 /** Vectors of four floats x, y, z, w (0 for a direction, 1 for a point). */
-export class Vectors extends WasmArray<Vectors> {
+export class Vectors extends FloatArray<Vectors> {
     #private;
     private constructor();
 }
 
 /** 4x4 matrices of sixteen floats, column-major: floats 4i to 4i+3 are column i. */
-export class Matrices extends WasmArray<Matrices> {
+export class Matrices extends FloatArray<Matrices> {
     #private;
     private constructor();
 }
 
 /** Quaternions of four floats x, y, z, w (w the real part). */
-export class Quats extends WasmArray<Quats> {
+export class Quats extends FloatArray<Quats> {
     #private;
     private constructor();
 }
 
 /** Single floats. */
-export class Floats extends WasmArray<Floats> {
+export class Floats extends FloatArray<Floats> {
     #private;
     private constructor();
+}
+
+/** Bytes (C's unsigned char), as the flags of matrix_inverse_n. */
+export class Bytes extends WasmArray<Bytes> {
+    #private;
+    private constructor();
+    /** The bytes as a view of the module's memory; take it again after any allocation. */
+    readonly bytes: Uint8Array;
 }
 
 /** Makes arrays of one kind: maker(count), or maker.from(source) holding a copy of source. */
 export interface ArrayMaker<A> {
     /** count items, contents unspecified. */
     (count: number): A;
-    /** As many items as source holds floats for, copied in with one set (bits kept for a Float32Array). */
+    /** As many items as source holds elements for, copied in with one set (bits kept for a Float32Array). */
     from(source: ArrayLike<number>): A;
 }
 
@@ -113,6 +124,7 @@ export class Detmath {
     readonly matrices: ArrayMaker<Matrices>;
     readonly quats: ArrayMaker<Quats>;
     readonly floats: ArrayMaker<Floats>;
+    readonly bytes: ArrayMaker<Bytes>;
 
     // <detmath/linalg.h>
     /** dst[i] = src[i] + dst[i]. */
@@ -176,6 +188,36 @@ export class Detmath {
     /** m = the orthographic projection. */
     matrix_orthographic(m: Matrix, left: number, right: number, bottom: number, top: number,
                         z_near: number, z_far: number): void;
+    /** dst = a + b. */
+    vector_add(dst: Vector, a: Vector, b: Vector): void;
+    /** dst = a - b. */
+    vector_sub(dst: Vector, a: Vector, b: Vector): void;
+    /** dst = a * s, every lane; dst may be a. */
+    vector_scale(dst: Vector, a: Vector, s: number): void;
+    /** dst = a + (b * s), never fused; dst may be a or b. */
+    vector_madd(dst: Vector, a: Vector, b: Vector, s: number): void;
+    /** dst = the lane by lane minimum (-0 below +0, a NaN lane gives NaN); dst may be a or b. */
+    vector_min(dst: Vector, a: Vector, b: Vector): void;
+    /** dst = the lane by lane maximum (-0 below +0, a NaN lane gives NaN); dst may be a or b. */
+    vector_max(dst: Vector, a: Vector, b: Vector): void;
+    /** length3(a - b). */
+    vector_distance3(a: Vector, b: Vector): number;
+    /** dst[i] = dst[i] + (b[i] * s). */
+    vector_madd_n(dst: Vectors, b: Vectors, s: number, count?: number): void;
+    /** vecs[i] = vecs[i] + d, d as it was on entry. */
+    vector_offset_n(vecs: Vectors, count: number, d: Vector): void;
+    /** dst[i] = vector_min of a[i] and b[i]; dst may be a or b. */
+    vector_min_n(dst: Vectors, a: Vectors, b: Vectors, count?: number): void;
+    /** dst[i] = vector_max of a[i] and b[i]; dst may be a or b. */
+    vector_max_n(dst: Vectors, a: Vectors, b: Vectors, count?: number): void;
+    /** vecs[i] = min(max(vecs[i], lo), hi), lo and hi as they were on entry. */
+    vector_clamp_n(vecs: Vectors, count: number, lo: Vector, hi: Vector): void;
+    /**
+     * dst[i] = inverse(src[i]) where it can be, dst[i] as it was elsewhere:
+     * the number inverted. ok[i] (when given) is 1 or 0; it must not overlap
+     * dst or src. dst may be src.
+     */
+    matrix_inverse_n(dst: Matrices, src: Matrices, count: number, ok?: Bytes | null): number;
     /** The kernel set in use, as kernels. */
     linalg_kernels(): string;
 
@@ -200,6 +242,16 @@ export class Detmath {
     quat_nlerp(dst: Quat, a: Quat, b: Quat, t: number): void;
     /** dst = spherical interpolation from a to b along the shorter arc; dst may be a or b. */
     quat_slerp(dst: Quat, a: Quat, b: Quat, t: number): void;
+    /** q = the rotation of matrix_rotation_angles(ax, ay, az). */
+    quat_from_angles(q: Quat, ax: number, ay: number, az: number): void;
+    /** q = the rotation that m holds: 1; or 0 with q as it was when m is no rotation. q may lie in m. */
+    quat_from_matrix(q: Quat, m: Matrix): number;
+    /** dst = q* / |q|^2: 1; or 0 with dst as it was. dst may be q. */
+    quat_inverse(dst: Quat, q: Quat): number;
+    /** ((a.x*b.x + a.y*b.y) + a.z*b.z) + a.w*b.w. */
+    quat_dot(a: Quat, b: Quat): number;
+    /** m = T * R * S: scaled by s, rotated by r, moved by t; m may overlap t, r or s. */
+    matrix_compose(m: Matrix, t: Vector, r: Quat, s: Vector): void;
 
     // <detmath/trig.h>
     /** sin x, x in radians, correctly rounded; likewise below. */

@@ -32,6 +32,8 @@ const hostIsLittleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 //   V> ...     one item wholly written by every call
 //   V+ ...     one item read and written, or left as it is
 //   V[] ...    an array of the module, count items read; V[]> or V[]+ written
+//   B[]        an array of the module's Bytes (unsigned char); B[]> written
+//   V[]? ...   an array that may be left out or null: C gets NULL
 //   after '|': a=b  a may be the same as b, and must not otherwise overlap it
 //              a~b  a may overlap b in any way
 //              a!b  a must not overlap b
@@ -70,6 +72,19 @@ const api = {
     matrix_look_at: 'int (M+ m, V eye, V target, V up)',
     matrix_perspective: 'void (M> m, f fovy, f aspect, f z_near, f z_far)',
     matrix_orthographic: 'void (M> m, f left, f right, f bottom, f top, f z_near, f z_far)',
+    vector_add: 'void (V> dst, V a, V b) | dst=a dst=b',
+    vector_sub: 'void (V> dst, V a, V b) | dst=a dst=b',
+    vector_scale: 'void (V> dst, V a, f s) | dst=a',
+    vector_madd: 'void (V> dst, V a, V b, f s) | dst=a dst=b',
+    vector_min: 'void (V> dst, V a, V b) | dst=a dst=b',
+    vector_max: 'void (V> dst, V a, V b) | dst=a dst=b',
+    vector_distance3: 'float (V a, V b)',
+    vector_madd_n: 'void (V[]+ dst, V[] b, f s, n? count)',
+    vector_offset_n: 'void (V[]+ vecs, n count, V d)',
+    vector_min_n: 'void (V[]> dst, V[] a, V[] b, n? count)',
+    vector_max_n: 'void (V[]> dst, V[] a, V[] b, n? count)',
+    vector_clamp_n: 'void (V[]+ vecs, n count, V lo, V hi)',
+    matrix_inverse_n: 'int (M[]+ dst, M[] src, n count, B[]>? ok) | ok!dst ok!src',
     linalg_kernels: 'string ()',
     // <detmath/quat.h>
     quat_identity: 'void (Q> q)',
@@ -82,6 +97,11 @@ const api = {
     quat_to_matrix: 'void (M> m, Q q)',
     quat_nlerp: 'void (Q> dst, Q a, Q b, f t) | dst=a dst=b',
     quat_slerp: 'void (Q> dst, Q a, Q b, f t) | dst=a dst=b',
+    quat_from_angles: 'void (Q> q, f ax, f ay, f az)',
+    quat_from_matrix: 'int (Q+ q, M m) | q~m',
+    quat_inverse: 'int (Q+ dst, Q q) | dst=q',
+    quat_dot: 'float (Q a, Q b)',
+    matrix_compose: 'void (M> m, V t, Q r, V s) | m~t m~r m~s',
     // <detmath/trig.h>
     trig_sin: 'float (f x)',
     trig_cos: 'float (f x)',
@@ -201,6 +221,7 @@ let lengthOf;
 let ownerOf;
 let kindOf;
 let liveAddress;
+let itemsOf;
 // Each array's own key, fixed when it is made: the same object for every
 // non-empty array of one kind and instance (null for an empty one), so that
 // one comparison tells an operand of the kind a function takes. Anyone can
@@ -255,11 +276,12 @@ class WasmArray {
         // What carries a key it did not get here (a copy, a Proxy, an
         // object made from an array) has no such fields: TypeError.
         liveAddress = (x) => (x.#allocation.live ? x.#byteOffset : -1);
+        itemsOf = (x) => x.#items();
     }
 
     constructor(token, detmath, allocation, byteOffset, length, owner) {
         if (token !== internal) {
-            throw new TypeError('arrays are made by Detmath.vectors, matrices, quats and floats');
+            throw new TypeError('arrays are made by Detmath.vectors, matrices, quats, floats and bytes');
         }
         this.#detmath = detmath;
         this.#allocation = allocation;
@@ -270,7 +292,7 @@ class WasmArray {
         Object.defineProperty(this, keyOf, { value: length > 0 ? arrayKey(detmath, new.target) : null });
     }
 
-    /** The number of items (vectors, matrices, quaternions or floats). */
+    /** The number of items (vectors, matrices, quaternions, floats or bytes). */
     get length() {
         return this.#length;
     }
@@ -287,41 +309,19 @@ class WasmArray {
     }
 
     /**
-     * The items' floats, one after another, as a view of the module's
-     * memory. Growing the memory (any allocation may) invalidates earlier
-     * views: take this again after allocating.
-     */
-    get floats() {
-        this.#checkLive();
-        const buffer = this.#detmath.memory.buffer;
-        if (this.#view === null || this.#view.buffer !== buffer) {
-            const count = this.#length * this.#kind.floatsPerItem;
-            this.#view = new Float32Array(buffer, this.#byteOffset, count);
-        }
-        return this.#view;
-    }
-
-    /**
-     * The same floats as bit patterns. Use it to write or read exact bits:
-     * a JavaScript number keeps no NaN payload, so a NaN stored through
-     * `floats` may come out with other bits.
-     */
-    get bits() {
-        const floats = this.floats;
-        return new Uint32Array(floats.buffer, floats.byteOffset, floats.length);
-    }
-
-    /**
-     * Copies source into the floats from item `offset` on, with one
-     * TypedArray set: a Float32Array's bits as they are, any other array's
-     * numbers rounded to float. Throws RangeError where it does not fit.
+     * Copies source into the items from item `offset` on, with one
+     * TypedArray set: a typed array's elements as that set converts them
+     * (a Float32Array's bits as they are into floats), any other array's
+     * numbers converted all of them first. Throws RangeError where it does
+     * not fit.
      */
     set(source, offset = 0) {
         if (!Number.isInteger(offset) || offset < 0 || offset > this.#length) {
             throw new RangeError(`offset ${offset} in an array of ${this.#length}`);
         }
-        const data = toFloatArray(source);
-        this.floats.set(data, offset * this.#kind.floatsPerItem);
+        const { View, elements } = layoutOf(this.#kind);
+        const data = toTypedArray(View, source);
+        this.#items().set(data, offset * elements);
     }
 
     /** Items begin to end (not included) of this array, sharing its memory. */
@@ -331,7 +331,7 @@ class WasmArray {
             end > this.#length) {
             throw new RangeError(`subarray(${begin}, ${end}) of an array of ${this.#length}`);
         }
-        const itemBytes = this.#kind.floatsPerItem * FLOAT_BYTES;
+        const itemBytes = layoutOf(this.#kind).bytes;
         return new this.#kind(internal, this.#detmath, this.#allocation,
                                     this.#byteOffset + begin * itemBytes, end - begin, false);
     }
@@ -345,6 +345,18 @@ class WasmArray {
         this.#allocation.release();
     }
 
+    // The items' elements as a view of the module's memory as it is now
+    // (a Float32Array, or for Bytes a Uint8Array).
+    #items() {
+        this.#checkLive();
+        const buffer = this.#detmath.memory.buffer;
+        if (this.#view === null || this.#view.buffer !== buffer) {
+            const { View, elements } = layoutOf(this.#kind);
+            this.#view = new View(buffer, this.#byteOffset, this.#length * elements);
+        }
+        return this.#view;
+    }
+
     #checkLive() {
         if (!this.#allocation.live) {
             throw new Error('the array has been freed');
@@ -352,46 +364,91 @@ class WasmArray {
     }
 }
 
+// The arrays of floats: Vectors, Matrices, Quats and Floats.
+class FloatArray extends WasmArray {
+    /**
+     * The items' floats, one after another, as a view of the module's
+     * memory. Growing the memory (any allocation may) invalidates earlier
+     * views: take this again after allocating.
+     */
+    get floats() {
+        return itemsOf(this);
+    }
+
+    /**
+     * The same floats as bit patterns. Use it to write or read exact bits:
+     * a JavaScript number keeps no NaN payload, so a NaN stored through
+     * `floats` may come out with other bits.
+     */
+    get bits() {
+        const floats = itemsOf(this);
+        return new Uint32Array(floats.buffer, floats.byteOffset, floats.length);
+    }
+}
+
 // A typed array as it is (its elements are read without running any of
-// the caller's code), anything else converted to a Float32Array first.
-function toFloatArray(source) {
+// the caller's code), anything else converted to a View first.
+function toTypedArray(View, source) {
     if (ArrayBuffer.isView(source) && !(source instanceof DataView)) {
         return source;
     }
     if (source === null || typeof source !== 'object') {
         throw new TypeError('expected an array of numbers');
     }
-    return Float32Array.from(source, Number);
+    return View.from(source, Number);
 }
 
 /** An array of Vectors: four floats x, y, z, w each. */
-export class Vectors extends WasmArray {
+export class Vectors extends FloatArray {
     static floatsPerItem = 4;
 }
 
 /** An array of Matrices: sixteen floats each, column-major, m[i] is column i. */
-export class Matrices extends WasmArray {
+export class Matrices extends FloatArray {
     static floatsPerItem = 16;
 }
 
 /** An array of quaternions: four floats x, y, z, w each (w the real part). */
-export class Quats extends WasmArray {
+export class Quats extends FloatArray {
     static floatsPerItem = 4;
 }
 
 /** An array of single floats. */
-export class Floats extends WasmArray {
+export class Floats extends FloatArray {
     static floatsPerItem = 1;
 }
 
-const kinds = { V: Vectors, M: Matrices, Q: Quats, F: Floats };
-for (const kind of Object.values(kinds)) {
+/**
+ * An array of bytes (C's unsigned char), such as the flags that
+ * matrix_inverse_n writes.
+ */
+export class Bytes extends WasmArray {
+    /** The bytes as a Uint8Array view of the module's memory; take it again after any allocation. */
+    get bytes() {
+        return itemsOf(this);
+    }
+}
+
+const kinds = { V: Vectors, M: Matrices, Q: Quats, F: Floats, B: Bytes };
+for (const kind of [Vectors, Matrices, Quats, Floats]) {
     Object.defineProperty(kind, 'floatsPerItem', { writable: false, configurable: false });
+}
+// Each kind's items: the typed array that views them, its elements per
+// item, and the bytes per item.
+const layouts = new Map([
+    ...[Vectors, Matrices, Quats, Floats].map((kind) => [kind, {
+        View: Float32Array, elements: kind.floatsPerItem, bytes: kind.floatsPerItem * FLOAT_BYTES,
+    }]),
+    [Bytes, { View: Uint8Array, elements: 1, bytes: 1 }],
+]);
+function layoutOf(kind) {
+    return layouts.get(kind);
 }
 
 // A row of `api` read into its parts. Each parameter: { name, type: 'f',
 // 'n' or 'item', kind (the array class), array (an array parameter),
-// writes, reads (its old contents matter), optional (a count) }.
+// writes, reads (its old contents matter), optional (a count that may be
+// left out, or an array that may be left out or null) }.
 function parseRow(name, text) {
     const match = /^(void|float|int|string) \(([^)]*)\)\s*(?:\|(.*))?$/.exec(text);
     if (match === null) {
@@ -399,11 +456,13 @@ function parseRow(name, text) {
     }
     const params = match[2].trim() === '' ? [] : match[2].split(',').map((part) => {
         const [type, param] = part.trim().split(/\s+/);
-        const item = /^([VMQF])(\[\])?([>+]?)$/.exec(type);
-        if (item !== null) {
+        const item = /^([VMQFB])(\[\])?([>+]?)(\??)$/.exec(type);
+        // Bytes only as arrays, and only arrays may be NULL: a single item
+        // may be a plain Float32Array, copied through the scratch area.
+        if (item !== null && (item[2] !== undefined || (item[1] !== 'B' && item[4] === ''))) {
             return {
                 name: param, type: 'item', kind: kinds[item[1]], array: item[2] !== undefined,
-                writes: item[3] !== '', reads: item[3] !== '>',
+                writes: item[3] !== '', reads: item[3] !== '>', optional: item[4] === '?',
             };
         }
         if (type === 'f' || type === 'n' || type === 'n?') {
@@ -456,17 +515,18 @@ export class Detmath {
         const maker = (kind) => {
             const make = (count) => core.allocate(kind, count);
             make.from = (source) => {
-                let data = toFloatArray(source);
+                const { View, elements } = layoutOf(kind);
+                let data = toTypedArray(View, source);
                 if (data.buffer === exports.memory.buffer) {
                     // A view of this memory, which the allocation may detach.
                     data = data.slice();
                 }
-                if (data.length % kind.floatsPerItem !== 0) {
+                if (data.length % elements !== 0) {
                     throw new RangeError(
-                        `${data.length} floats are not whole ${kind.name} of ${kind.floatsPerItem}`);
+                        `${data.length} floats are not whole ${kind.name} of ${elements}`);
                 }
-                const array = core.allocate(kind, data.length / kind.floatsPerItem);
-                array.floats.set(data);
+                const array = core.allocate(kind, data.length / elements);
+                itemsOf(array).set(data);
                 return array;
             };
             return Object.freeze(make);
@@ -476,6 +536,7 @@ export class Detmath {
         this.matrices = maker(Matrices);
         this.quats = maker(Quats);
         this.floats = maker(Floats);
+        this.bytes = maker(Bytes);
         for (const [name, row] of Object.entries(rows)) {
             const operation = exports[name];
             if (typeof operation !== 'function') {
@@ -536,7 +597,7 @@ class Core {
         if (!Number.isInteger(count) || count < 0) {
             throw new RangeError(`cannot allocate ${count} items`);
         }
-        const bytes = count * kind.floatsPerItem * FLOAT_BYTES;
+        const bytes = count * layoutOf(kind).bytes;
         if (bytes > 0xffffffff) {
             throw new RangeError(`${count} items do not fit in the module's memory`);
         }
@@ -634,6 +695,14 @@ class Core {
                 }
                 const p = params[i];
                 const arg = args[i];
+                if (p.optional && (arg === undefined || arg === null)) {
+                    // NULL: apart from every other argument.
+                    values[i] = 0;
+                    spaces[i] = null;
+                    starts[i] = 0;
+                    ends[i] = 0;
+                    continue;
+                }
                 if (!(isModuleArray(arg) && kindOf(arg) === p.kind &&
                       ownerOf(arg) === core.detmath)) {
                     throw new TypeError(`${name}: ${p.name} must be ${p.kind.name} of this instance` +
@@ -654,10 +723,12 @@ class Core {
                 values[i] = address;
                 spaces[i] = null;
                 starts[i] = address;
-                ends[i] = address + Math.max(items, 0) * p.kind.floatsPerItem * FLOAT_BYTES;
+                ends[i] = address + Math.max(items, 0) * layoutOf(p.kind).bytes;
             }
             if (count <= 0) {
-                return undefined;  // nothing touched, as in C
+                // Nothing is touched, as in C; a function with a result
+                // still gives it (matrix_inverse_n: 0 matrices inverted).
+                return result === 'void' ? undefined : operation(...values);
             }
             // 4. The aliasings the headers forbid.
             for (const [i, j, rule] of pairs) {

@@ -112,6 +112,79 @@ describe('allowed aliasings', () => {
         assert.deepEqual(Array.from(q.bits), Array.from(r.bits));
     });
 
+    test('a destination that is an operand gives what a distinct one does', () => {
+        const v = (first) => filled(new Float32Array(4), first);
+        const cases = {
+            vector_add: [(d, a, b) => dm.vector_add(d, a, b), [v(1), v(-3)], [0, 1]],
+            vector_sub: [(d, a, b) => dm.vector_sub(d, a, b), [v(1), v(-3)], [0, 1]],
+            vector_scale: [(d, a) => dm.vector_scale(d, a, 0.375), [v(1)], [0]],
+            vector_madd: [(d, a, b) => dm.vector_madd(d, a, b, -1.5), [v(1), v(0.5)], [0, 1]],
+            vector_min: [(d, a, b) => dm.vector_min(d, a, b), [v(1), v(-3)], [0, 1]],
+            vector_max: [(d, a, b) => dm.vector_max(d, a, b), [v(1), v(-3)], [0, 1]],
+            quat_inverse: [(d, q) => dm.quat_inverse(d, q), [v(1)], [0]],
+        };
+        for (const [name, [call, operands, aliased]] of Object.entries(cases)) {
+            const apart = new Float32Array(4);
+            call(apart, ...operands.map((x) => x.slice()));
+            for (const k of aliased) {
+                const copies = operands.map((x) => x.slice());
+                call(copies[k], ...copies);
+                assert.deepEqual(copies[k], apart, `${name} into operand ${k}`);
+            }
+        }
+    });
+
+    test('quat_from_matrix into its matrix, matrix_compose over its operands', () => {
+        const rotation = new Float32Array(16);
+        dm.quat_to_matrix(rotation, new Float32Array([0, 0.6, 0, 0.8]));
+        const q = new Float32Array(4);
+        assert.equal(dm.quat_from_matrix(q, rotation), 1);
+        const inPlace = rotation.slice();
+        assert.equal(dm.quat_from_matrix(inPlace, inPlace), 1);
+        assert.deepEqual(inPlace.subarray(0, 4), q);
+        // m over t, r and s at once: all read before m is written.
+        const all = filled(new Float32Array(16), 0.25);
+        const expected = new Float32Array(16);
+        dm.matrix_compose(expected, all.slice(0, 4), all.slice(0, 4), all.slice(0, 4));
+        dm.matrix_compose(all, all, all, all);
+        assert.deepEqual(all, expected);
+        const ms = dm.matrices.from(all);
+        const t = dm.vectors.from(all.subarray(12));
+        dm.matrix_compose(expected, t, new Float32Array([0, 0, 0, 1]), t);
+        dm.matrix_compose(ms, t, new Float32Array([0, 0, 0, 1]), t);
+        assert.deepEqual(ms.floats, expected);
+    });
+
+    test('the new array forms in place, and their items read as they were', () => {
+        // vector_offset_n and vector_clamp_n with their vectors inside the array.
+        const vecs = filled(dm.vectors(3));
+        const copy = dm.vectors.from(vecs.floats);
+        const d = dm.vectors.from(vecs.floats.subarray(4, 8));
+        dm.vector_offset_n(copy, 3, d);
+        dm.vector_offset_n(vecs, 3, vecs.subarray(1));
+        assert.deepEqual(Array.from(vecs.bits), Array.from(copy.bits));
+        const lo = dm.vectors.from(vecs.floats.subarray(0, 4));
+        const hi = dm.vectors.from(vecs.floats.subarray(8, 12));
+        dm.vector_clamp_n(copy, 3, lo, hi);
+        dm.vector_clamp_n(vecs, 3, vecs, vecs.subarray(2));
+        assert.deepEqual(Array.from(vecs.bits), Array.from(copy.bits));
+        // vector_min_n into a, matrix_inverse_n in place.
+        const a = filled(dm.vectors(2));
+        const b = filled(dm.vectors(2), -2);
+        const into = dm.vectors(2);
+        dm.vector_min_n(into, a, b);
+        dm.vector_min_n(a, a, b);
+        assert.deepEqual(Array.from(a.bits), Array.from(into.bits));
+        const ms = dm.matrices(2);
+        for (let i = 0; i < 2; ++i) {
+            dm.quat_to_matrix(ms.subarray(i), new Float32Array([0, 0.6 * i, 0, 1 - 0.2 * i]));
+        }
+        const inverses = dm.matrices(2);
+        assert.equal(dm.matrix_inverse_n(inverses, ms, 2), 2);
+        assert.equal(dm.matrix_inverse_n(ms, ms, 2), 2);
+        assert.deepEqual(Array.from(ms.bits), Array.from(inverses.bits));
+    });
+
     test('the array forms in place, and overlapping at an offset', () => {
         const f = filled(dm.floats(8));
         const expected = Array.from(f.floats, (x) => dm.trig_sin(x));

@@ -219,6 +219,53 @@ describe('argument checks', () => {
         q.free();
     });
 
+    test("matrix_inverse_n's flags: Bytes, long enough, or left out", () => {
+        const src = dm.matrices(3);
+        const dst = dm.matrices(3);
+        const ok = dm.bytes(3);
+        src.floats.fill(0);
+        dst.floats.fill(7);
+        ok.bytes.fill(9);
+        // Two invertible diagonal matrices around a singular one.
+        for (const [i, scale] of [[0, 2], [2, 4]]) {
+            src.floats.set([scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1], 16 * i);
+        }
+        assert.equal(dm.matrix_inverse_n(dst, src, 3, ok), 2);
+        assert.deepEqual(Array.from(ok.bytes), [1, 0, 1]);
+        assert.equal(dst.floats[0], 0.5);
+        assert.ok(dst.floats.subarray(16, 32).every((x) => x === 7), 'refused: left as it was');
+        assert.equal(dst.floats[32], 0.25);
+        // NULL flags: left out, or null.
+        assert.equal(dm.matrix_inverse_n(dst, src, 3), 2);
+        assert.equal(dm.matrix_inverse_n(dst, src, 3, null), 2);
+        // Counts of zero or less: nothing inverted, nothing written.
+        ok.bytes.fill(9);
+        assert.equal(dm.matrix_inverse_n(dst, src, 0, ok), 0);
+        assert.equal(dm.matrix_inverse_n(dst, src, -5, ok), 0);
+        assert.ok(ok.bytes.every((x) => x === 9));
+        // Flags of another kind, too few, or freed.
+        assert.throws(() => dm.matrix_inverse_n(dst, src, 3, dm.floats(3)), TypeError);
+        assert.throws(() => dm.matrix_inverse_n(dst, src, 3, new Uint8Array(3)), TypeError);
+        assert.throws(() => dm.matrix_inverse_n(dst, src, 3, ok.subarray(1)), RangeError);
+        const gone = dm.bytes(3);
+        gone.free();
+        assert.throws(() => dm.matrix_inverse_n(dst, src, 3, gone), /freed/);
+        assert.ok(ok.bytes.every((x) => x === 9));
+        for (const array of [src, dst, ok]) {
+            array.free();
+        }
+    });
+
+    test('Bytes take data in as the other arrays do', () => {
+        const flags = dm.bytes.from([1, 0, 255]);
+        assert.deepEqual(Array.from(flags.bytes), [1, 0, 255]);
+        flags.set(new Uint8Array([7]), 2);
+        assert.deepEqual(Array.from(flags.subarray(1).bytes), [0, 7]);
+        assert.throws(() => flags.set([1, 2], 2), RangeError);
+        assert.equal(flags.floats, undefined);
+        flags.free();
+    });
+
     test('counts must be integers', () => {
         assert.throws(() => dm.vector_add_n(a, a, 1.5), TypeError);
         assert.throws(() => dm.vector_transform_n(a, undefined, m), TypeError);

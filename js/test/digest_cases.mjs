@@ -111,6 +111,40 @@ function perCall(one) {
     };
 }
 
+// Per call: vectors a, then b, and dst = operation(a, b), through plain
+// Float32Arrays or through the module's arrays.
+function pairPlain(operation) {
+    return perCall((inputs, hash) => {
+        const a = nextVector(inputs);
+        const b = nextVector(inputs);
+        const r = new Float32Array(4);
+        dm[operation](r, a, b);
+        hashItem(hash, r);
+    });
+}
+
+function pairArrays(operation) {
+    return perCall((inputs, hash) => {
+        const a = fillVectors(inputs, 1);
+        const b = fillVectors(inputs, 1);
+        const r = dm.vectors(1);
+        dm[operation](r, a, b);
+        hashOf(hash, r, a, b);
+    });
+}
+
+// Per call: vectors a, b, then a float t: dst = operation(a, b, t).
+function pairAndFloat(operation) {
+    return perCall((inputs, hash) => {
+        const a = nextVector(inputs);
+        const b = nextVector(inputs);
+        const t = nextFloat(inputs);
+        const r = new Float32Array(4);
+        dm[operation](r, a, b, t);
+        hashItem(hash, r);
+    });
+}
+
 // The same order of draws as in tests/linalg/digest_test.cpp.
 export const cases = {
     vector_add_n: twoOperand('vector_add_n'),
@@ -225,14 +259,7 @@ export const cases = {
         hashResult(hash, dm.vector_normalize3(r, v));
         hashItem(hash, r);
     }),
-    vector_lerp: perCall((inputs, hash) => {
-        const a = nextVector(inputs);
-        const b = nextVector(inputs);
-        const t = nextFloat(inputs);
-        const r = new Float32Array(4);
-        dm.vector_lerp(r, a, b, t);
-        hashItem(hash, r);
-    }),
+    vector_lerp: pairAndFloat('vector_lerp'),
     matrix_determinant: perCall((inputs, hash) => {
         hashItem(hash, dm.matrix_determinant(nextMatrix(inputs)));
     }),
@@ -314,14 +341,7 @@ export const cases = {
         dm.quat_to_matrix(r, q);
         hashOf(hash, r);
     }),
-    quat_nlerp: perCall((inputs, hash) => {
-        const a = nextVector(inputs);
-        const b = nextVector(inputs);
-        const t = nextFloat(inputs);
-        const r = new Float32Array(4);
-        dm.quat_nlerp(r, a, b, t);
-        hashItem(hash, r);
-    }),
+    quat_nlerp: pairAndFloat('quat_nlerp'),
     trig_sin: trigCalls('trig_sin'),
     trig_cos: trigCalls('trig_cos'),
     trig_sincos: (inputs, hash) => {
@@ -371,6 +391,106 @@ export const cases = {
         }
         m.free();
     },
+    // The conventional arithmetic, minimum and maximum: per call, the
+    // operands in argument order.
+    vector_add: pairPlain('vector_add'),
+    vector_sub: pairArrays('vector_sub'),
+    vector_scale: perCall((inputs, hash) => {
+        const a = nextVector(inputs);
+        const s = nextFloat(inputs);
+        const r = new Float32Array(4);
+        dm.vector_scale(r, a, s);
+        hashItem(hash, r);
+    }),
+    vector_madd: pairAndFloat('vector_madd'),
+    vector_min: pairPlain('vector_min'),
+    vector_max: pairArrays('vector_max'),
+    vector_distance3: perCall((inputs, hash) => {
+        const a = nextVector(inputs);
+        const b = nextVector(inputs);
+        hashItem(hash, dm.vector_distance3(a, b));
+    }),
+    vector_madd_n: calls(1, (inputs) => {
+        const dst = fillVectors(inputs, sizes.array);
+        const b = fillVectors(inputs, sizes.array);
+        dm.vector_madd_n(dst, b, nextFloat(inputs));
+        return [dst, b];
+    }),
+    vector_offset_n: calls(1, (inputs) => {
+        const vecs = fillVectors(inputs, sizes.array);
+        const d = fillVectors(inputs, 1);
+        dm.vector_offset_n(vecs, sizes.array, d);
+        return [vecs, d];
+    }),
+    vector_min_n: threeOperand('vector_min_n'),
+    vector_max_n: threeOperand('vector_max_n'),
+    vector_clamp_n: calls(1, (inputs) => {
+        const vecs = fillVectors(inputs, sizes.array);
+        const lo = nextVector(inputs);
+        const hi = nextVector(inputs);
+        dm.vector_clamp_n(vecs, sizes.array, lo, hi);
+        return [vecs];
+    }),
+    // call_count matrices into zeros: the count inverted, each flag as an
+    // int result, then dst.
+    matrix_inverse_n: (inputs, hash) => {
+        const src = fillMatrices(inputs, sizes.calls);
+        const dst = dm.matrices(sizes.calls);
+        dst.bits.fill(0);
+        const ok = dm.bytes(sizes.calls);
+        hashResult(hash, dm.matrix_inverse_n(dst, src, sizes.calls, ok));
+        for (const flag of ok.bytes) {
+            hashResult(hash, flag);
+        }
+        ok.free();
+        hashOf(hash, dst, src);
+    },
+    quat_from_angles: (inputs, hash) => {
+        const angles = new Angles(inputs);
+        const q = new Float32Array(4);
+        for (let i = 0; i < sizes.calls; ++i) {
+            const ax = angles.next();
+            const ay = angles.next();
+            const az = angles.next();
+            dm.quat_from_angles(q, ax, ay, az);
+            hashItem(hash, q);
+        }
+    },
+    // Per call: q, normalised (left as (0, 0, 0, 1) where it cannot be) and
+    // made a matrix by quat_to_matrix, then a matrix drawn whole; for each
+    // the result, then the quaternion (zeros where refused).
+    quat_from_matrix: perCall((inputs, hash) => {
+        const q = nextVector(inputs);
+        const unit = new Float32Array([0, 0, 0, 1]);
+        dm.quat_normalize(unit, q);
+        const rotation = new Float32Array(16);
+        dm.quat_to_matrix(rotation, unit);
+        const any = nextMatrix(inputs);
+        for (const m of [rotation, any]) {
+            const r = new Float32Array(4);
+            hashResult(hash, dm.quat_from_matrix(r, m));
+            hashItem(hash, r);
+        }
+    }),
+    quat_inverse: perCall((inputs, hash) => {
+        const q = nextVector(inputs);
+        const r = new Float32Array(4);
+        hashResult(hash, dm.quat_inverse(r, q));
+        hashItem(hash, r);
+    }),
+    quat_dot: perCall((inputs, hash) => {
+        const a = nextVector(inputs);
+        const b = nextVector(inputs);
+        hashItem(hash, dm.quat_dot(a, b));
+    }),
+    matrix_compose: perCall((inputs, hash) => {
+        const t = nextVector(inputs);
+        const r = nextVector(inputs);
+        const s = nextVector(inputs);
+        const m = new Float32Array(16);
+        dm.matrix_compose(m, t, r, s);
+        hashItem(hash, m);
+    }),
 };
 
 // Where a JavaScript digest cannot be the checked-in one, and what it is

@@ -3,7 +3,7 @@
 // tsconfig.dom.json: the DOM library without Node.js's), never run: the
 // types in detmath.d.ts accept what the module accepts and refuse what it
 // refuses.
-import { load, Detmath, Floats, Matrices, Quats, Vectors } from 'detmath';
+import { load, Bytes, Detmath, Floats, Matrices, Quats, Vectors } from 'detmath';
 
 const dm: Detmath = await load();
 await load(new URL('file:///detmath.wasm'));
@@ -34,6 +34,18 @@ dm.vector_transform(plain, plain, new Float32Array(16));
 const normalized: number = dm.vector_normalize3(plain, plain) + dot;
 dm.trig_sincos(0.5, f, new Float32Array(1));
 dm.vector_dot3_n(f, v, v, normalized);
+const ok: Bytes = dm.bytes(1);
+const flags: Uint8Array = ok.bytes;
+const inverted: number = dm.matrix_inverse_n(m, m, 1, ok) + dm.matrix_inverse_n(m, m, 1, null) +
+    dm.matrix_inverse_n(m, m, 1) + flags[0];
+dm.vector_madd_n(v, v, inverted);
+dm.vector_clamp_n(v, 4, plain, part);
+const fromMatrix: number = dm.quat_from_matrix(q, new Float32Array(16)) + dm.quat_dot(q, q);
+dm.matrix_compose(m, plain, q, v);
+// @ts-expect-error: the flags are Bytes, not Floats
+dm.matrix_inverse_n(m, m, 1, f);
+// @ts-expect-error: Bytes have no floats
+ok.floats.fill(fromMatrix);
 f.free();
 const memory: ArrayBuffer = dm.memory.buffer;
 console.log(memory.byteLength, version);

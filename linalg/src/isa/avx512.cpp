@@ -117,10 +117,12 @@ struct Ops {
 
     // The rule of vector_min and vector_max as Ops128 builds it, with the
     // choice and the NaN lanes as masks.
+    // The magnitude bits flipped where the sign bit is set (a compare and a
+    // blend, which the emulated build has, in place of the shifts).
     static __m512i order_key(__m512i bits) {
-        return _mm512_xor_si512(
-            bits,
-            _mm512_maskz_srli_epi32(all_lanes, _mm512_maskz_srai_epi32(all_lanes, bits, 31), 1));
+        const __mmask16 negative = _mm512_cmpgt_epi32_mask(_mm512_setzero_si512(), bits);
+        return _mm512_mask_blend_epi32(
+            negative, bits, _mm512_xor_si512(bits, _mm512_set1_epi32(x86::magnitude_bits)));
     }
     static Reg chosen(__m512i a, __m512i b, __mmask16 take_a) {
         const __m512i magnitude = _mm512_set1_epi32(x86::magnitude_bits);
