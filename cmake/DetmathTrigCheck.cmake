@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# trig_check: the exhaustive check of the trig functions. It compares with
+# trig_check: the exhaustive check of the trig functions and the mathf
+# exponentials, logarithms and powers. It compares with
 # MPFR where the library is found (Debian's libmpfr-dev); a cross build has
 # none and compares with a file of expected bits instead.
 find_package(Threads REQUIRED)

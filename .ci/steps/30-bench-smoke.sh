@@ -19,10 +19,12 @@ grep -q '^transform_n@16/detmath/37' "$log"
 grep -q '^inverse/detmath/37' "$log"
 build/bench/bench/trig_bench --benchmark_min_time=0.001 >"$work/trig.log"
 grep -q '^sin/100/detmath' "$work/trig.log"
+build/bench/bench/mathf_bench --benchmark_min_time=0.001 >"$work/mathf.log"
+grep -q '^pow_n/4096/detmath' "$work/mathf.log"
 shared=build/bench/bench/shared-linalg/linalg/libdetmath_linalg.so
 build/bench/bench/inverse_ab --rounds=2 --count=37 "$shared" >"$work/inverse_ab.log"
 grep -q "^$shared .* the fastest peer" "$work/inverse_ab.log"
-echo "benchmark smoke run passed ($(grep -c '/s$' "$log") + $(grep -c '/s$' "$work/trig.log") benchmarks)"
+echo "benchmark smoke run passed ($(grep -c '/s$' "$log") + $(grep -c '/s$' "$work/trig.log") + $(grep -c '/s$' "$work/mathf.log") benchmarks)"
 
 cmake --preset bench \
     "-DDETMATH_BENCH_REPORT_ARGS=--repetitions=1;--min-time=0.001;--sizes=16,37;--out=$work/out" \

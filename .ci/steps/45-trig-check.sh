@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: MIT
-# The trig functions on a fixed spread of inputs (every 4099th bit pattern
-# and the hard cases): against MPFR natively, with every array kernel set
-# this machine runs checked against the scalar functions; then the AArch64
-# build under qemu, whose scalar results must equal the native run's bits
-# (there is no MPFR for the target) and whose NEON and scalar kernels must
-# equal its scalar functions.
+# The trig functions and the exponentials, logarithms and powers (mathf) on
+# a fixed spread of inputs (every 4099th bit pattern and the hard cases):
+# against MPFR natively, mathf_pow also on random pairs, on every 4099th x
+# for its fixed y and on its exact and midpoint cases, with every array
+# kernel set this machine runs checked against the scalar functions; then
+# the AArch64 build under qemu, whose scalar results must equal the native
+# run's bits (there is no MPFR for the target) and whose NEON and scalar
+# kernels must equal its scalar functions.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source .ci/lib.sh
@@ -21,6 +23,9 @@ expected=$(mktemp)
 trap 'rm -f "$log" "$expected"' EXIT
 build/trig-check/trig_check --every=4099 --threads="$threads" --pairs=10000000 | tee "$log"
 grep -q '^sin vs MPFR: ' "$log"  # the MPFR comparison really ran
+grep -q '^exp vs MPFR: ' "$log"
+grep -q '^pow(x, 2) for every x' "$log"
+grep -q '^pow vs MPFR on the exact and midpoint cases: .* 0 differ$' "$log"
 build/trig-check/trig_check --every=4099 --threads="$threads" --write-expected="$expected"
 
 cmake -S . -B build/trig-check-aarch64 "${common[@]}" \
@@ -29,4 +34,6 @@ cmake --build build/trig-check-aarch64 -j "$threads"
 qemu-aarch64 -L /usr/aarch64-linux-gnu build/trig-check-aarch64/trig_check \
     --every=4099 --threads="$threads" --expected="$expected" | tee "$log"
 grep -q '^trig_sin_n neon vs the scalar function: .* 0 differ$' "$log"
+grep -q '^mathf_pow_n neon vs the scalar function: .* 0 differ$' "$log"
+grep -q '^log2 vs the expected bits: .* 0 differ$' "$log"
 echo "trig check passed"

@@ -10,6 +10,7 @@
 #include "oracle.h"
 #include "tables.h"
 
+#include <detmath/mathf.h>
 #include <detmath/quat.h>
 #include <detmath/trig.h>
 
@@ -579,6 +580,50 @@ const DigestCase digest_cases[] = {
          ops.sincos_n(s.data(), c.data(), src.data(), array_count);
          h.add(s);
          h.add(c);
+     }},
+    // The exponentials, logarithms and powers, on the same arguments as the
+    // trigonometry (they hold the special values, subnormals, huge values,
+    // +-1 and +-1/2 moved by a few ulps, and exponents from -30 to 32).
+    {"mathf_exp", trig_calls<mathf_exp>},
+    {"mathf_exp2", trig_calls<mathf_exp2>},
+    {"mathf_log", trig_calls<mathf_log>},
+    {"mathf_log2", trig_calls<mathf_log2>},
+    {"mathf_exp10", trig_calls<mathf_exp10>},
+    {"mathf_log10", trig_calls<mathf_log10>},
+    {"mathf_cbrt", trig_calls<mathf_cbrt>},
+    {"mathf_expm1", trig_calls<mathf_expm1>},
+    {"mathf_tanh", trig_calls<mathf_tanh>},
+    {"mathf_pow",  // per call: x, then y
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         Angles angles(in);
+         for (int i = 0; i < array_count; ++i) {
+             const float x = angles.next();
+             const float y = angles.next();
+             h.add(mathf_pow(x, y));
+         }
+     }},
+    {"mathf_hypot",  // per call: x, then y
+     [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {
+         Angles angles(in);
+         for (int i = 0; i < array_count; ++i) {
+             const float x = angles.next();
+             const float y = angles.next();
+             h.add(mathf_hypot(x, y));
+         }
+     }},
+    {"mathf_exp_n", trig_array<&KernelTable::mathf_exp_n>},
+    {"mathf_exp2_n", trig_array<&KernelTable::mathf_exp2_n>},
+    {"mathf_log_n", trig_array<&KernelTable::mathf_log_n>},
+    {"mathf_log2_n", trig_array<&KernelTable::mathf_log2_n>},
+    {"mathf_tanh_n", trig_array<&KernelTable::mathf_tanh_n>},
+    {"mathf_pow_n",  // the x array, then the y array
+     [](const KernelTable& ops, oracle::Inputs& in, Hash& h) {
+         Angles angles(in);
+         const std::vector<float> x = angle_array(angles);
+         const std::vector<float> y = angle_array(angles);
+         std::vector<float> dst(x.size());
+         ops.mathf_pow_n(dst.data(), x.data(), y.data(), array_count);
+         h.add(dst);
      }},
     {"matrix_rotation_angles",  // per call: ax, ay, az
      [](const KernelTable& /*ops*/, oracle::Inputs& in, Hash& h) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <detmath/linalg.h>
+#include <detmath/mathf.h>
 #include <detmath/quat.h>
 #include <detmath/trig.h>
 
@@ -25,12 +26,14 @@ inline constexpr detmath::KernelTable public_api = {.name = "public",
                                                     DETMATH_KERNEL_OPERATIONS(TABLES_PUBLIC_ENTRY)};
 #undef TABLES_PUBLIC_ENTRY
 
-// The trig functions have no entries here: they are checked against the
-// correctly rounded scalar functions instead (trig_test.cpp, trig_check).
+// The trig and mathf functions have no entries here: they are checked
+// against the correctly rounded scalar functions instead (trig_test.cpp,
+// mathf_test.cpp, trig_check).
 #define TABLES_ORACLE_FORM_vector(member) oracle::member
 #define TABLES_ORACLE_FORM_geometry(member) oracle::member
 #define TABLES_ORACLE_FORM_trig_array(member) nullptr
 #define TABLES_ORACLE_FORM_trig_scalar(member) nullptr
+#define TABLES_ORACLE_FORM_mathf_array(member) nullptr
 #define TABLES_ORACLE_ENTRY(member, entry_point, family) \
     .member = TABLES_ORACLE_FORM_##family(member),
 inline constexpr detmath::KernelTable oracle = {.name = "oracle",
@@ -41,6 +44,7 @@ inline constexpr detmath::KernelTable oracle = {.name = "oracle",
 #undef TABLES_ORACLE_FORM_geometry
 #undef TABLES_ORACLE_FORM_trig_array
 #undef TABLES_ORACLE_FORM_trig_scalar
+#undef TABLES_ORACLE_FORM_mathf_array
 
 // Every compiled kernel table, narrowest first, and then the public
 // functions: the paths a test runs through.

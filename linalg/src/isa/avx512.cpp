@@ -7,6 +7,7 @@
 #include "isa/x86_inverse_n.h"
 #include "isa/x86_ops.h"
 #include "kernel/make_table.h"
+#include "kernel/mathf.h"
 #include "kernel/trig.h"
 
 #include <immintrin.h>
@@ -154,7 +155,8 @@ using ProductOps = x86::Ops256<Tag>;
 // The operations that AVX-512 computes in AVX2's forms: the products above,
 // the inverse and the array inverse in their 256-bit forms
 // (isa/x86_inverse.h, isa/x86_inverse_n.h), and AVX2's scalar trig
-// functions.
+// functions and mathf arrays (the 512-bit forms of the latter could not be
+// measured here).
 constexpr KernelTable with_avx2_forms(KernelTable table) {
     table.multiply = multiply<ProductOps>;
     table.multiply_by_n = multiply_by_n<ProductOps>;
@@ -164,6 +166,11 @@ constexpr KernelTable with_avx2_forms(KernelTable table) {
     table.cos = avx2::scalar_cos;
     table.sincos = avx2::scalar_sincos;
     table.tan = avx2::scalar_tan;
+    table.mathf_exp_n = avx2::mathf_exp_n;
+    table.mathf_exp2_n = avx2::mathf_exp2_n;
+    table.mathf_log_n = avx2::mathf_log_n;
+    table.mathf_log2_n = avx2::mathf_log2_n;
+    table.mathf_pow_n = avx2::mathf_pow_n;
     return table;
 }
 

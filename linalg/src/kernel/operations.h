@@ -18,6 +18,11 @@
 //                  trig_array   trig/array_bodies.h over Ops::Doubles
 //                  trig_scalar  one function in the default mode, the same
 //                               bits everywhere (trig/functions.h)
+//                  mathf_array  the scalar function element by element,
+//                               compiled once for the baseline
+//                               (mathf/functions.h); an instruction set
+//                               with lanes of doubles puts its own form
+//                               in its table (mathf/array_bodies.h)
 //
 // To add an operation: add its line here, its scalar definition in
 // scalar/scalar.cpp, its body in its family's file, its entry point in
@@ -54,5 +59,11 @@
     X(sin,           trig_sin,             trig_scalar)       \
     X(cos,           trig_cos,             trig_scalar)       \
     X(sincos,        trig_sincos,          trig_scalar)       \
-    X(tan,           trig_tan,             trig_scalar)
+    X(tan,           trig_tan,             trig_scalar)       \
+    X(mathf_exp_n,   mathf_exp_n,          mathf_array)       \
+    X(mathf_exp2_n,  mathf_exp2_n,         mathf_array)       \
+    X(mathf_log_n,   mathf_log_n,          mathf_array)       \
+    X(mathf_log2_n,  mathf_log2_n,         mathf_array)       \
+    X(mathf_tanh_n,  mathf_tanh_n,         mathf_array)       \
+    X(mathf_pow_n,   mathf_pow_n,          mathf_array)
 // clang-format on

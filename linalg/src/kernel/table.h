@@ -5,6 +5,7 @@
 #pragma once
 
 #include <detmath/linalg.h>
+#include <detmath/mathf.h>
 #include <detmath/quat.h>
 #include <detmath/trig.h>
 
@@ -40,7 +41,8 @@ struct KernelTable {
     // type. The trig arrays (trig/array_bodies.h): dst may be src, s or c
     // may be src. The scalar trig functions (trig/functions.h) run in the
     // default mode and give the same bits on every table, in the encoding
-    // the instruction set runs fastest.
+    // the instruction set runs fastest. The mathf arrays
+    // (mathf/array_bodies.h): dst may be an input.
     // (A member's name cannot stand in parentheses.)
 #define DETMATH_TABLE_MEMBER(member, entry_point, family) \
     decltype(&(::entry_point)) member;  // NOLINT(bugprone-macro-parentheses)

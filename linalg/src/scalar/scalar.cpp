@@ -4,6 +4,7 @@
 // result made canonical. Every other instruction set must give exactly
 // these bits.
 #include "kernel/table.h"
+#include "mathf/functions.h"
 #include "scalar/arithmetic.h"
 #include "scalar/geometry.h"
 #include "trig/functions.h"
@@ -354,12 +355,13 @@ void sincos_n(float* s, float* c, const float* src, int count) {
 
 }  // namespace
 
-// The definitions above, and for the scalar trig functions the one
-// definition every table shares.
+// The definitions above, and for the scalar trig functions and the mathf
+// arrays the one definition every table shares.
 #define DETMATH_SCALAR_FORM_vector(member) member
 #define DETMATH_SCALAR_FORM_geometry(member) member
 #define DETMATH_SCALAR_FORM_trig_array(member) member
 #define DETMATH_SCALAR_FORM_trig_scalar(member) trig::member
+#define DETMATH_SCALAR_FORM_mathf_array(member) mathf::member
 #define DETMATH_SCALAR_ENTRY(member, entry_point, family) \
     .member = DETMATH_SCALAR_FORM_##family(member),
 
@@ -371,5 +373,6 @@ extern constinit const KernelTable kernels = {
 #undef DETMATH_SCALAR_FORM_geometry
 #undef DETMATH_SCALAR_FORM_trig_array
 #undef DETMATH_SCALAR_FORM_trig_scalar
+#undef DETMATH_SCALAR_FORM_mathf_array
 
 }  // namespace detmath::scalar
