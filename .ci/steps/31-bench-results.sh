@@ -12,8 +12,12 @@ cd "$(dirname "$0")/../.."
 
 kernels=(linalg/src/kernel linalg/src/isa linalg/src/scalar)
 if [ "$(git rev-parse --is-shallow-repository)" = true ]; then
-    echo "bench/results: a shallow clone has not the history to check the figures' commits"
-    exit 1
+    # Without the history no commit can be placed: say so, and check what
+    # can be checked (a clean measurement naming a commit) below.
+    echo "bench/results: a shallow clone; the commits' order is not checked"
+    shallow=1
+else
+    shallow=0
 fi
 last_kernel_change=$(git log -1 --format=%H -- "${kernels[@]}")
 status=0
@@ -28,6 +32,8 @@ for table in bench/results/*.md; do
     elif [ "$line" != "$measured" ]; then
         echo "$table: measured $line; regenerate it from a clean tree"
         status=1
+    elif [ "$shallow" -eq 1 ]; then
+        :
     elif ! git cat-file -e "$measured^{commit}" 2>/dev/null ||
         ! git merge-base --is-ancestor "$measured" HEAD; then
         echo "$table: commit $measured is not an ancestor of HEAD; regenerate it"
