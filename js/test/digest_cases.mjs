@@ -379,6 +379,48 @@ export const cases = {
         hash.add(s.bits);
         hashOf(hash, c, s, src);
     },
+    // The exponentials, logarithms and powers, on the trigonometry's
+    // arguments.
+    mathf_exp: trigCalls('mathf_exp'),
+    mathf_exp2: trigCalls('mathf_exp2'),
+    mathf_exp10: trigCalls('mathf_exp10'),
+    mathf_log: trigCalls('mathf_log'),
+    mathf_log2: trigCalls('mathf_log2'),
+    mathf_log10: trigCalls('mathf_log10'),
+    mathf_cbrt: trigCalls('mathf_cbrt'),
+    mathf_expm1: trigCalls('mathf_expm1'),
+    mathf_tanh: trigCalls('mathf_tanh'),
+    mathf_pow: (inputs, hash) => {
+        const angles = new Angles(inputs);
+        for (let i = 0; i < sizes.array; ++i) {
+            const x = angles.next();
+            const y = angles.next();
+            hash.add([floatBits(dm.mathf_pow(x, y))]);
+        }
+    },
+    mathf_hypot: (inputs, hash) => {
+        const angles = new Angles(inputs);
+        for (let i = 0; i < sizes.array; ++i) {
+            const x = angles.next();
+            const y = angles.next();
+            hash.add([floatBits(dm.mathf_hypot(x, y))]);
+        }
+    },
+    mathf_exp_n: trigArray('mathf_exp_n'),
+    mathf_exp2_n: trigArray('mathf_exp2_n'),
+    mathf_log_n: trigArray('mathf_log_n'),
+    mathf_log2_n: trigArray('mathf_log2_n'),
+    mathf_tanh_n: trigArray('mathf_tanh_n'),
+    mathf_pow_n: (inputs, hash) => {
+        const angles = new Angles(inputs);
+        const x = dm.floats(sizes.array);
+        const y = dm.floats(sizes.array);
+        angles.fill(x.bits, 0, sizes.array);
+        angles.fill(y.bits, 0, sizes.array);
+        const dst = dm.floats(sizes.array);
+        dm.mathf_pow_n(dst, x, y);
+        hashOf(hash, dst, x, y);
+    },
     matrix_rotation_angles: (inputs, hash) => {
         const angles = new Angles(inputs);
         const m = dm.matrices(1);
