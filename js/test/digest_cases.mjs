@@ -68,6 +68,18 @@ function trigCalls(operation) {
     };
 }
 
+// The same for a function of two arguments, drawn first, then second.
+function trigCalls2(operation) {
+    return (inputs, hash) => {
+        const angles = new Angles(inputs);
+        for (let i = 0; i < sizes.array; ++i) {
+            const first = angles.next();
+            const second = angles.next();
+            hash.add([floatBits(dm[operation](first, second))]);
+        }
+    };
+}
+
 // dst = f(src) over one array of array_count arguments.
 function trigArray(operation) {
     return (inputs, hash) => {
@@ -360,14 +372,7 @@ export const cases = {
     trig_asin: trigCalls('trig_asin'),
     trig_acos: trigCalls('trig_acos'),
     trig_atan: trigCalls('trig_atan'),
-    trig_atan2: (inputs, hash) => {
-        const angles = new Angles(inputs);
-        for (let i = 0; i < sizes.array; ++i) {
-            const y = angles.next();
-            const x = angles.next();
-            hash.add([floatBits(dm.trig_atan2(y, x))]);
-        }
-    },
+    trig_atan2: trigCalls2('trig_atan2'),
     trig_sin_n: trigArray('trig_sin_n'),
     trig_cos_n: trigArray('trig_cos_n'),
     trig_sincos_n: (inputs, hash) => {
@@ -390,22 +395,8 @@ export const cases = {
     mathf_cbrt: trigCalls('mathf_cbrt'),
     mathf_expm1: trigCalls('mathf_expm1'),
     mathf_tanh: trigCalls('mathf_tanh'),
-    mathf_pow: (inputs, hash) => {
-        const angles = new Angles(inputs);
-        for (let i = 0; i < sizes.array; ++i) {
-            const x = angles.next();
-            const y = angles.next();
-            hash.add([floatBits(dm.mathf_pow(x, y))]);
-        }
-    },
-    mathf_hypot: (inputs, hash) => {
-        const angles = new Angles(inputs);
-        for (let i = 0; i < sizes.array; ++i) {
-            const x = angles.next();
-            const y = angles.next();
-            hash.add([floatBits(dm.mathf_hypot(x, y))]);
-        }
-    },
+    mathf_pow: trigCalls2('mathf_pow'),
+    mathf_hypot: trigCalls2('mathf_hypot'),
     mathf_exp_n: trigArray('mathf_exp_n'),
     mathf_exp2_n: trigArray('mathf_exp2_n'),
     mathf_log_n: trigArray('mathf_log_n'),
