@@ -279,6 +279,42 @@ export class Detmath {
     /** m = matrix_rotation from the angles ax, ay, az (sines and cosines by trig_sincos). */
     matrix_rotation_angles(m: Matrix, ax: number, ay: number, az: number): void;
 
+    // <detmath/mathf.h>
+    /** E^x, correctly rounded. */
+    mathf_exp(x: number): number;
+    /** 2^x, correctly rounded. */
+    mathf_exp2(x: number): number;
+    /** 10^x, correctly rounded. */
+    mathf_exp10(x: number): number;
+    /** Ln x: -inf at +-0, NaN below 0, correctly rounded. */
+    mathf_log(x: number): number;
+    /** Log2 x: -inf at +-0, NaN below 0, correctly rounded. */
+    mathf_log2(x: number): number;
+    /** Log10 x: -inf at +-0, NaN below 0, correctly rounded. */
+    mathf_log10(x: number): number;
+    /** The real cube root, of either sign, correctly rounded. */
+    mathf_cbrt(x: number): number;
+    /** E^x - 1, accurate near 0, correctly rounded. */
+    mathf_expm1(x: number): number;
+    /** Tanh x, in [-1, 1], correctly rounded. */
+    mathf_tanh(x: number): number;
+    /** x^y, correctly rounded; pow(x, +-0) = 1 and pow(1, y) = 1, NaN too. */
+    mathf_pow(x: number, y: number): number;
+    /** sqrt(x^2 + y^2), correctly rounded, without overflow or underflow on the way. */
+    mathf_hypot(x: number, y: number): number;
+    /** dst[i] = mathf_exp(src[i]); dst may be src, not otherwise overlap it. */
+    mathf_exp_n(dst: Floats, src: Floats, count?: number): void;
+    /** dst[i] = mathf_exp2(src[i]); dst may be src, not otherwise overlap it. */
+    mathf_exp2_n(dst: Floats, src: Floats, count?: number): void;
+    /** dst[i] = mathf_log(src[i]); dst may be src, not otherwise overlap it. */
+    mathf_log_n(dst: Floats, src: Floats, count?: number): void;
+    /** dst[i] = mathf_log2(src[i]); dst may be src, not otherwise overlap it. */
+    mathf_log2_n(dst: Floats, src: Floats, count?: number): void;
+    /** dst[i] = mathf_tanh(src[i]); dst may be src, not otherwise overlap it. */
+    mathf_tanh_n(dst: Floats, src: Floats, count?: number): void;
+    /** dst[i] = mathf_pow(x[i], y[i]); dst may be x or y, not otherwise overlap them. */
+    mathf_pow_n(dst: Floats, x: Floats, y: Floats, count?: number): void;
+
     // <detmath/version.h>
     /** The library's version, as version(). */
     detmath_version(): string;

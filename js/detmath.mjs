@@ -21,7 +21,8 @@ const internal = Symbol('detmath internal');
 const hostIsLittleEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
 
 // The C API, one row per public function of <detmath/linalg.h>,
-// <detmath/quat.h>, <detmath/trig.h> and <detmath/version.h>: its C name,
+// <detmath/quat.h>, <detmath/trig.h>, <detmath/mathf.h> and
+// <detmath/version.h>: its C name,
 // what it returns and its parameters in C order, then the aliasings its
 // header allows or forbids. js/README.md ("Adding a function") explains
 // the notation; in short:
@@ -115,6 +116,24 @@ const api = {
     trig_cos_n: 'void (F[]> dst, F[] src, n? count) | dst=src',
     trig_sincos_n: 'void (F[]> s, F[]> c, F[] src, n? count) | s=src c=src s!c',
     matrix_rotation_angles: 'void (M> m, f ax, f ay, f az)',
+    // <detmath/mathf.h>
+    mathf_exp: 'float (f x)',
+    mathf_exp2: 'float (f x)',
+    mathf_exp10: 'float (f x)',
+    mathf_log: 'float (f x)',
+    mathf_log2: 'float (f x)',
+    mathf_log10: 'float (f x)',
+    mathf_cbrt: 'float (f x)',
+    mathf_expm1: 'float (f x)',
+    mathf_tanh: 'float (f x)',
+    mathf_pow: 'float (f x, f y)',
+    mathf_hypot: 'float (f x, f y)',
+    mathf_exp_n: 'void (F[]> dst, F[] src, n? count) | dst=src',
+    mathf_exp2_n: 'void (F[]> dst, F[] src, n? count) | dst=src',
+    mathf_log_n: 'void (F[]> dst, F[] src, n? count) | dst=src',
+    mathf_log2_n: 'void (F[]> dst, F[] src, n? count) | dst=src',
+    mathf_tanh_n: 'void (F[]> dst, F[] src, n? count) | dst=src',
+    mathf_pow_n: 'void (F[]> dst, F[] x, F[] y, n? count) | dst=x dst=y',
     // <detmath/version.h>
     detmath_version: 'string ()',
 };

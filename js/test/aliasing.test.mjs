@@ -43,6 +43,12 @@ describe('forbidden aliasings throw RangeError and write nothing', () => {
         'trig_sincos_n(s, c, s) with c a part of s':
             [() => dm.trig_sincos_n(s.subarray(0, 4), s.subarray(2, 6), f, 4), s],
         'trig_sincos_n(f[1..], s, f)': [() => dm.trig_sincos_n(f.subarray(1), s, f, 7), f],
+        // mathf.h: "dst may be src but must not otherwise overlap it", and
+        // mathf_pow_n's "dst may be x or y but must not otherwise overlap them".
+        'mathf_exp_n(f[1..], f)': [() => dm.mathf_exp_n(f.subarray(1), f, 7), f],
+        'mathf_tanh_n(f, f[1..])': [() => dm.mathf_tanh_n(f, f.subarray(1), 7), f],
+        'mathf_pow_n(f, s, f[1..])': [() => dm.mathf_pow_n(f, s, f.subarray(1), 7), f],
+        'mathf_pow_n(f[1..], f, s)': [() => dm.mathf_pow_n(f.subarray(1), f, s, 7), f],
         // A written item may be another only where the header says so.
         'quat_rotate(q, q, v): dst may be v, not q': [() => {
             const q = filled(new Float32Array(4));

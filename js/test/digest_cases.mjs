@@ -68,6 +68,18 @@ function trigCalls(operation) {
     };
 }
 
+// The same for a function of two arguments, drawn first, then second.
+function trigCalls2(operation) {
+    return (inputs, hash) => {
+        const angles = new Angles(inputs);
+        for (let i = 0; i < sizes.array; ++i) {
+            const first = angles.next();
+            const second = angles.next();
+            hash.add([floatBits(dm[operation](first, second))]);
+        }
+    };
+}
+
 // dst = f(src) over one array of array_count arguments.
 function trigArray(operation) {
     return (inputs, hash) => {
@@ -360,14 +372,7 @@ export const cases = {
     trig_asin: trigCalls('trig_asin'),
     trig_acos: trigCalls('trig_acos'),
     trig_atan: trigCalls('trig_atan'),
-    trig_atan2: (inputs, hash) => {
-        const angles = new Angles(inputs);
-        for (let i = 0; i < sizes.array; ++i) {
-            const y = angles.next();
-            const x = angles.next();
-            hash.add([floatBits(dm.trig_atan2(y, x))]);
-        }
-    },
+    trig_atan2: trigCalls2('trig_atan2'),
     trig_sin_n: trigArray('trig_sin_n'),
     trig_cos_n: trigArray('trig_cos_n'),
     trig_sincos_n: (inputs, hash) => {
@@ -378,6 +383,34 @@ export const cases = {
         dm.trig_sincos_n(s, c, src);
         hash.add(s.bits);
         hashOf(hash, c, s, src);
+    },
+    // The exponentials, logarithms and powers, on the trigonometry's
+    // arguments.
+    mathf_exp: trigCalls('mathf_exp'),
+    mathf_exp2: trigCalls('mathf_exp2'),
+    mathf_exp10: trigCalls('mathf_exp10'),
+    mathf_log: trigCalls('mathf_log'),
+    mathf_log2: trigCalls('mathf_log2'),
+    mathf_log10: trigCalls('mathf_log10'),
+    mathf_cbrt: trigCalls('mathf_cbrt'),
+    mathf_expm1: trigCalls('mathf_expm1'),
+    mathf_tanh: trigCalls('mathf_tanh'),
+    mathf_pow: trigCalls2('mathf_pow'),
+    mathf_hypot: trigCalls2('mathf_hypot'),
+    mathf_exp_n: trigArray('mathf_exp_n'),
+    mathf_exp2_n: trigArray('mathf_exp2_n'),
+    mathf_log_n: trigArray('mathf_log_n'),
+    mathf_log2_n: trigArray('mathf_log2_n'),
+    mathf_tanh_n: trigArray('mathf_tanh_n'),
+    mathf_pow_n: (inputs, hash) => {
+        const angles = new Angles(inputs);
+        const x = dm.floats(sizes.array);
+        const y = dm.floats(sizes.array);
+        angles.fill(x.bits, 0, sizes.array);
+        angles.fill(y.bits, 0, sizes.array);
+        const dst = dm.floats(sizes.array);
+        dm.mathf_pow_n(dst, x, y);
+        hashOf(hash, dst, x, y);
     },
     matrix_rotation_angles: (inputs, hash) => {
         const angles = new Angles(inputs);

@@ -42,6 +42,7 @@ dm.vector_madd_n(v, v, inverted);
 dm.vector_clamp_n(v, 4, plain, part);
 const fromMatrix: number = dm.quat_from_matrix(q, new Float32Array(16)) + dm.quat_dot(q, q);
 dm.matrix_compose(m, plain, q, v);
+dm.mathf_pow_n(f, f, f, dm.mathf_pow(2, 0.5) + dm.mathf_exp(1));
 // @ts-expect-error: the flags are Bytes, not Floats
 dm.matrix_inverse_n(m, m, 1, f);
 // @ts-expect-error: Bytes have no floats
