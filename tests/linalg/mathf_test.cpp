@@ -7,6 +7,7 @@
 // function. The proof itself is trig_check.
 #include <detmath/mathf.h>
 
+#include "float_bits.h"
 #include "kernel/table.h"
 #include "tables.h"
 #include "unusual_fp_mode.h"
@@ -22,20 +23,16 @@
 namespace {
 
 using detmath::KernelTable;
+using float_bits::bits;
+using float_bits::from_bits;
+using float_bits::inf;
+using float_bits::nan_bits;
+using float_bits::neg;
+using float_bits::Unary;
+using float_bits::UnaryCase;
 
-std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
-float from_bits(std::uint32_t pattern) { return std::bit_cast<float>(pattern); }
-
-constexpr std::uint32_t nan_bits = 0x7FC00000U;
-constexpr std::uint32_t neg = 0x80000000U;
-constexpr std::uint32_t inf = 0x7F800000U;
 constexpr std::uint32_t one = 0x3F800000U;
 constexpr std::uint32_t largest = 0x7F7FFFFFU;
-
-struct Unary {
-    const char* name;
-    float (*f)(float);
-};
 
 const Unary exp_f{"exp", mathf_exp};
 const Unary exp2_f{"exp2", mathf_exp2};
@@ -46,12 +43,6 @@ const Unary log10_f{"log10", mathf_log10};
 const Unary cbrt_f{"cbrt", mathf_cbrt};
 const Unary expm1_f{"expm1", mathf_expm1};
 const Unary tanh_f{"tanh", mathf_tanh};
-
-struct UnaryCase {
-    Unary function;
-    std::uint32_t x;
-    std::uint32_t expected;
-};
 
 // Annex F, the ends of the range, and the quiet NaN 0x7FC00000 for every
 // NaN result (a signalling or payload-carrying NaN input included).

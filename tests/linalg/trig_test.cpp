@@ -7,6 +7,7 @@
 #include <detmath/linalg.h>
 #include <detmath/trig.h>
 
+#include "float_bits.h"
 #include "kernel/table.h"
 #include "tables.h"
 #include "trig/functions.h"
@@ -25,22 +26,18 @@
 namespace {
 
 using detmath::KernelTable;
+using float_bits::bits;
+using float_bits::from_bits;
+using float_bits::inf;
+using float_bits::nan_bits;
+using float_bits::neg;
+using float_bits::Unary;
+using float_bits::UnaryCase;
 
-std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
-float from_bits(std::uint32_t pattern) { return std::bit_cast<float>(pattern); }
-
-constexpr std::uint32_t nan_bits = 0x7FC00000U;
 constexpr std::uint32_t pi = 0x40490FDBU;
 constexpr std::uint32_t half_pi = 0x3FC90FDBU;
 constexpr std::uint32_t quarter_pi = 0x3F490FDBU;
 constexpr std::uint32_t three_quarter_pi = 0x4016CBE4U;
-constexpr std::uint32_t neg = 0x80000000U;
-constexpr std::uint32_t inf = 0x7F800000U;
-
-struct Unary {
-    const char* name;
-    float (*f)(float);
-};
 
 const Unary sin_f{"sin", trig_sin};
 const Unary cos_f{"cos", trig_cos};
@@ -48,12 +45,6 @@ const Unary tan_f{"tan", trig_tan};
 const Unary asin_f{"asin", trig_asin};
 const Unary acos_f{"acos", trig_acos};
 const Unary atan_f{"atan", trig_atan};
-
-struct UnaryCase {
-    Unary function;
-    std::uint32_t x;
-    std::uint32_t expected;
-};
 
 // Annex F, and the quiet NaN 0x7FC00000 for every NaN result (a signalling
 // or payload-carrying NaN input included).
