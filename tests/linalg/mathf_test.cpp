@@ -23,13 +23,8 @@
 namespace {
 
 using detmath::KernelTable;
-using float_bits::bits;
-using float_bits::from_bits;
-using float_bits::inf;
-using float_bits::nan_bits;
-using float_bits::neg;
-using float_bits::Unary;
-using float_bits::UnaryCase;
+// The bit helpers and table rows shared with the other rounding tests.
+using namespace float_bits;
 
 constexpr std::uint32_t one = 0x3F800000U;
 constexpr std::uint32_t largest = 0x7F7FFFFFU;
